@@ -1,0 +1,124 @@
+#pragma once
+// The spin pipeline without a toolkit: the one path by which a number enters
+// the system, the window's commands that act on the engine, and the contents
+// of every display. The window and quibelo-replay both drive this code; what
+// they differ in is only the DISPLAY they hand it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace unit1 {
+
+// The options page as the pipeline reads it at the start of every spin.
+struct SPINSETTINGS {
+  int32_t PROGRESSION = 1;        // 1 hollandese, 2 Martingala, 3 Imbattibile, 4 Americana
+  int32_t NUMSTEP = 2;            // "Num.Step", 2..100
+  int32_t VALSTEP = 1;            // "Val.Step", 1..100
+  std::string VALUETEXT = "2";    // "Value", free text
+  int32_t WINLIMIT = 0;           // "STOP WIN", 0..100, 0 = off
+  int32_t LOSELIMIT = 0;          // "STOP LOSE", 0..100, 0 = off
+};
+
+// One record sheet row: the texts of columns 0..11.
+inline constexpr int SHEETCOLS = 12;
+using SHEETROW = std::array<std::string, SHEETCOLS>;
+
+// What the pipeline shows. The window implements it with its controls; the
+// replay tool and the tests implement it without a toolkit.
+class DISPLAY {
+ public:
+  virtual ~DISPLAY() = default;
+  // Memo1: a new last line with the number in decimal.
+  virtual void appendNumber(int32_t num) = 0;
+  // Memo3, Memo4, Memo5 (memo = 3, 4, 5): a new last line.
+  virtual void appendOutcome(int memo, std::string_view line) = 0;
+  // Label11, Label12, Label13 (label = 11, 12, 13).
+  virtual void setCountLabel(int label, std::string_view text) = 0;
+  // StringGrid1: one cell (used for the headings of row 0).
+  virtual void writeCell(int col, int row, std::string_view text) = 0;
+  // StringGrid1: columns 0..11 of data row `row` (1..9990).
+  virtual void writeRow(int row, const SHEETROW& cells) = 0;
+  // StringGrid1: every cell of rows 1..9998 emptied; the headings stay.
+  virtual void clearSheet() = 0;
+  // Edit7..Edit12 (box = 7..12): text, and yellow (a stake) or green (no stake).
+  virtual void setStakeBox(int box, std::string_view text, bool yellow) = 0;
+  // A modal message box with one OK button; returns when it is acknowledged.
+  virtual void showMessage(std::string_view text) = 0;
+  // The window's general error box.
+  virtual void showError(std::string_view text) = 0;
+  // Closes the main window: the run ends when the current command returns.
+  virtual void endProgram() = 0;
+};
+
+// The texts the pipeline shows, exactly.
+inline constexpr std::string_view MSGLIMIT = "limit of  progam is 9990 spin ";
+inline constexpr std::string_view MSGSTOPWIN = "STOP WIN  !!!!";
+inline constexpr std::string_view MSGSTOPLOSE = "STOP LOSE  !!!!";
+inline constexpr int32_t XTLIM = 9990;  // spins one record sheet takes
+
+// "Value" as a whole number: an optional '+' or '-' and one or more ASCII
+// digits, within the signed 32-bit range. Anything else is not a number.
+std::optional<int32_t> TOINTEGER(std::string_view text);
+// The error text for a "Value" that is not a whole number.
+std::string INVALIDINTEGER(std::string_view text);
+// What "Value" shows after "Num.Step" or "Val.Step" changes.
+std::string VALUEPRODUCT(int32_t numstep, int32_t valstep);
+
+// Milliseconds since the system started: the seed of every random draw.
+uint64_t TICKCOUNT();
+// A number drawn uniformly from 0..36.
+int32_t DRAWNUMBER(std::mt19937_64& rng);
+
+class SPINPIPE {
+ public:
+  enum class SPIN { DONE, ABANDONED, ENDED };
+
+  explicit SPINPIPE(DISPLAY& display) : D(display) {}
+
+  // The engine's part of window creation: the red and black tables, the
+  // stake boxes at "0" on green, the record sheet's headings.
+  void FORMCREATE();
+
+  // One spin with the number NUM (0..36) and the options as they stand.
+  SPIN SETTEXT(int32_t NUM, const SPINSETTINGS& settings);
+
+  // "RND": COUNT draws (0..100), each a complete spin; stops at the first
+  // spin that does not complete. Returns the number of spins completed.
+  int32_t DRAW(int32_t COUNT, std::mt19937_64& rng, const SPINSETTINGS& settings);
+
+  void RESETCN();      // "reset cn"
+  void RESETCARNET();  // "reset Carnet"
+
+  bool ENDED() const { return ended_; }
+
+  // Record sheet counters and the six outcome counts.
+  int32_t YT = 0;  // rows written on this sheet
+  int32_t XT = 0;  // column cursor of the sheet writers
+  int32_t CNN = 0, CNR = 0, CNP = 0, CNM = 0, CNE = 0, CNO = 0;
+  int32_t PUNTA = 0;  // stake of the bet on display
+
+  // Steps of SETTEXT and the displays, public for the tests.
+  bool GETEND();
+  bool SETINITIAL(const SPINSETTINGS& settings);
+  void STOPWIN(const SPINSETTINGS& settings);
+  void STOPLOSE(const SPINSETTINGS& settings);
+  void SETMEMOS();
+  void SETHEAD();
+  void SETTABEL();
+  void CLTEXTSE();
+  void SETMISES();
+  void MISECHS(int32_t N);
+  void SETPUNTA(int32_t VL) { PUNTA = VL; }
+  int32_t GETPUNTA() const { return PUNTA; }
+  std::string GETSPUNTA() const { return std::to_string(PUNTA); }
+
+ private:
+  DISPLAY& D;
+  SHEETROW row_;
+  bool ended_ = false;
+};
+
+}  // namespace unit1

@@ -1,0 +1,49 @@
+#pragma once
+// The spin log: every nonzero number entered, classified at once by colour,
+// half, parity, dozen and column. Also home of the red and black number
+// tables and of the numbers of the six stake boxes.
+#include <cstdint>
+#include <string_view>
+
+namespace rout {
+
+// Stake-box numbers: the chance's box is EditN on the table page.
+inline constexpr int32_t XR = 7;   // red
+inline constexpr int32_t XN = 8;   // black
+inline constexpr int32_t XO = 9;   // odd
+inline constexpr int32_t XE = 10;  // even
+inline constexpr int32_t XM = 11;  // 1-18
+inline constexpr int32_t XP = 12;  // 19-36
+
+// The log keeps its most recent LOGSLOTS entries. CN counts every nonzero
+// number of the run (it is not cleared by any reset), and entry CN, the
+// newest, is always readable: only the newest entry is ever asked for.
+inline constexpr int32_t LOGSLOTS = 9999;
+
+extern int32_t CN;
+extern int32_t TBRR[21];  // red numbers in slots 1..18
+extern int32_t TBNN[21];  // black numbers in slots 1..18
+
+void SETALL(int32_t NUM);
+void SETCN();
+int32_t GETCN();
+int32_t GETCNCL();
+void SETRNX(int32_t NUM);
+void SETPMX(int32_t NUM);
+void SETOEX(int32_t NUM);
+void SETDOZZINE(int32_t N);
+void SETCOONNE(int32_t N);
+void SETDOZZ(std::string_view VL);
+void SETCOL(std::string_view VL);
+std::string_view GETRNX(int32_t IX);
+std::string_view GETPMX(int32_t IX);
+std::string_view GETOEX(int32_t IX);
+std::string_view GETDOZZ(int32_t IX);
+std::string_view GETCOL(int32_t IX);
+void SETTBRR();
+void SETTBNN();
+
+// Back to the state of a fresh start: log empty, CN 0, tables empty.
+void SETROUTCL();
+
+}  // namespace rout

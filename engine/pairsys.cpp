@@ -1,0 +1,47 @@
+#include "pairsys.h"
+
+#include "xmodul.h"
+
+namespace pairsys {
+
+const PAIR RN{xmodul::TBRN, xmodul::XXR, xmodul::XXN, xmodul::GETCHXRN};
+const PAIR PM{xmodul::TBPM, xmodul::XXP, xmodul::XXM, xmodul::GETCHXPM};
+const PAIR EO{xmodul::TBEO, xmodul::XXE, xmodul::XXO, xmodul::GETCHXEO};
+
+void SETSYS(const PAIR& p, int32_t V) {
+  p.ledger.MCN.SETVLINT(V);
+  p.ledger.CHX.SETVLASTR(p.newest(), V);
+  if (V == 1) SET01(p);
+  if (V > 2) {
+    SET02(p);
+    SET03(p);
+  }
+}
+
+void SET01(const PAIR& p) {
+  p.ledger.MMP.SETVLASTR({}, 1);
+  p.ledger.MMT.SETVLAINT(0, 1);
+}
+
+void SET02(const PAIR& p) {
+  const int32_t k = p.ledger.MCN.GETVLINT();
+  const std::string_view d = p.ledger.MMP.GETVLASTR(k - 1);
+  divobj::DIVERS& state = p.ledger.SIT;
+  if (d == p.first || d == p.second) {
+    if (p.ledger.CHX.GETVLASTR(k) == d)
+      state.SETCN();
+    else
+      --state.CN;
+  }
+  // A second success in a row falls back to 0; failures bottom out at -1.
+  if (state.CN > 1) state.CN = 0;
+  if (state.CN < -1) state.CN = -1;
+}
+
+void SET03(const PAIR& p) {
+  const int32_t k = p.ledger.MCN.GETVLINT();
+  const std::string_view before = p.ledger.CHX.GETVLASTR(k - 1);
+  if (before == p.first || before == p.second) p.ledger.MMP.SETVLASTR(before, k);
+}
+
+}  // namespace pairsys

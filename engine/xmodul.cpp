@@ -1,0 +1,106 @@
+#include "xmodul.h"
+
+#include "rout.h"
+#include "satmath.h"
+
+namespace xmodul {
+
+BASE TBFG2, TBRN, TBPM, TBEO;
+obiholland::MTHOL FG2HOL;
+obiuniprogres::UNI FG2UNI;
+obiamerica::MTAMER FG2AME;
+DIVERS PROGR, NSTEP, VSTEP, NVSTEP, FGWIN, FGMMT;
+
+namespace {
+
+std::string_view PICK(std::string_view got, std::string_view a, std::string_view b) {
+  if (got == a) return a;
+  if (got == b) return b;
+  return {};
+}
+
+bool ISCHANCE(std::string_view p) {
+  return p == XXR || p == XXN || p == XXP || p == XXM || p == XXE || p == XXO;
+}
+
+}  // namespace
+
+std::string_view GETCHXRN() { return PICK(rout::GETRNX(rout::GETCN()), XXR, XXN); }
+std::string_view GETCHXPM() { return PICK(rout::GETPMX(rout::GETCN()), XXP, XXM); }
+std::string_view GETCHXEO() { return PICK(rout::GETOEX(rout::GETCN()), XXE, XXO); }
+
+void SET02ALL() {
+  FGWIN.SETVLINT(0);
+  const std::string_view p = TBFG2.MMP.GETVLASTR(GETK() - 1);
+  if (!ISCHANCE(p)) return;
+  const int32_t j = TBRN.MCN.GETVLINT();
+  const bool won = p == TBRN.CHX.GETVLASTR(j) || p == TBPM.CHX.GETVLASTR(j) ||
+                   p == TBEO.CHX.GETVLASTR(j);
+  FGWIN.SETVLINT(won ? 1 : 2);
+}
+
+void SET03ALL() {
+  FGMMT.SETVLBOOL(false);
+  const int32_t k = GETK();
+  const int32_t a = TBRN.SIT.GETCN(), b = TBPM.SIT.GETCN(), c = TBEO.SIT.GETCN();
+  const BASE* chosen = nullptr;
+  if (a > b && a > c)
+    chosen = &TBRN;
+  else if (b > a && b > c)
+    chosen = &TBPM;
+  else if (c > a && c > b)
+    chosen = &TBEO;
+  if (chosen) {
+    TBFG2.MMP.SETVLASTR(chosen->MMP.GETVLASTR(TBRN.MCN.GETVLINT()), k);
+    FGMMT.SETVLBOOL(true);
+  } else {
+    TBFG2.MMP.SETVLASTR({}, k);
+    TBFG2.MMT.SETVLAINT(0, k);
+  }
+}
+
+void SET04CL() {
+  for (BASE* t : {&TBRN, &TBPM, &TBEO}) {
+    t->CNA.SETCNCL();
+    t->CNB.SETCNCL();
+    t->CNC.SETCNCL();
+    t->CND.SETCNCL();
+    t->SIT.SETCNCL();
+  }
+}
+
+void SETPROGINIT() {
+  const int32_t k = GETK();
+  // Slot 0 is never written: with k at 0 there is no pending bet to drop.
+  if (k >= 1) {
+    TBFG2.MMP.SETVLASTR({}, k);
+    TBFG2.MMT.SETVLAINT(0, k);
+  }
+  TBFG2.SIT.SETVLINT(0);
+  TBFG2.SITG.SETVLINT(0);
+  FG2HOL.SETBTN1();
+  FG2UNI.SETNPEZZI(1);
+  FG2UNI.SETGAIN(2);
+  FG2UNI.SETCHANCE(1);
+  FG2UNI.SETBTNRESET();
+  FG2AME.SETBNT1(NSTEP.GETVLINT(), VSTEP.GETVLINT());
+}
+
+void SETBANKCYCLE() {
+  TBFG2.SITG.SETVLINT(satmath::add(TBFG2.SITG.GETVLINT(), TBFG2.SIT.GETVLINT()));
+  TBFG2.SIT.SETVLINT(0);
+  SET04CL();
+}
+
+void SETENGINECL() {
+  for (BASE* b : {&TBFG2, &TBRN, &TBPM, &TBEO}) b->SETALLCL();
+  FG2HOL.SETALLCL();
+  FG2UNI = obiuniprogres::UNI{};
+  FG2AME.SETALLCL();
+  for (DIVERS* d : {&PROGR, &NSTEP, &VSTEP, &NVSTEP, &FGWIN, &FGMMT}) d->SETALLCL();
+  rout::SETROUTCL();
+  rout::SETTBNN();
+  rout::SETTBRR();
+}
+
+}  // namespace xmodul

@@ -1,0 +1,60 @@
+#pragma once
+// The engine's global state: the four chance ledgers, the three staking-plan
+// records, the settings the pipeline copies in before every spin and the two
+// flags of settlement and selection. Also bet selection and settlement.
+#include <cstdint>
+#include <string_view>
+
+#include "divobj.h"
+#include "obiamerica.h"
+#include "obibase.h"
+#include "obiholland.h"
+#include "obiuniprogres.h"
+
+namespace xmodul {
+
+using divobj::DIVERS;
+using obibase::BASE;
+
+// Chance letters. The empty text means no chance and no bet.
+inline constexpr std::string_view XXR = "R", XXN = "N", XXP = "P", XXM = "M", XXE = "E",
+                                  XXO = "O";
+
+extern BASE TBFG2;              // the combined ledger of the single proposed bet
+extern BASE TBRN, TBPM, TBEO;   // the red/black, 19-36/1-18 and even/odd trackers
+extern obiholland::MTHOL FG2HOL;
+extern obiuniprogres::UNI FG2UNI;
+extern obiamerica::MTAMER FG2AME;
+extern DIVERS PROGR;   // VLINT: 1 Dutch, 2 Martingale, 3 unbeatable, 4 American
+extern DIVERS NSTEP;   // VLINT: American "Num.Step"
+extern DIVERS VSTEP;   // VLINT: American "Val.Step"
+extern DIVERS NVSTEP;  // VLINT: American cycle target "Value"
+extern DIVERS FGWIN;   // VLINT: 0 no bet was pending, 1 it won, 2 it lost
+extern DIVERS FGMMT;   // VLBOOL: the last selection chose a pair
+
+// The engine spin index k.
+inline int32_t GETK() { return TBFG2.MCN.GETCN(); }
+
+// Newest outcome of each pair, from the spin log.
+std::string_view GETCHXRN();
+std::string_view GETCHXPM();
+std::string_view GETCHXEO();
+
+void SET02ALL();  // settle the bet chosen after the previous spin
+void SET03ALL();  // choose the bet for the next spin
+void SET04CL();   // clear the trackers' counters
+
+// Combined ledger and all four plans back to the start of a cycle.
+void SETPROGINIT();
+
+// Closes the open cycle: its balance is banked (whatever its sign), the
+// balance is cleared and the trackers' counters with it. The plan's own
+// record is restarted by the caller.
+void SETBANKCYCLE();
+
+// Every engine global, the spin log included, back to the state in which a
+// freshly started program meets its first number: everything cleared, the
+// red and black tables filled.
+void SETENGINECL();
+
+}  // namespace xmodul

@@ -1,0 +1,71 @@
+#pragma once
+// UNI, the recovery table: one row per bet of a cycle, each row staking the
+// least that would recover the cycle's whole outlay plus at least one piece.
+// With NPEZZI 1, GAIN 2, CHANCE 1 it is the doubling Martingale.
+#include <cstdint>
+#include <string>
+
+namespace obiuniprogres {
+
+inline constexpr int32_t TBLROWS = 500;
+
+struct ROW {
+  int32_t A = 0;  // stake in pieces
+  int32_t B = 0;  // positions carrying the stake
+  int32_t C = 0;  // outlay of the cycle through this row
+  int32_t D = 0;  // pieces returned if this row's bet wins
+  int32_t F = 0;  // net result of the cycle if this row's bet wins
+};
+
+struct UNI {
+  ROW TBL[TBLROWS + 1] = {};
+  int32_t NPEZZI = 0;
+  int32_t GAIN = 0;
+  int32_t CHANCE = 0;
+  int32_t UNICN = 0;
+  // The current row, published as text.
+  std::string NCN, TA, TB, TC, TD, TF;
+  int32_t PNA = 0;
+
+  void SETNPEZZI(int32_t VL) { NPEZZI = VL; }
+  int32_t GETNPEZZI() const { return NPEZZI; }
+  void SETGAIN(int32_t VL) { GAIN = VL; }
+  int32_t GETGAIN() const { return GAIN; }
+  void SETCHANCE(int32_t VL) { CHANCE = VL; }
+  int32_t GETCHANCE() const { return CHANCE; }
+  void SETUNICN() { ++UNICN; }
+  int32_t GETUNICN() const { return UNICN; }
+  void SETUNICNCL() { UNICN = 0; }
+
+  // Advances to the next row, computes and publishes it. Returns false, and
+  // changes nothing, when that row does not exist: past the table's last row,
+  // or with values that leave the signed 32-bit range.
+  bool SETTAB();
+  bool SETBTNCALC() { return SETTAB(); }
+  // Row 1 of a fresh cycle, from the current parameters.
+  void SETBTNRESET();
+
+  void SETNCN();
+  const std::string& GETNCN() const { return NCN; }
+  void SETTA();
+  const std::string& GETTA() const { return TA; }
+  void SETTB();
+  const std::string& GETTB() const { return TB; }
+  void SETTC();
+  const std::string& GETTC() const { return TC; }
+  void SETTD();
+  const std::string& GETTD() const { return TD; }
+  void SETTF();
+  const std::string& GETTF() const { return TF; }
+  void SETPNA() { PNA = ROWN().A; }
+  int32_t GETPNA() const { return PNA; }
+
+  // The current row's values, for callers that want them as numbers rather
+  // than as the published texts.
+  const ROW& ROWN() const { return TBL[UNICN >= 0 && UNICN <= TBLROWS ? UNICN : 0]; }
+
+ private:
+  void SETREC();
+};
+
+}  // namespace obiuniprogres

@@ -1,0 +1,32 @@
+#include "drivers.h"
+#include "xmodul.h"
+
+namespace pramer {
+
+using namespace xmodul;
+
+void SETCLOSEAMER() {
+  SETBANKCYCLE();
+  FG2AME.SETBNT1(NSTEP.GETVLINT(), VSTEP.GETVLINT());
+}
+
+void SET02AMER() {
+  SET02ALL();
+  bool full = false;
+  if (FGWIN.GETVLINT() == 1) FG2AME.SETBNTPIU();
+  if (FGWIN.GETVLINT() == 2) full = !FG2AME.SETBNTMENO();
+  TBFG2.SIT.SETVLINT(FG2AME.GETGP());
+  // The target reached closes the cycle. So does a list with nothing left to
+  // play (the target was raised above the list's sum during the cycle) and a
+  // list with no room left for another loss.
+  if (TBFG2.SIT.GETVLINT() >= NVSTEP.GETVLINT() || FG2AME.EMPTY() || full) SETCLOSEAMER();
+}
+
+void SET03AMER() {
+  SET03ALL();
+  const int32_t k = GETK();
+  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty())
+    TBFG2.MMT.SETVLAINT(FG2AME.GETPP(), k);
+}
+
+}  // namespace pramer
