@@ -1,0 +1,247 @@
+#include "pipeline.h"
+
+#include <charconv>
+#include <chrono>
+#include <limits>
+
+#include "mysysxx.h"
+#include "rout.h"
+#include "xmodul.h"
+
+namespace unit1 {
+
+using namespace xmodul;
+
+std::optional<int32_t> TOINTEGER(std::string_view text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    // One past the largest magnitude is enough to know the text is out of range.
+    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+std::string INVALIDINTEGER(std::string_view text) {
+  std::string s;
+  s.reserve(text.size() + 24);
+  s += '"';
+  s += text;
+  s += "\" is an invalid integer";
+  return s;
+}
+
+std::string VALUEPRODUCT(int32_t numstep, int32_t valstep) {
+  return std::to_string(int64_t{numstep} * valstep);
+}
+
+uint64_t TICKCOUNT() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int32_t DRAWNUMBER(std::mt19937_64& rng) {
+  // Rejection keeps every number equally likely: the generator's range is not
+  // a multiple of 37, so the few values of the last, incomplete round are
+  // drawn again.
+  constexpr uint64_t N = 37;
+  constexpr uint64_t LIMIT = std::numeric_limits<uint64_t>::max() -
+                             std::numeric_limits<uint64_t>::max() % N;
+  uint64_t r;
+  do r = rng();
+  while (r >= LIMIT);
+  return static_cast<int32_t>(r % N);
+}
+
+namespace {
+
+// Plain decimal into a sheet cell, reusing the cell's storage.
+void PUT(std::string& cell, int32_t v) {
+  char buf[16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  cell.assign(buf, res.ptr);
+}
+
+}  // namespace
+
+void SPINPIPE::FORMCREATE() {
+  rout::SETTBNN();
+  rout::SETTBRR();
+  CLTEXTSE();
+  SETHEAD();
+}
+
+SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
+  if (ended_) return SPIN::ENDED;
+  if (!GETEND()) return SPIN::ENDED;
+  if (!SETINITIAL(settings)) return SPIN::ABANDONED;
+  D.appendNumber(NUM);
+  rout::SETALL(NUM);
+  if (NUM > 0) {
+    mysysxx::SETSYSXX(NUM);
+    SETMEMOS();
+  } else {
+    mysysxx::ZEROS();
+  }
+  SETTABEL();
+  CLTEXTSE();
+  SETMISES();
+  STOPWIN(settings);
+  STOPLOSE(settings);
+  return SPIN::DONE;
+}
+
+int32_t SPINPIPE::DRAW(int32_t COUNT, std::mt19937_64& rng, const SPINSETTINGS& settings) {
+  int32_t done = 0;
+  for (int32_t i = 0; i < COUNT; ++i) {
+    if (SETTEXT(DRAWNUMBER(rng), settings) != SPIN::DONE) break;
+    ++done;
+  }
+  return done;
+}
+
+bool SPINPIPE::GETEND() {
+  if (YT < XTLIM) return true;
+  D.showMessage(MSGLIMIT);
+  ended_ = true;
+  D.endProgram();
+  return false;
+}
+
+bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
+  if (settings.PROGRESSION >= 1 && settings.PROGRESSION <= 4)
+    PROGR.SETVLINT(settings.PROGRESSION);
+  NSTEP.SETVLINT(settings.NUMSTEP);
+  VSTEP.SETVLINT(settings.VALSTEP);
+  const std::optional<int32_t> value = TOINTEGER(settings.VALUETEXT);
+  if (!value) {
+    D.showError(INVALIDINTEGER(settings.VALUETEXT));
+    return false;
+  }
+  NVSTEP.SETVLINT(*value);
+  return true;
+}
+
+void SPINPIPE::STOPWIN(const SPINSETTINGS& settings) {
+  if (settings.WINLIMIT > 0 && TBFG2.SITG.GETVLINT() >= settings.WINLIMIT)
+    D.showMessage(MSGSTOPWIN);
+}
+
+void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
+  if (settings.LOSELIMIT > 0 && TBFG2.SIT.GETVLINT() <= -settings.LOSELIMIT)
+    D.showMessage(MSGSTOPLOSE);
+}
+
+void SPINPIPE::SETMEMOS() {
+  struct OUTCOME {
+    const BASE& tracker;
+    std::string_view first, second;  // first at the left edge, second indented
+    int32_t &countfirst, &countsecond;
+    int memo;
+  };
+  const OUTCOME outcomes[3] = {{TBRN, XXN, XXR, CNN, CNR, 3},
+                               {TBPM, XXP, XXM, CNP, CNM, 4},
+                               {TBEO, XXE, XXO, CNE, CNO, 5}};
+  for (const OUTCOME& o : outcomes) {
+    const std::string_view letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
+    if (letter == o.first) {
+      D.appendOutcome(o.memo, o.first);
+      o.countfirst = satmath::inc(o.countfirst);
+    } else if (letter == o.second) {
+      std::string line = "   ";
+      line += o.second;
+      D.appendOutcome(o.memo, line);
+      o.countsecond = satmath::inc(o.countsecond);
+    }
+  }
+  for (const OUTCOME& o : outcomes)
+    D.setCountLabel(o.memo + 8,
+                    std::to_string(o.countfirst) + "," + std::to_string(o.countsecond));
+}
+
+void SPINPIPE::SETHEAD() {
+  static constexpr std::string_view HEADINGS[SHEETCOLS] = {
+      "", "perm", "RN", "PM", "EO", "SNR", "SPM", "SEO", "MP", "MT", "MS", "MG"};
+  XT = 0;
+  for (std::string_view h : HEADINGS) {
+    if (XT > 0) D.writeCell(XT, 0, h);
+    ++XT;
+  }
+}
+
+void SPINPIPE::SETTABEL() {
+  YT = satmath::inc(YT);
+  const int32_t k = GETK();
+  const int32_t j = TBRN.MCN.GETVLINT();
+  XT = 0;
+  auto number = [&](int32_t v) { PUT(row_[XT++], v); };
+  auto text = [&](std::string_view v) { row_[XT++].assign(v); };
+  number(YT);
+  number(TBFG2.PRM.GETVLAINT(k));
+  text(TBRN.CHX.GETVLASTR(j));
+  text(TBPM.CHX.GETVLASTR(j));
+  text(TBEO.CHX.GETVLASTR(j));
+  number(TBRN.SIT.GETCN());
+  number(TBPM.SIT.GETCN());
+  number(TBEO.SIT.GETCN());
+  text(TBFG2.MMP.GETVLASTR(k));
+  number(TBFG2.MMT.GETVLAINT(k));
+  number(TBFG2.SIT.GETVLINT());
+  number(TBFG2.SITG.GETVLINT());
+  D.writeRow(YT, row_);
+}
+
+void SPINPIPE::CLTEXTSE() {
+  for (int box = rout::XR; box <= rout::XP; ++box) D.setStakeBox(box, "0", false);
+}
+
+void SPINPIPE::SETMISES() {
+  const int32_t k = GETK();
+  if (k == 0) {
+    SETPUNTA(0);
+    return;
+  }
+  SETPUNTA(TBFG2.MMT.GETVLAINT(k));
+  const std::string_view c = TBFG2.MMP.GETVLASTR(k);
+  static constexpr struct {
+    std::string_view letter;
+    int32_t box;
+  } BOXES[6] = {{XXN, rout::XN}, {XXR, rout::XR}, {XXP, rout::XP},
+                {XXM, rout::XM}, {XXE, rout::XE}, {XXO, rout::XO}};
+  for (const auto& b : BOXES) {
+    if (c == b.letter) {
+      MISECHS(b.box);
+      return;
+    }
+  }
+}
+
+void SPINPIPE::MISECHS(int32_t N) {
+  if (N >= rout::XR && N <= rout::XP) D.setStakeBox(N, GETSPUNTA(), true);
+}
+
+void SPINPIPE::RESETCN() {
+  SET04CL();
+  CLTEXTSE();
+}
+
+void SPINPIPE::RESETCARNET() {
+  D.clearSheet();
+  YT = 0;
+  SETPROGINIT();
+  SET04CL();
+  TBFG2.MCN.SETCNCL();
+  CLTEXTSE();
+}
+
+}  // namespace unit1
