@@ -55,8 +55,8 @@ int32_t DRAWNUMBER(std::mt19937_64& rng) {
   // a multiple of 37, so the few values of the last, incomplete round are
   // drawn again.
   constexpr uint64_t N = 37;
-  constexpr uint64_t LIMIT = std::numeric_limits<uint64_t>::max() -
-                             std::numeric_limits<uint64_t>::max() % N;
+  constexpr uint64_t LIMIT =
+      std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % N;
   uint64_t r;
   do r = rng();
   while (r >= LIMIT);
@@ -119,8 +119,7 @@ bool SPINPIPE::GETEND() {
 }
 
 bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
-  if (settings.PROGRESSION >= 1 && settings.PROGRESSION <= 4)
-    PROGR.SETVLINT(settings.PROGRESSION);
+  if (settings.PROGRESSION >= 1 && settings.PROGRESSION <= 4) PROGR.SETVLINT(settings.PROGRESSION);
   NSTEP.SETVLINT(settings.NUMSTEP);
   VSTEP.SETVLINT(settings.VALSTEP);
   const std::optional<int32_t> value = TOINTEGER(settings.VALUETEXT);
@@ -149,9 +148,8 @@ void SPINPIPE::SETMEMOS() {
     int32_t &countfirst, &countsecond;
     int memo;
   };
-  const OUTCOME outcomes[3] = {{TBRN, XXN, XXR, CNN, CNR, 3},
-                               {TBPM, XXP, XXM, CNP, CNM, 4},
-                               {TBEO, XXE, XXO, CNE, CNO, 5}};
+  const OUTCOME outcomes[3] = {
+      {TBRN, XXN, XXR, CNN, CNR, 3}, {TBPM, XXP, XXM, CNP, CNM, 4}, {TBEO, XXE, XXO, CNE, CNO, 5}};
   for (const OUTCOME& o : outcomes) {
     const std::string_view letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
     if (letter == o.first) {
@@ -165,13 +163,12 @@ void SPINPIPE::SETMEMOS() {
     }
   }
   for (const OUTCOME& o : outcomes)
-    D.setCountLabel(o.memo + 8,
-                    std::to_string(o.countfirst) + "," + std::to_string(o.countsecond));
+    D.setCountLabel(o.memo + 8, std::to_string(o.countfirst) + "," + std::to_string(o.countsecond));
 }
 
 void SPINPIPE::SETHEAD() {
-  static constexpr std::string_view HEADINGS[SHEETCOLS] = {
-      "", "perm", "RN", "PM", "EO", "SNR", "SPM", "SEO", "MP", "MT", "MS", "MG"};
+  static constexpr std::string_view HEADINGS[SHEETCOLS] = {"",    "perm", "RN", "PM", "EO", "SNR",
+                                                           "SPM", "SEO",  "MP", "MT", "MS", "MG"};
   XT = 0;
   for (std::string_view h : HEADINGS) {
     if (XT > 0) D.writeCell(XT, 0, h);

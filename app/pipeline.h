@@ -14,12 +14,12 @@ namespace unit1 {
 
 // The options page as the pipeline reads it at the start of every spin.
 struct SPINSETTINGS {
-  int32_t PROGRESSION = 1;        // 1 hollandese, 2 Martingala, 3 Imbattibile, 4 Americana
-  int32_t NUMSTEP = 2;            // "Num.Step", 2..100
-  int32_t VALSTEP = 1;            // "Val.Step", 1..100
-  std::string VALUETEXT = "2";    // "Value", free text
-  int32_t WINLIMIT = 0;           // "STOP WIN", 0..100, 0 = off
-  int32_t LOSELIMIT = 0;          // "STOP LOSE", 0..100, 0 = off
+  int32_t PROGRESSION = 1;      // 1 hollandese, 2 Martingala, 3 Imbattibile, 4 Americana
+  int32_t NUMSTEP = 2;          // "Num.Step", 2..100
+  int32_t VALSTEP = 1;          // "Val.Step", 1..100
+  std::string VALUETEXT = "2";  // "Value", free text
+  int32_t WINLIMIT = 0;         // "STOP WIN", 0..100, 0 = off
+  int32_t LOSELIMIT = 0;        // "STOP LOSE", 0..100, 0 = off
 };
 
 // One record sheet row: the texts of columns 0..11.

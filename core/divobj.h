@@ -8,9 +8,9 @@
 // reads cleared: readers that look at slot k when k is 0 get 0 or "".
 #include <algorithm>
 #include <cassert>
-#include <iterator>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 

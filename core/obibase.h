@@ -15,8 +15,8 @@ struct BASE {
   DIVERS MCN, PRM, CHX, MMP, MMT, MMS, SIT, SITG, CNA, CNB, CNC, CND, FG, MSG;
 
   void SETALLCL() {
-    for (DIVERS* d : {&MCN, &PRM, &CHX, &MMP, &MMT, &MMS, &SIT, &SITG, &CNA, &CNB, &CNC, &CND, &FG,
-                      &MSG})
+    for (DIVERS* d :
+         {&MCN, &PRM, &CHX, &MMP, &MMT, &MMS, &SIT, &SITG, &CNA, &CNB, &CNC, &CND, &FG, &MSG})
       d->SETALLCL();
   }
 

@@ -14,12 +14,10 @@ namespace {
 using divobj::CODE;
 
 // One entry per logged number, in a ring of LOGSLOTS entries.
-CODE RN[LOGSLOTS + 1], PM[LOGSLOTS + 1], OE[LOGSLOTS + 1], DOZZ[LOGSLOTS + 1],
-    COL[LOGSLOTS + 1];
+CODE RN[LOGSLOTS + 1], PM[LOGSLOTS + 1], OE[LOGSLOTS + 1], DOZZ[LOGSLOTS + 1], COL[LOGSLOTS + 1];
 
 constexpr int32_t REDS[18] = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
-constexpr int32_t BLACKS[18] = {2,  4,  6,  8,  10, 11, 13, 15, 17,
-                                20, 22, 24, 26, 28, 29, 31, 33, 35};
+constexpr int32_t BLACKS[18] = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35};
 
 // Ring position of entry IX; entry 0 (log empty) maps to the never-written slot 0.
 constexpr int32_t SLOT(int32_t IX) { return IX <= 0 ? 0 : (IX - 1) % LOGSLOTS + 1; }
@@ -76,9 +74,15 @@ void SETDOZZINE(int32_t N) {
 
 void SETCOONNE(int32_t N) {
   switch (N % 3) {
-    case 1: SETCOL("C1"); break;
-    case 2: SETCOL("C2"); break;
-    default: SETCOL("C3"); break;
+    case 1:
+      SETCOL("C1");
+      break;
+    case 2:
+      SETCOL("C2");
+      break;
+    default:
+      SETCOL("C3");
+      break;
   }
 }
 

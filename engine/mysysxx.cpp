@@ -62,8 +62,7 @@ void ZEROS() {
       // The pending stake is lost and stays the stake of the repeated bet.
       SIT.SETVLINT(satmath::sub(SIT.GETVLINT(), TBFG2.MMT.GETVLAINT(k)));
       break;
-    case 4:
-    {
+    case 4: {
       const bool room = FG2AME.SETBNTMENO();
       SIT.SETVLINT(FG2AME.GETGP());
       if (!room) pramer::SETCLOSEAMER();

@@ -34,8 +34,8 @@ void SET02ALL() {
   const std::string_view p = TBFG2.MMP.GETVLASTR(GETK() - 1);
   if (!ISCHANCE(p)) return;
   const int32_t j = TBRN.MCN.GETVLINT();
-  const bool won = p == TBRN.CHX.GETVLASTR(j) || p == TBPM.CHX.GETVLASTR(j) ||
-                   p == TBEO.CHX.GETVLASTR(j);
+  const bool won =
+      p == TBRN.CHX.GETVLASTR(j) || p == TBPM.CHX.GETVLASTR(j) || p == TBEO.CHX.GETVLASTR(j);
   FGWIN.SETVLINT(won ? 1 : 2);
 }
 

@@ -17,11 +17,10 @@ using divobj::DIVERS;
 using obibase::BASE;
 
 // Chance letters. The empty text means no chance and no bet.
-inline constexpr std::string_view XXR = "R", XXN = "N", XXP = "P", XXM = "M", XXE = "E",
-                                  XXO = "O";
+inline constexpr std::string_view XXR = "R", XXN = "N", XXP = "P", XXM = "M", XXE = "E", XXO = "O";
 
-extern BASE TBFG2;              // the combined ledger of the single proposed bet
-extern BASE TBRN, TBPM, TBEO;   // the red/black, 19-36/1-18 and even/odd trackers
+extern BASE TBFG2;             // the combined ledger of the single proposed bet
+extern BASE TBRN, TBPM, TBEO;  // the red/black, 19-36/1-18 and even/odd trackers
 extern obiholland::MTHOL FG2HOL;
 extern obiuniprogres::UNI FG2UNI;
 extern obiamerica::MTAMER FG2AME;

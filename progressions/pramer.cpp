@@ -25,8 +25,7 @@ void SET02AMER() {
 void SET03AMER() {
   SET03ALL();
   const int32_t k = GETK();
-  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty())
-    TBFG2.MMT.SETVLAINT(FG2AME.GETPP(), k);
+  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty()) TBFG2.MMT.SETVLAINT(FG2AME.GETPP(), k);
 }
 
 }  // namespace pramer

@@ -19,8 +19,7 @@ void SET02HOL() {
 void SET03HOL() {
   SET03ALL();
   const int32_t k = GETK();
-  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty())
-    TBFG2.MMT.SETVLAINT(FG2HOL.GETM(), k);
+  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty()) TBFG2.MMT.SETVLAINT(FG2HOL.GETM(), k);
 }
 
 }  // namespace prhol

@@ -28,8 +28,7 @@ void SET02MART() {
 void SET03MART() {
   SET03ALL();
   const int32_t k = GETK();
-  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty())
-    TBFG2.MMT.SETVLAINT(FG2UNI.GETPNA(), k);
+  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty()) TBFG2.MMT.SETVLAINT(FG2UNI.GETPNA(), k);
 }
 
 }  // namespace prmart
