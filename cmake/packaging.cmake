@@ -1,0 +1,107 @@
+# Installing QUIBELO as a desktop application, and the Debian package.
+#
+# The window and the replay tool are installed only when their targets are
+# part of this build; the desktop entry, the icons and the AppStream metainfo
+# belong to the window and come with it, the manual page comes with
+# quibelo-replay.
+
+set(QUIBELO_APP_ID org.quibelo.Quibelo)
+set(QUIBELO_MAINTAINER "QUIBELO maintainers <maintainers@quibelo.example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(_quibelo_pkg_src ${PROJECT_SOURCE_DIR}/packaging)
+set(_quibelo_pkg_bin ${PROJECT_BINARY_DIR}/packaging)
+
+# Generated into the build tree under their installed names, so that the
+# tests validate exactly the files that get installed.
+configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.desktop
+               ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.desktop COPYONLY)
+configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.metainfo.xml.in
+               ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml @ONLY)
+configure_file(${_quibelo_pkg_src}/quibelo-replay.1.in
+               ${_quibelo_pkg_bin}/quibelo-replay.1 @ONLY)
+
+# The PNG icons are rendered from the one SVG at build time, so that they can
+# never drift from it.
+set(QUIBELO_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(_quibelo_icon_svg ${_quibelo_pkg_src}/quibelo.svg)
+find_program(QUIBELO_RSVG_CONVERT rsvg-convert)
+set(_quibelo_icon_pngs)
+if(QUIBELO_RSVG_CONVERT)
+  foreach(size IN LISTS QUIBELO_ICON_SIZES)
+    set(dir ${_quibelo_pkg_bin}/icons/hicolor/${size}x${size}/apps)
+    add_custom_command(
+      OUTPUT ${dir}/${QUIBELO_APP_ID}.png
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${QUIBELO_RSVG_CONVERT} --width=${size} --height=${size}
+              --output=${dir}/${QUIBELO_APP_ID}.png ${_quibelo_icon_svg}
+      DEPENDS ${_quibelo_icon_svg}
+      COMMENT "Rendering the ${size}x${size} icon"
+      VERBATIM)
+    list(APPEND _quibelo_icon_pngs ${dir}/${QUIBELO_APP_ID}.png)
+  endforeach()
+  add_custom_target(quibelo_icons ALL DEPENDS ${_quibelo_icon_pngs})
+else()
+  message(WARNING "rsvg-convert (Debian package librsvg2-bin) not found: "
+                  "only the scalable icon will be installed")
+endif()
+
+# --- install layout ---------------------------------------------------------
+
+foreach(program IN ITEMS quibelo quibelo-replay)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+if(TARGET quibelo-replay)
+  install(FILES ${_quibelo_pkg_bin}/quibelo-replay.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+if(TARGET quibelo)
+  install(FILES ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${_quibelo_icon_svg}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+          RENAME ${QUIBELO_APP_ID}.svg)
+  if(_quibelo_icon_pngs)
+    install(DIRECTORY ${_quibelo_pkg_bin}/icons/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  endif()
+endif()
+
+# --- Debian package (cpack -G DEB) -----------------------------------------
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quibelo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The QUIBELO developers")
+set(CPACK_PACKAGE_CONTACT "${QUIBELO_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME quibelo)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # quibelo_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUIBELO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUIBELO_WEBSIT}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The first line is the synopsis; the rest is the extended description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"desktop assistant for roulette players betting the even chances
+QUIBELO follows a game of roulette for a player who bets the three pairs
+of even-money chances (red/black, 19-36/1-18, even/odd). For each number
+entered it tracks every pair, proposes at most one bet, sizes the stake
+with a Dutch, Martingale, unbeatable or American progression, keeps a
+record sheet and warns at the player's stop-win and stop-loss limits.
+.
+quibelo-replay runs a recorded permanence or a practice script through the
+same engine without a window and prints the record sheet as CSV.")
+
+include(CPack)

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Build the Debian package with cpack into a scratch directory and check its
+# name, control fields, contents and computed dependencies; then unpack it
+# into a scratch root and run the replay tool from there.
+# Usage: deb_package.sh BUILD_DIR SCRATCH VERSION HAS_GUI HAS_REPLAY
+set -uo pipefail
+build=$1 scratch=$2 version=$3 has_gui=$4 has_replay=$5
+. "$(dirname "$0")/layout_checks.sh"
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log"
+  echo "FAIL: cpack failed"
+  exit 1
+fi
+
+arch=$(dpkg --print-architecture)
+deb=$scratch/out/quibelo_${version}_${arch}.deb
+if [ ! -f "$deb" ]; then
+  echo "FAIL: expected $deb; cpack made:"
+  ls "$scratch/out"
+  exit 1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quibelo ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+field Maintainer | grep -q '^[^<]\+ <[^@>]\+@[^>]\+>$' || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+field Description | sed -n 2p | grep -q . || fail "Description has no extended text"
+
+depends=$(field Depends)
+echo "Depends: $depends"
+if [ "$has_replay" = 1 ] || [ "$has_gui" = 1 ]; then
+  grep -q '\blibc6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libc6"
+  grep -q '\blibstdc++6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libstdc++6"
+fi
+if [ "$has_gui" = 1 ]; then
+  grep -q '\blibqt6widgets6\b' <<<"$depends" || fail "Depends lacks libqt6widgets6"
+  grep -q '\blibqt6gui6\b' <<<"$depends" || fail "Depends lacks libqt6gui6"
+elif grep -q libqt6 <<<"$depends"; then
+  fail "Depends names Qt but the window is not packaged"
+fi
+
+# Every file shipped sits under /usr, none belongs to the build tree.
+listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+stray=$(grep -v '^\./usr\(/\|$\)\|^\./$' <<<"$listing")
+[ -z "$stray" ] || fail "files outside /usr: $stray"
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+check_layout "$root" "$has_gui" "$has_replay" "$version"
+# Shipped binaries are stripped.
+for b in "$root"/usr/bin/*; do
+  [ -e "$b" ] || continue
+  file -b "$b" | grep -q 'not stripped' && fail "$(basename "$b") is not stripped"
+done
+
+echo "contents:"
+dpkg-deb -c "$deb" | awk '{print $6}'
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
