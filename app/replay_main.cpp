@@ -1,0 +1,174 @@
+// quibelo-replay: feeds a script of spins and commands through the spin
+// pipeline and prints the record sheet as CSV (or a summary of the run).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "replay.h"
+
+#ifndef QUIBELO_VERSION
+#define QUIBELO_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::string_view USAGE = "usage: quibelo-replay [--seed N] [--summary] [--auto-reset] [FILE]\n";
+
+constexpr std::string_view HELP = R"(
+Feeds a script of spins and commands through QUIBELO's spin pipeline, the
+same one the window uses, and prints the record sheet as CSV.
+
+Options:
+  --seed N       seed the draws of rnd:C once, at start (N = 0..18446744073709551615);
+                 without it every rnd:C seeds from the millisecond tick count,
+                 as the "RND" button does
+  --summary      print a summary of the run instead of the CSV
+  --auto-reset   when the record sheet is full, run "reset Carnet" and go on
+                 instead of showing the capacity message and ending
+  --help         show this help and exit
+  --version      show the version and exit
+  FILE           the script; - or no FILE reads standard input
+
+Script: tokens separated by blanks, tabs and line ends; '#' starts a comment
+that runs to the end of its line. Each token is one player action, in order:
+  0 .. 36        clicks that number (decimal digits only)
+  rnd:C          sets the draw count to C (0..100) and clicks "RND"
+  prog:P         selects progression P: 1 "hollandese", 2 "Martingala",
+                 3 "Imbattibile", 4 "Americana"
+  numstep:N      sets "Num.Step" to N (2..100); when the value changes,
+                 "Value" becomes Num.Step x Val.Step
+  valstep:N      sets "Val.Step" to N (1..100); same rule
+  value:TEXT     types TEXT into "Value" (may be empty; no blanks, no '#')
+  win:N          sets "STOP WIN" to N (0..100)
+  lose:N         sets "STOP LOSE" to N (0..100)
+  reset-cn       clicks "reset cn"
+  reset-carnet   clicks "reset Carnet"
+The whole script is checked before anything runs.
+
+Output: standard output has the line r,perm,RN,PM,EO,SNR,SPM,SEO,MP,MT,MS,MG
+and one line per record sheet row, in the order written; after reset-carnet
+the rows start again at r = 1. Standard error has every message box as
+"spin S: TEXT" (S counts the spins from 1, each draw of rnd:C included).
+After the capacity message ("limit of  progam is 9990 spin ") nothing more
+of the script is done.
+With --summary, standard output has one "key: value" line each: spins,
+zeros, sheets, bets settled, bets won, bets lost, zeros that hit a pending
+bet, pieces staked, banked, open balance, lowest balance, largest stake,
+longest losing run, stop-win messages, stop-lose messages.
+
+Exit status: 0 the script ran (a capacity end included); 1 an output could
+not be written; 2 a bad option, an unreadable FILE or a script error
+(reported as "line L: MESSAGE", with nothing on standard output).
+)";
+
+class FILESINK final : public replay::SINK {
+ public:
+  explicit FILESINK(std::FILE* f) : F(f) {}
+  bool WRITE(std::string_view data) override {
+    return std::fwrite(data.data(), 1, data.size(), F) == data.size();
+  }
+
+ private:
+  std::FILE* F;
+};
+
+int USAGEERROR(const std::string& message) {
+  std::fprintf(stderr, "quibelo-replay: %s\n%.*s", message.c_str(),
+               static_cast<int>(USAGE.size()), USAGE.data());
+  return replay::EXITSCRIPT;
+}
+
+bool PARSESEED(std::string_view s, uint64_t& seed) {
+  if (s.empty() || s.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t d = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  seed = v;
+  return true;
+}
+
+bool READALL(std::FILE* f, std::string& text) {
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  return !std::ferror(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  replay::OPTIONS options;
+  const char* file = nullptr;
+  bool endofoptions = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (endofoptions || a == "-" || a.empty() || a[0] != '-') {
+      if (file) return USAGEERROR("more than one FILE");
+      file = argv[i];
+    } else if (a == "--") {
+      endofoptions = true;
+    } else if (a == "--help") {
+      std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+      std::fwrite(HELP.data(), 1, HELP.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : replay::EXITWRITE;
+    } else if (a == "--version") {
+      std::printf("quibelo-replay %s\n", QUIBELO_VERSION);
+      return std::fflush(stdout) == 0 ? 0 : replay::EXITWRITE;
+    } else if (a == "--summary") {
+      options.SUMMARY = true;
+    } else if (a == "--auto-reset") {
+      options.AUTORESET = true;
+    } else if (a == "--seed" || a.starts_with("--seed=")) {
+      std::string_view value;
+      if (a == "--seed") {
+        if (i + 1 >= argc) return USAGEERROR("--seed needs a number");
+        value = argv[++i];
+      } else {
+        value = a.substr(7);
+      }
+      uint64_t seed = 0;
+      if (!PARSESEED(value, seed))
+        return USAGEERROR("--seed needs a number 0..18446744073709551615, not \"" +
+                          std::string(value) + "\"");
+      options.SEED = seed;
+    } else {
+      return USAGEERROR("unknown option \"" + std::string(a) + "\"");
+    }
+  }
+
+  std::string script;
+  if (!file || std::string_view(file) == "-") {
+    if (!READALL(stdin, script)) {
+      std::fprintf(stderr, "quibelo-replay: cannot read standard input: %s\n",
+                   std::strerror(errno));
+      return replay::EXITSCRIPT;
+    }
+  } else {
+    std::FILE* f = std::fopen(file, "rb");
+    if (!f) {
+      std::fprintf(stderr, "quibelo-replay: cannot open %s: %s\n", file, std::strerror(errno));
+      return replay::EXITSCRIPT;
+    }
+    const bool ok = READALL(f, script);
+    const int saved = errno;
+    std::fclose(f);
+    if (!ok) {
+      std::fprintf(stderr, "quibelo-replay: cannot read %s: %s\n", file, std::strerror(saved));
+      return replay::EXITSCRIPT;
+    }
+  }
+
+  FILESINK out(stdout), err(stderr);
+  int status = replay::RUNREPLAY(script, options, out, err);
+  if (std::fflush(stdout) != 0 && status == replay::EXITOK) {
+    std::fprintf(stderr, "quibelo-replay: cannot write standard output\n");
+    status = replay::EXITWRITE;
+  }
+  return status;
+}
