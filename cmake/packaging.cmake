@@ -92,10 +92,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUIBELO_WEBSIT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The first line is the synopsis; the rest is the extended description.
+# The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the
+# extended description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"desktop assistant for roulette players betting the even chances
-QUIBELO follows a game of roulette for a player who bets the three pairs
+"QUIBELO follows a game of roulette for a player who bets the three pairs
 of even-money chances (red/black, 19-36/1-18, even/odd). For each number
 entered it tracks every pair, proposes at most one bet, sizes the stake
 with a Dutch, Martingale, unbeatable or American progression, keeps a

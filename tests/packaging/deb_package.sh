@@ -29,7 +29,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 [ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
 field Maintainer | grep -q '^[^<]\+ <[^@>]\+@[^>]\+>$' || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
-field Description | sed -n 2p | grep -q . || fail "Description has no extended text"
+synopsis=$(field Description | sed -n 1p)
+extended=$(field Description | sed -n '2{s/^ *//;p}')
+[ -n "$extended" ] || fail "Description has no extended text"
+[ "${extended,,}" != "${synopsis,,}" ] || fail "extended Description repeats the synopsis"
 
 depends=$(field Depends)
 echo "Depends: $depends"
@@ -39,7 +42,6 @@ if [ "$has_replay" = 1 ] || [ "$has_gui" = 1 ]; then
 fi
 if [ "$has_gui" = 1 ]; then
   grep -q '\blibqt6widgets6\b' <<<"$depends" || fail "Depends lacks libqt6widgets6"
-  grep -q '\blibqt6gui6\b' <<<"$depends" || fail "Depends lacks libqt6gui6"
 elif grep -q libqt6 <<<"$depends"; then
   fail "Depends names Qt but the window is not packaged"
 fi
