@@ -68,8 +68,10 @@ if(TARGET quibelo)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
           RENAME ${QUIBELO_APP_ID}.svg)
   if(_quibelo_icon_pngs)
-    install(DIRECTORY ${_quibelo_pkg_bin}/icons/
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+    foreach(size IN LISTS QUIBELO_ICON_SIZES)
+      install(FILES ${_quibelo_pkg_bin}/icons/hicolor/${size}x${size}/apps/${QUIBELO_APP_ID}.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
   endif()
 endif()
 
