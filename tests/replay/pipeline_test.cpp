@@ -1,0 +1,257 @@
+// The spin pipeline through a recording display: the number list, the memos
+// and their labels, the stake boxes, the record sheet, the reset commands,
+// the random draw, the capacity end, the stop checks and the "Value" text.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pipeline.h"
+#include "recording_display.h"
+#include "xmodul.h"
+
+namespace {
+
+using unit1::SPINPIPE;
+using SPIN = unit1::SPINPIPE::SPIN;
+
+class Pipeline : public ::testing::Test {
+ protected:
+  Pipeline() {
+    xmodul::SETENGINECL();
+    P.FORMCREATE();
+  }
+  void spins(std::initializer_list<int32_t> nums) {
+    for (int32_t n : nums) ASSERT_EQ(P.SETTEXT(n, S), SPIN::DONE) << n;
+  }
+  // Every box "0" on green except the yellow one (0 = none) with its text.
+  void expectBoxes(int yellow, const std::string& text) {
+    for (int b = 7; b <= 12; ++b) {
+      SCOPED_TRACE(b);
+      EXPECT_EQ(D.box(b).yellow, b == yellow);
+      EXPECT_EQ(D.box(b).text, b == yellow ? text : "0");
+    }
+  }
+  testsupport::RECORDINGDISPLAY D;
+  SPINPIPE P{D};
+  unit1::SPINSETTINGS S;
+};
+
+TEST_F(Pipeline, WindowCreationWritesHeadingsAndGreenBoxes) {
+  const char* headings[] = {"", "perm", "RN", "PM", "EO", "SNR", "SPM", "SEO", "MP", "MT", "MS", "MG"};
+  for (int c = 0; c < 12; ++c) EXPECT_EQ(D.cell(c, 0), headings[c]) << c;
+  expectBoxes(0, "");
+  EXPECT_EQ(P.YT, 0);
+  EXPECT_TRUE(D.numbers.empty());
+}
+
+TEST_F(Pipeline, OutcomeMemosAndCountLabels) {
+  spins({7});
+  EXPECT_EQ(D.memo(3), std::vector<std::string>{"   R"});
+  EXPECT_EQ(D.memo(4), std::vector<std::string>{"   M"});
+  EXPECT_EQ(D.memo(5), std::vector<std::string>{"   O"});
+  for (int l = 11; l <= 13; ++l) EXPECT_EQ(D.label(l), "0,1");
+  spins({20});
+  EXPECT_EQ(D.memo(3), (std::vector<std::string>{"   R", "N"}));
+  EXPECT_EQ(D.memo(4), (std::vector<std::string>{"   M", "P"}));
+  EXPECT_EQ(D.memo(5), (std::vector<std::string>{"   O", "E"}));
+  for (int l = 11; l <= 13; ++l) EXPECT_EQ(D.label(l), "1,1");
+  spins({0});
+  EXPECT_EQ(D.numbers, (std::vector<int32_t>{7, 20, 0}));
+  for (int m = 3; m <= 5; ++m) EXPECT_EQ(D.memo(m).size(), 2u);
+  for (int l = 11; l <= 13; ++l) EXPECT_EQ(D.label(l), "1,1");
+  // Three black and five red read 3,5.
+  spins({2, 4, 1, 3, 5, 7});
+  EXPECT_EQ(D.label(11), "3,5");
+}
+
+TEST_F(Pipeline, StakeBoxShowsThePendingBetOnly) {
+  spins({1, 2, 3, 5});  // "M" proposed at 1
+  expectBoxes(11, "1");
+  EXPECT_EQ(P.PUNTA, 1);
+  spins({20});  // lost: "M" again at 2
+  expectBoxes(11, "2");
+  spins({0});  // the zero keeps the bet pending at the plan's next stake
+  expectBoxes(11, "2");
+  spins({7});  // won: "P" at 3
+  expectBoxes(12, "3");
+  EXPECT_EQ(P.PUNTA, 3);
+  EXPECT_EQ(D.yellowBoxes(), std::vector<int>{12});
+}
+
+TEST_F(Pipeline, NoBetLeavesEveryBoxGreenButPuntaHoldsTheCarriedStake) {
+  S.PROGRESSION = 3;          // unbeatable: a deficit carries the stake on
+  spins({1, 2, 3, 5, 20, 20});  // the second 20 chooses no chance at -2
+  expectBoxes(0, "");
+  EXPECT_EQ(xmodul::TBFG2.SIT.GETVLINT(), -2);
+  EXPECT_EQ(P.PUNTA, 1);
+}
+
+TEST_F(Pipeline, ZeroFirstWritesRowOneWithNothingPending) {
+  spins({0});
+  EXPECT_EQ(D.numbers, std::vector<int32_t>{0});
+  ASSERT_EQ(D.rowsWritten.size(), 1u);
+  EXPECT_EQ(D.rowsWritten[0],
+            (unit1::SHEETROW{"1", "0", "", "", "", "0", "0", "0", "", "0", "0", "0"}));
+  EXPECT_EQ(xmodul::GETK(), 0);
+  expectBoxes(0, "");
+  EXPECT_EQ(P.PUNTA, 0);
+}
+
+TEST_F(Pipeline, ResetCnClearsCountersAndBoxesButKeepsThePendingBet) {
+  spins({1, 2, 3, 5});
+  P.RESETCN();
+  expectBoxes(0, "");
+  EXPECT_EQ(xmodul::TBRN.SIT.GETCN(), 0);
+  EXPECT_EQ(xmodul::TBPM.SIT.GETCN(), 0);
+  EXPECT_EQ(xmodul::TBEO.SIT.GETCN(), 0);
+  EXPECT_EQ(D.rowsWritten.size(), 4u);
+  spins({7});  // the "M" pending before the reset is settled: won, cycle closed
+  EXPECT_EQ(xmodul::TBFG2.SITG.GETVLINT(), 1);
+}
+
+TEST_F(Pipeline, ResetCarnetEmptiesTheSheetAndRestartsTheEngine) {
+  spins({1, 2, 3, 5, 7});  // one piece banked
+  P.RESETCARNET();
+  EXPECT_EQ(D.sheetClears, 1);
+  EXPECT_EQ(P.YT, 0);
+  EXPECT_EQ(D.cell(0, 1), "");
+  EXPECT_EQ(D.cell(1, 0), "perm");  // headings stay
+  EXPECT_EQ(xmodul::GETK(), 0);
+  EXPECT_EQ(xmodul::TBFG2.SITG.GETVLINT(), 0);
+  expectBoxes(0, "");
+  // The number list, the memos and the labels keep what they had.
+  EXPECT_EQ(D.numbers.size(), 5u);
+  EXPECT_EQ(D.label(11), "1,4");
+  spins({0});  // row 1 again, with the letters of the last spin before the reset
+  EXPECT_EQ(D.rowsWritten.back(),
+            (unit1::SHEETROW{"1", "0", "R", "M", "O", "0", "0", "0", "", "0", "0", "0"}));
+  EXPECT_EQ(P.PUNTA, 0);
+  spins({20});
+  EXPECT_EQ(xmodul::GETK(), 1);
+  EXPECT_EQ(D.cell(0, 2), "2");
+  EXPECT_EQ(D.label(11), "2,4");
+}
+
+TEST_F(Pipeline, InvalidValueAbandonsTheSpinAfterTheSettingsCopy) {
+  spins({1});
+  S.PROGRESSION = 4;
+  S.NUMSTEP = 7;
+  S.VALSTEP = 9;
+  for (const char* text : {"", "abc", " 5", "0x10", "2147483648"}) {
+    SCOPED_TRACE(text);
+    S.VALUETEXT = text;
+    EXPECT_EQ(P.SETTEXT(17, S), SPIN::ABANDONED);
+    EXPECT_EQ(D.errors.back(), std::string("\"") + text + "\" is an invalid integer");
+  }
+  EXPECT_EQ(xmodul::PROGR.GETVLINT(), 4);
+  EXPECT_EQ(xmodul::NSTEP.GETVLINT(), 7);
+  EXPECT_EQ(xmodul::VSTEP.GETVLINT(), 9);
+  EXPECT_EQ(xmodul::NVSTEP.GETVLINT(), 2);
+  EXPECT_EQ(D.numbers.size(), 1u);
+  EXPECT_EQ(D.rowsWritten.size(), 1u);
+  EXPECT_EQ(xmodul::GETK(), 1);
+  EXPECT_TRUE(D.messages.empty());
+  S.VALUETEXT = "-12";
+  EXPECT_EQ(P.SETTEXT(17, S), SPIN::DONE);
+  EXPECT_EQ(xmodul::NVSTEP.GETVLINT(), -12);
+  EXPECT_EQ(D.rowsWritten.size(), 2u);
+}
+
+TEST(ToInteger, WholeNumbersOnly) {
+  struct CASE {
+    std::string text;
+    std::optional<int32_t> want;
+  };
+  const CASE cases[] = {
+      {"", std::nullopt},        {"   ", std::nullopt},       {" 1", std::nullopt},
+      {"1 ", std::nullopt},      {"+", std::nullopt},         {"-", std::nullopt},
+      {"+-1", std::nullopt},     {"0x10", std::nullopt},      {"1e3", std::nullopt},
+      {"12a", std::nullopt},     {"\xEF\xBC\x91\xEF\xBC\x92", std::nullopt},  // full-width 12
+      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"0", 0},                  {"+7", 7},                   {"-0", 0},
+      {"007", 7},                {"2147483647", 2147483647},  {"-2147483648", INT32_MIN},
+      {"+2147483647", 2147483647},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(unit1::TOINTEGER(c.text), c.want) << '"' << c.text << '"';
+  EXPECT_EQ(unit1::TOINTEGER(std::string(10000, '7')), std::nullopt);
+  EXPECT_EQ(unit1::TOINTEGER(std::string(9999, '0') + "5"), 5);
+  EXPECT_EQ(unit1::INVALIDINTEGER("a b"), "\"a b\" is an invalid integer");
+}
+
+TEST(ValueProduct, DigitsOfTheProduct) {
+  EXPECT_EQ(unit1::VALUEPRODUCT(2, 1), "2");
+  EXPECT_EQ(unit1::VALUEPRODUCT(5, 3), "15");
+  EXPECT_EQ(unit1::VALUEPRODUCT(100, 100), "10000");
+}
+
+TEST_F(Pipeline, RandomDraw) {
+  std::mt19937_64 rng(5);
+  EXPECT_EQ(P.DRAW(0, rng, S), 0);
+  EXPECT_TRUE(D.numbers.empty());
+  EXPECT_EQ(P.DRAW(3, rng, S), 3);
+  EXPECT_EQ(D.numbers.size(), 3u);
+  EXPECT_EQ(D.rowsWritten.size(), 3u);
+  // A failing spin stops the rest of the draw.
+  S.VALUETEXT = "x";
+  EXPECT_EQ(P.DRAW(10, rng, S), 0);
+  EXPECT_EQ(D.errors.size(), 1u);
+  EXPECT_EQ(D.numbers.size(), 3u);
+}
+
+TEST(DrawNumber, EveryNumberOfTheWheelAndNothingElse) {
+  std::mt19937_64 rng(11);
+  std::vector<int> seen(37);
+  for (int i = 0; i < 37000; ++i) {
+    const int32_t n = unit1::DRAWNUMBER(rng);
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, 36);
+    ++seen[n];
+  }
+  // 1000 expected each; 800..1200 is far beyond six standard deviations.
+  for (int n = 0; n <= 36; ++n) {
+    EXPECT_GT(seen[n], 800) << n;
+    EXPECT_LT(seen[n], 1200) << n;
+  }
+}
+
+TEST_F(Pipeline, FullSheetShowsTheLimitAndEndsWithoutProcessing) {
+  P.YT = 9989;
+  spins({5});
+  EXPECT_EQ(D.cell(0, 9990), "9990");
+  EXPECT_FALSE(D.ended);
+  std::mt19937_64 rng(1);
+  EXPECT_EQ(P.DRAW(5, rng, S), 0);
+  EXPECT_EQ(D.messages, std::vector<std::string>{"limit of  progam is 9990 spin "});
+  EXPECT_TRUE(D.ended);
+  EXPECT_TRUE(P.ENDED());
+  EXPECT_EQ(D.numbers.size(), 1u);
+  EXPECT_EQ(D.rowsWritten.size(), 1u);
+  EXPECT_EQ(xmodul::GETK(), 1);
+}
+
+TEST_F(Pipeline, StopChecksAtTheirLimits) {
+  struct CASE {
+    int32_t banked, balance, win, lose;
+    std::vector<std::string> want;
+  };
+  const std::string W = "STOP WIN  !!!!", L = "STOP LOSE  !!!!";
+  const CASE cases[] = {
+      {5, 0, 5, 0, {W}},  {4, 0, 5, 0, {}},  {0, -5, 0, 5, {L}}, {0, -4, 0, 5, {}},
+      {50, -50, 0, 0, {}}, {5, -5, 5, 5, {W, L}}, {0, 0, 0, 0, {}},
+  };
+  for (const CASE& c : cases) {
+    D.messages.clear();
+    xmodul::TBFG2.SITG.SETVLINT(c.banked);
+    xmodul::TBFG2.SIT.SETVLINT(c.balance);
+    S.WINLIMIT = c.win;
+    S.LOSELIMIT = c.lose;
+    P.STOPWIN(S);
+    P.STOPLOSE(S);
+    EXPECT_EQ(D.messages, c.want) << c.banked << ' ' << c.balance << ' ' << c.win << ' ' << c.lose;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// quibelo-replay's library in-process: the parser's actions and line
+// numbers, the "Value" rule of the two step fields, seeded draws, a failing
+// output and runs that do not depend on each other.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "replay.h"
+#include "xmodul.h"
+
+namespace {
+
+using replay::KIND;
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> v;
+  size_t start = 0;
+  for (size_t i; (i = s.find('\n', start)) != std::string::npos; start = i + 1)
+    v.push_back(s.substr(start, i - start));
+  if (start < s.size()) v.push_back(s.substr(start));
+  return v;
+}
+
+TEST(ReplayParse, ActionsWithTheirLines) {
+  replay::SCRIPT s;
+  std::string error;
+  ASSERT_TRUE(replay::PARSESCRIPT(
+      "# heading\n 07\tvalue:a:b rnd:0#x\r\n\nprog:4 value: numstep:100 valstep:1 "
+      "win:0 lose:100 reset-cn reset-carnet 36#",
+      s, error))
+      << error;
+  struct WANT {
+    uint32_t line;
+    KIND what;
+    int32_t arg;
+  };
+  const WANT want[] = {{2, KIND::NUMBER, 7},     {2, KIND::VALUE, 0},       {2, KIND::RND, 0},
+                       {4, KIND::PROG, 4},       {4, KIND::VALUE, 1},       {4, KIND::NUMSTEP, 100},
+                       {4, KIND::VALSTEP, 1},    {4, KIND::WIN, 0},         {4, KIND::LOSE, 100},
+                       {4, KIND::RESETCN, 0},    {4, KIND::RESETCARNET, 0}, {4, KIND::NUMBER, 36}};
+  ASSERT_EQ(s.ACTIONS.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(s.ACTIONS[i].LINE, want[i].line) << i;
+    EXPECT_EQ(s.ACTIONS[i].WHAT, want[i].what) << i;
+    EXPECT_EQ(s.ACTIONS[i].ARG, want[i].arg) << i;
+  }
+  EXPECT_EQ(s.TEXTS, (std::vector<std::string>{"a:b", ""}));
+}
+
+TEST(ReplayParse, BadTokensNameTheirLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1\n2\n\nrnd:", "line 4: \"rnd:\": the draw count must be 0..100"},
+      {"valstep:0", "line 1: \"valstep:0\": Val.Step must be 1..100"},
+      {"lose:101", "line 1: \"lose:101\": STOP LOSE must be 0..100"},
+      {"prog:5", "line 1: \"prog:5\": the progression must be 1..4"},
+      {"36x", "line 1: \"36x\": a number must be 0..36 in decimal digits"},
+      {"99999999999999999999", "line 1: \"99999999999999999999\": a number must be 0..36 in decimal digits"},
+      {"RND:3", "line 1: unknown token \"RND:3\""},
+      {"Reset-Cn", "line 1: unknown token \"Reset-Cn\""},
+  };
+  for (const auto& [script, message] : cases) {
+    replay::SCRIPT s;
+    std::string error;
+    EXPECT_FALSE(replay::PARSESCRIPT(script, s, error)) << script;
+    EXPECT_EQ(error, message);
+  }
+  // A very long token is named by its beginning.
+  replay::SCRIPT s;
+  std::string error;
+  EXPECT_FALSE(replay::PARSESCRIPT(std::string(10000, 'z'), s, error));
+  EXPECT_EQ(error, "line 1: unknown token \"" + std::string(60, 'z') + "...\"");
+}
+
+TEST(Replay, ScriptErrorRunsNothing) {
+  std::string out, err;
+  EXPECT_EQ(replay::RUNREPLAY("17 17\nrnd:5 bogus", {}, out, err), replay::EXITSCRIPT);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "line 2: unknown token \"bogus\"\n");
+}
+
+// The cycle target that the last spin copied shows what "Value" held.
+int32_t valueAfter(const std::string& script) {
+  std::string out, err;
+  EXPECT_EQ(replay::RUNREPLAY(script, {}, out, err), replay::EXITOK);
+  EXPECT_EQ(err, "") << script;
+  return xmodul::NVSTEP.GETVLINT();
+}
+
+TEST(Replay, ValueFollowsTheStepFieldsWhenTheyChange) {
+  EXPECT_EQ(valueAfter("17"), 2);
+  EXPECT_EQ(valueAfter("numstep:3 17"), 3);
+  EXPECT_EQ(valueAfter("numstep:3 valstep:2 17"), 6);
+  EXPECT_EQ(valueAfter("numstep:5 valstep:3 17"), 15);
+  EXPECT_EQ(valueAfter("numstep:100 valstep:100 17"), 10000);
+  // Typed text stands while the fields keep their values...
+  EXPECT_EQ(valueAfter("value:9 numstep:2 valstep:1 17"), 9);
+  EXPECT_EQ(valueAfter("numstep:4 value:9 numstep:4 17"), 9);
+  // ... and is overwritten when either changes.
+  EXPECT_EQ(valueAfter("value:9 valstep:2 17"), 4);
+  EXPECT_EQ(valueAfter("value:9 numstep:2 numstep:3 17"), 3);
+}
+
+TEST(Replay, StopWinAfterEverySpinOfADraw) {
+  replay::OPTIONS o;
+  o.SEED = 42;
+  std::string out, err;
+  ASSERT_EQ(replay::RUNREPLAY("win:1 1 2 3 5 7 rnd:10", o, out, err), replay::EXITOK);
+  std::vector<std::string> want;
+  for (int s = 5; s <= 15; ++s) want.push_back("spin " + std::to_string(s) + ": STOP WIN  !!!!");
+  EXPECT_EQ(lines(err), want);
+  EXPECT_EQ(lines(out).size(), 16u);
+}
+
+TEST(Replay, RunsAreIndependentAndSeedsRepeat) {
+  replay::OPTIONS o;
+  o.SEED = 9;
+  std::string a, b, c, err;
+  ASSERT_EQ(replay::RUNREPLAY("prog:2 rnd:100 reset-cn rnd:100", o, a, err), replay::EXITOK);
+  ASSERT_EQ(replay::RUNREPLAY("1 2 3 4 5 6 7 8 9", {}, c, err), replay::EXITOK);
+  ASSERT_EQ(replay::RUNREPLAY("prog:2 rnd:100 reset-cn rnd:100", o, b, err), replay::EXITOK);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(lines(a).size(), 201u);
+}
+
+TEST(Replay, FailingOutputIsReported) {
+  struct FULL final : replay::SINK {
+    bool WRITE(std::string_view) override { return false; }
+  } full;
+  replay::STRINGSINK err;
+  EXPECT_EQ(replay::RUNREPLAY("17", {}, full, err), replay::EXITWRITE);
+}
+
+}  // namespace
