@@ -1,0 +1,13 @@
+// The program entry: the application, the main window, the event loop. The
+// program ends when the main window closes.
+#include <QApplication>
+
+#include "unit1.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("QUIBELO"));
+  TForm1 Form1;
+  Form1.show();
+  return app.exec();
+}
