@@ -1,0 +1,6 @@
+# The window's figures: start-up, a random draw, a whole record sheet, its
+# reset and the memory it takes. A plain program that prints them; run it on
+# the offscreen platform (QT_QPA_PLATFORM=offscreen).
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_executable(window_bench window_bench.cpp)
+target_link_libraries(window_bench PRIVATE quibelo_window Qt6::Widgets quibelo_warnings)

@@ -1,0 +1,191 @@
+// Figures of the window, measured offscreen in one run:
+//   start-up to the shown window, against an empty QMainWindow;
+//   one "RND" click of 100 draws with every display repainted;
+//   a whole record sheet of 9990 spins entered on the pad;
+//   "reset Carnet" on the full sheet;
+//   peak resident memory after the full sheet, against the empty window.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ui_unit1.h"
+#include "unit1.h"
+#include "xmodul.h"
+
+namespace {
+
+using CLOCK = std::chrono::steady_clock;
+
+double MS(CLOCK::time_point a, CLOCK::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double MEDIAN(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Everything the event loop owes the window: layout, paint.
+void SETTLE() { QApplication::processEvents(); }
+
+long PEAKKB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+template <class MAKE>
+double STARTUP(MAKE make) {
+  const auto a = CLOCK::now();
+  auto* w = make();
+  w->show();
+  SETTLE();
+  const auto b = CLOCK::now();
+  delete w;
+  SETTLE();
+  return MS(a, b);
+}
+
+}  // namespace
+
+// A program start as the player meets it: a new process builds the
+// application and its window, shows it and paints it, then leaves at once.
+// The third kind is an empty window with one line of text: the first text
+// drawn pays for the font system, which an empty window never starts.
+enum class KIND { EMPTY, LABEL, FORM };
+int SHOWONLY(int argc, char* argv[], KIND kind) {
+  QApplication app(argc, argv);
+  QMainWindow* w = kind == KIND::FORM ? new TForm1 : new QMainWindow;
+  if (kind != KIND::FORM) w->resize(456, 242);
+  if (kind == KIND::LABEL) w->setCentralWidget(new QLabel(QStringLiteral("QUIBELO")));
+  w->show();
+  SETTLE();
+  w->grab();  // the first full paint of the window
+  std::fflush(stdout);
+  _exit(0);
+}
+
+double PROCESSMS(const char* self, const char* mode) {
+  const auto a = CLOCK::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(self, self, mode, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto b = CLOCK::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "start-up run %s failed\n", mode);
+    std::exit(1);
+  }
+  return MS(a, b);
+}
+
+int main(int argc, char* argv[]) {
+  if (argc == 2 && std::strcmp(argv[1], "--empty") == 0) return SHOWONLY(argc, argv, KIND::EMPTY);
+  if (argc == 2 && std::strcmp(argv[1], "--label") == 0) return SHOWONLY(argc, argv, KIND::LABEL);
+  if (argc == 2 && std::strcmp(argv[1], "--form") == 0) return SHOWONLY(argc, argv, KIND::FORM);
+
+  {
+    constexpr int RUNS = 11;
+    std::vector<double> empty, label, form;
+    PROCESSMS(argv[0], "--empty");  // the libraries into the page cache
+    PROCESSMS(argv[0], "--form");
+    for (int i = 0; i < RUNS; ++i) {
+      empty.push_back(PROCESSMS(argv[0], "--empty"));
+      label.push_back(PROCESSMS(argv[0], "--label"));
+      form.push_back(PROCESSMS(argv[0], "--form"));
+    }
+    const double e = MEDIAN(empty), l = MEDIAN(label), f = MEDIAN(form);
+    std::printf("program start to shown window (process): QUIBELO %.1f ms, empty QMainWindow %.1f ms, ratio %.2f (goal <= 1.3)\n",
+                f, e, f / e);
+    std::printf("  against a QMainWindow showing one label: %.1f ms, ratio %.2f\n", l, f / l);
+  }
+
+  QApplication app(argc, argv);
+  // Warm-up of both, so that neither pays for the first font or style load.
+  // The memory baseline is the program with an empty window shown, before
+  // any TForm1 exists.
+  STARTUP([] { return new QMainWindow; });
+  const long emptykb = PEAKKB();
+  STARTUP([] {
+    xmodul::SETENGINECL();
+    return new TForm1;
+  });
+
+  constexpr int ROUNDS = 15;
+  std::vector<double> empty, form;
+  for (int i = 0; i < ROUNDS; ++i) {
+    empty.push_back(STARTUP([] { return new QMainWindow; }));
+    form.push_back(STARTUP([] {
+      xmodul::SETENGINECL();
+      return new TForm1;
+    }));
+  }
+  const double emptyms = MEDIAN(empty), formms = MEDIAN(form);
+  std::printf("window creation in a running program: TForm1 %.2f ms, empty QMainWindow %.2f ms\n",
+              formms, emptyms);
+
+  xmodul::SETENGINECL();
+  TForm1 w;
+  w.SETBOXHOOK([](TForm1::BOX, const QString&) {});  // stop advice would wait for a click
+  w.show();
+  SETTLE();
+  Ui::TForm1& ui = w.UI();
+
+  // One "RND" of 100 draws, the Table page on show; the sheet is emptied
+  // between rounds so that every round starts alike.
+  ui.SpinEdit1->setValue(100);
+  std::vector<double> rnd;
+  for (int i = 0; i < 20; ++i) {
+    const auto a = CLOCK::now();
+    ui.Button2->click();
+    SETTLE();
+    rnd.push_back(MS(a, CLOCK::now()));
+    ui.Button4->click();
+    SETTLE();
+  }
+  std::printf("RND of 100 draws with the displays updated: median %.2f ms, worst %.2f ms (goal <= 20 ms)\n",
+              MEDIAN(rnd), *std::max_element(rnd.begin(), rnd.end()));
+
+  // A whole sheet, clicked number by number, the window repainted as it goes.
+  ui.Button4->click();
+  SETTLE();
+  const auto a = CLOCK::now();
+  for (int i = 0; i < unit1::XTLIM; ++i) {
+    const int num = (i * 7 + i / 37) % 37;
+    w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
+    if (i % 100 == 99) SETTLE();
+  }
+  SETTLE();
+  const auto b = CLOCK::now();
+  std::printf("9990 spins on the pad: %.0f ms (goal <= 1500 ms), sheet rows %d\n", MS(a, b),
+              w.PIPE().YT);
+  ui.PageControl1->setCurrentIndex(1);  // the sheet on show, scrolled to its foot
+  SETTLE();
+  const long fullkb = PEAKKB();
+
+  const auto c = CLOCK::now();
+  ui.Button4->click();
+  SETTLE();
+  const auto d = CLOCK::now();
+  std::printf("reset Carnet on a full sheet, sheet on show: %.2f ms (goal <= 50 ms)\n", MS(c, d));
+
+  std::printf("peak RSS: empty window %.1f MB, after a full sheet %.1f MB, difference %.1f MB (goal <= 64 MB)\n",
+              emptykb / 1024.0, fullkb / 1024.0, (fullkb - emptykb) / 1024.0);
+  return 0;
+}
