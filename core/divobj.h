@@ -30,7 +30,9 @@ class CODE {
   void set(std::string_view s) {
     assert(s.size() <= CAP && "value series texts are short codes");
     const size_t n = s.size() < CAP ? s.size() : CAP;
-    std::memcpy(c_, s.data(), n);
+    // The empty text may come as a view with no data at all, which memcpy
+    // must not be handed even for zero bytes.
+    if (n > 0) std::memcpy(c_, s.data(), n);
     std::memset(c_ + n, 0, sizeof c_ - n);
     c_[CAP] = static_cast<char>(n);
   }
