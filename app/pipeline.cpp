@@ -72,6 +72,12 @@ void PUT(std::string& cell, int32_t v) {
   cell.assign(buf, res.ptr);
 }
 
+// The chance letters are one character each: comparing that character is
+// the same test as comparing the texts, without a library call per letter.
+inline bool SAMELETTER(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.size() != 1 ? a == b : a[0] == b[0]);
+}
+
 }  // namespace
 
 void SPINPIPE::FORMCREATE() {
@@ -145,25 +151,32 @@ void SPINPIPE::SETMEMOS() {
   struct OUTCOME {
     const BASE& tracker;
     std::string_view first, second;  // first at the left edge, second indented
+    std::string_view secondline;     // the second chance as its memo line
     int32_t &countfirst, &countsecond;
     int memo;
   };
-  const OUTCOME outcomes[3] = {
-      {TBRN, XXN, XXR, CNN, CNR, 3}, {TBPM, XXP, XXM, CNP, CNM, 4}, {TBEO, XXE, XXO, CNE, CNO, 5}};
+  const OUTCOME outcomes[3] = {{TBRN, XXN, XXR, "   R", CNN, CNR, 3},
+                               {TBPM, XXP, XXM, "   M", CNP, CNM, 4},
+                               {TBEO, XXE, XXO, "   O", CNE, CNO, 5}};
   for (const OUTCOME& o : outcomes) {
     const std::string_view letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
-    if (letter == o.first) {
+    if (SAMELETTER(letter, o.first)) {
       D.appendOutcome(o.memo, o.first);
       o.countfirst = satmath::inc(o.countfirst);
-    } else if (letter == o.second) {
-      std::string line = "   ";
-      line += o.second;
-      D.appendOutcome(o.memo, line);
+    } else if (SAMELETTER(letter, o.second)) {
+      D.appendOutcome(o.memo, o.secondline);
       o.countsecond = satmath::inc(o.countsecond);
     }
   }
-  for (const OUTCOME& o : outcomes)
-    D.setCountLabel(o.memo + 8, std::to_string(o.countfirst) + "," + std::to_string(o.countsecond));
+  // The labels are rewritten after every nonzero spin: built in place, as a
+  // long backtest rewrites them millions of times.
+  for (const OUTCOME& o : outcomes) {
+    char label[32];  // two counts of at most 10 digits and the comma
+    char* p = std::to_chars(label, label + 12, o.countfirst).ptr;
+    *p++ = ',';
+    p = std::to_chars(p, label + sizeof label, o.countsecond).ptr;
+    D.setCountLabel(o.memo + 8, std::string_view(label, static_cast<size_t>(p - label)));
+  }
 }
 
 void SPINPIPE::SETHEAD() {
@@ -216,7 +229,7 @@ void SPINPIPE::SETMISES() {
   } BOXES[6] = {{XXN, rout::XN}, {XXR, rout::XR}, {XXP, rout::XP},
                 {XXM, rout::XM}, {XXE, rout::XE}, {XXO, rout::XO}};
   for (const auto& b : BOXES) {
-    if (c == b.letter) {
+    if (SAMELETTER(c, b.letter)) {
       MISECHS(b.box);
       return;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <random>
 
 #include "pipeline.h"
@@ -108,30 +110,51 @@ bool TOKEN(std::string_view tok, SCRIPT& out, uint32_t line, std::string& messag
 // than the engine itself.
 class BUFFERED {
  public:
-  explicit BUFFERED(SINK& sink) : SINK_(sink) { BUF_.reserve(CAP + 256); }
+  explicit BUFFERED(SINK& sink) : SINK_(sink), BUF_(new char[CAP + SLACK]) {}
+  // Room for N more bytes; a piece larger than the slack goes in by parts.
+  void ROOM(size_t n) {
+    if (N_ + n > CAP + SLACK) FLUSH();
+  }
   void PUT(std::string_view s) {
-    BUF_.append(s);
-    if (BUF_.size() >= CAP) FLUSH();
+    while (!s.empty()) {
+      ROOM(s.size() < SLACK ? s.size() : SLACK);
+      const size_t take = std::min(s.size(), CAP + SLACK - N_);
+      std::memcpy(BUF_.get() + N_, s.data(), take);
+      N_ += take;
+      s.remove_prefix(take);
+    }
+    if (N_ >= CAP) FLUSH();
   }
-  void PUT(char c) { BUF_ += c; }
+  void PUT(char c) {
+    ROOM(1);
+    BUF_[N_++] = c;
+  }
   void PUTNUM(int64_t v) {
-    char tmp[24];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    BUF_.append(tmp, r.ptr);
+    ROOM(24);
+    N_ = static_cast<size_t>(std::to_chars(BUF_.get() + N_, BUF_.get() + CAP + SLACK, v).ptr -
+                             BUF_.get());
   }
+  // Short pieces with room already made (ROOM): no checks per piece.
+  void RAW(std::string_view s) {
+    std::memcpy(BUF_.get() + N_, s.data(), s.size());
+    N_ += s.size();
+  }
+  void RAW(char c) { BUF_[N_++] = c; }
   bool FLUSH() {
-    if (!BUF_.empty()) {
-      if (!SINK_.WRITE(BUF_)) OK_ = false;
-      BUF_.clear();
+    if (N_ > 0) {
+      if (!SINK_.WRITE(std::string_view(BUF_.get(), N_))) OK_ = false;
+      N_ = 0;
     }
     return OK_;
   }
   bool OK() const { return OK_; }
 
  private:
-  static constexpr size_t CAP = 1 << 16;
+  static constexpr size_t CAP = 1 << 16;  // handed over when this full
+  static constexpr size_t SLACK = 4096;   // room for one row past CAP
   SINK& SINK_;
-  std::string BUF_;
+  std::unique_ptr<char[]> BUF_;
+  size_t N_ = 0;
   bool OK_ = true;
 };
 
@@ -154,11 +177,24 @@ class CSVDISPLAY final : public unit1::DISPLAY {
 
   void writeRow(int, const unit1::SHEETROW& cells) override {
     if (!CSV) return;
-    for (int c = 0; c < unit1::SHEETCOLS; ++c) {
-      if (c > 0) OUT.PUT(',');
-      OUT.PUT(cells[c]);
+    size_t n = unit1::SHEETCOLS;
+    for (const std::string& cell : cells) n += cell.size();
+    if (n > 2048) {  // never for the sheet's numbers and letters; safe all the same
+      for (int c = 0; c < unit1::SHEETCOLS; ++c) {
+        if (c > 0) OUT.PUT(',');
+        OUT.PUT(cells[c]);
+      }
+      OUT.PUT('\n');
+      return;
     }
-    OUT.PUT('\n');
+    OUT.ROOM(n);
+    OUT.RAW(cells[0]);
+    for (int c = 1; c < unit1::SHEETCOLS; ++c) {
+      OUT.RAW(',');
+      OUT.RAW(cells[c]);
+    }
+    OUT.RAW('\n');
+    OUT.PUT(std::string_view());  // hands a full buffer over
   }
   void showMessage(std::string_view text) override {
     if (text == unit1::MSGSTOPWIN) ++STOPWINS;
