@@ -102,6 +102,7 @@ class INVARIANTS {
   int32_t prevSITG_ = 0;
   int32_t prevK_ = 0;
   bool americanSaturated_ = false;
+  int64_t americanChecks_ = 0;
 
   static bool IsChance(std::string_view p) {
     using namespace xmodul;
@@ -250,6 +251,12 @@ class INVARIANTS {
       case 4: {  // American: balance + live numbers = the fresh list's sum
         const auto& A = FG2AME;
         const I64 fresh = I64{A.GETNELEM()} * A.GETVELEM();
+        if (k > 0 && SIT != A.GETGP()) f << "American SIT " << SIT << " != GP " << A.GETGP() << "; ";
+        // A long list is summed on every 64th check only (and whenever a
+        // cycle closes): summing thousands of numbers after every spin of a
+        // ten-thousand-spin losing streak would dominate the run.
+        ++americanChecks_;
+        if (A.GETBB() - A.GETAA() > 512 && americanChecks_ % 64 != 0 && SITG == prevSITG_) break;
         if (A.GETGP() == MINI || A.GETGP() == MAXI) americanSaturated_ = true;
         I64 live = 0;
         bool isFresh = A.GETGP() == 0 && A.GETAA() == 1 && A.GETBB() == A.GETNELEM() + 1;
@@ -264,7 +271,6 @@ class INVARIANTS {
         if (isFresh) americanSaturated_ = false;
         if (!americanSaturated_ && A.GETGP() + live != fresh)
           f << "American balance " << A.GETGP() << " + live " << live << " != " << fresh << "; ";
-        if (k > 0 && SIT != A.GETGP()) f << "American SIT " << SIT << " != GP " << A.GETGP() << "; ";
         break;
       }
       default:

@@ -1,0 +1,116 @@
+// Fuzz target: a compact byte encoding of the player's actions drives the
+// spin pipeline directly, and every invariant is checked after every action;
+// a broken one aborts with its description.
+//
+// Encoding. The first byte chooses the run: bit 7 set keeps plan
+// (byte & 3) + 1 throughout (progression changes are ignored, and the
+// plan-specific balance laws are checked); clear lets the plan change. Then
+// one operation per byte, its arguments in the bytes that follow (missing
+// bytes read as 0):
+//   0x00-0x5f  the number (op % 37)
+//   0x60-0x6f  zeros: (op & 15) + 1 of them in a row
+//   0x70-0x7f  losing streak: ((op & 15) << 8 | a) + 1 spins, each a number
+//              that loses the pending bet, every a-th (if a > 1) a zero
+//   0x80-0x87  winning streak: (op & 7) * 4 + 1 spins, each winning the bet
+//   0x88-0x8f  pattern: (op & 7) + 1 numbers (each byte % 37), repeated
+//              (a << 8 | b) + 1 times: fills record sheets, long zero runs
+//   0x90-0x9f  "RND" once per draw, (op & 15) + 1 draws
+//   0xa0-0xa3  progression (op & 3) + 1
+//   0xa4-0xa7  "Num.Step" a % 99 + 2
+//   0xa8-0xab  "Val.Step" a % 100 + 1
+//   0xac-0xaf  "Value": a decimal number a - 64
+//   0xb0-0xb7  "Value": one of the texts of the table below (a % size)
+//   0xb8-0xbf  "Value": the next a % 24 bytes as they are
+//   0xc0-0xcf  "STOP WIN" a % 101, "STOP LOSE" b % 101
+//   0xd0-0xdf  "reset cn"
+//   0xe0-0xe7  "reset Carnet"
+//   0xe8-0xff  the number (op % 37)
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "driver.h"
+
+namespace {
+
+constexpr int64_t MAXSPINS = 25000;  // two and a half sheets: keeps an input well under a second
+
+struct READER {
+  const uint8_t* p;
+  size_t n;
+  bool more() const { return n > 0; }
+  uint8_t next() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+};
+
+const std::string& TEXT(size_t i) {
+  static const std::string TEXTS[] = {"",           " ",           "+",    "-",
+                                      "2147483648", "-2147483649", "0x10", "2147483647",
+                                      "-2147483648", "0",          "-1",   "1",
+                                      "+5",         "00000000002", "1e3",  std::string(10000, '7')};
+  return TEXTS[i % std::size(TEXTS)];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  READER in{data, size};
+  const uint8_t head = in.next();
+  const int plan = head & 0x80 ? (head & 3) + 1 : 0;
+  quibelo_test::PLAYER p(plan, head);
+  while (in.more() && p.OK() && p.SPINS() < MAXSPINS && !p.PIPE().ENDED()) {
+    const uint8_t op = in.next();
+    if (op < 0x60 || op >= 0xe8) {
+      p.SPIN(op % 37);
+    } else if (op < 0x70) {
+      for (int i = (op & 15) + 1; i > 0 && p.OK(); --i) p.SPIN(0);
+    } else if (op < 0x80) {
+      const uint8_t a = in.next();
+      const int count = ((op & 15) << 8 | a) + 1;
+      for (int i = 1; i <= count && p.OK(); ++i) p.SPIN(a > 1 && i % a == 0 ? 0 : p.LOSER());
+    } else if (op < 0x88) {
+      for (int i = (op & 7) * 4 + 1; i > 0 && p.OK(); --i) p.SPIN(p.WINNER());
+    } else if (op < 0x90) {
+      int32_t pattern[8];
+      const int len = (op & 7) + 1;
+      for (int i = 0; i < len; ++i) pattern[i] = in.next() % 37;
+      const int hi = in.next(), lo = in.next();
+      const int times = (hi << 8 | lo) + 1;
+      for (int t = 0; t < times && p.OK() && p.SPINS() < MAXSPINS; ++t)
+        for (int i = 0; i < len && p.OK(); ++i) p.SPIN(pattern[i]);
+    } else if (op < 0xa0) {
+      for (int i = (op & 15) + 1; i > 0 && p.OK(); --i) p.DRAW1();
+    } else if (op < 0xa4) {
+      p.SETPROG((op & 3) + 1);
+    } else if (op < 0xa8) {
+      p.SETNUMSTEP(in.next() % 99 + 2);
+    } else if (op < 0xac) {
+      p.SETVALSTEP(in.next() % 100 + 1);
+    } else if (op < 0xb0) {
+      p.S.VALUETEXT = std::to_string(int{in.next()} - 64);
+    } else if (op < 0xb8) {
+      p.S.VALUETEXT = TEXT(in.next());
+    } else if (op < 0xc0) {
+      std::string t;
+      for (int i = in.next() % 24; i > 0 && in.more(); --i) t += static_cast<char>(in.next());
+      p.S.VALUETEXT = t;
+    } else if (op < 0xd0) {
+      const uint8_t a = in.next(), b = in.next();
+      p.SETLIMITS(a % 101, b % 101);
+    } else if (op < 0xe0) {
+      p.RESETCN();
+    } else {
+      p.RESETCARNET();
+    }
+  }
+  if (!p.OK()) {
+    std::fprintf(stderr, "invariant broken (plan %d): %s\n", plan, p.FAILURE().c_str());
+    std::abort();
+  }
+  return 0;
+}

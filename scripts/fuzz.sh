@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under the address and
+# undefined-behaviour sanitizers (build-fuzz) and runs each for SECONDS
+# (default 60). Fails on the first finding: a crash, a sanitizer report, a
+# broken invariant, a timeout or a leak; the input that caused it is kept in
+# build-fuzz/artifacts/.
+#
+#   scripts/fuzz.sh [SECONDS]
+#
+# The corpora grow in build-fuzz/corpus/<target> and are reused by the next
+# run; they start from fuzz/corpus/ and the replay test scripts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=build-fuzz
+
+# Asserts stay on (no NDEBUG): the value series check their slot indices.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQUIBELO_FUZZ=ON -DQUIBELO_BUILD_GUI=OFF \
+  -DQUIBELO_BUILD_TESTS=OFF -DQUIBELO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j 2 --target quibelo_fuzz_pipeline quibelo_fuzz_replay
+
+mkdir -p "$build/artifacts" "$build/corpus/pipeline" "$build/corpus/replay"
+cp -n fuzz/corpus/pipeline/* "$build/corpus/pipeline/"
+cp -n fuzz/corpus/replay/* "$build/corpus/replay/"
+if [ -d tests/replay/cases ]; then
+  find tests/replay/cases -type f -size -64k | while read -r f; do
+    cp -n "$f" "$build/corpus/replay/case-$(echo "$f" | md5sum | cut -c1-12)"
+  done
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+for target in pipeline replay; do
+  echo "== fuzzing $target for ${seconds}s"
+  if ! "$build/fuzz/quibelo_fuzz_$target" -max_total_time="$seconds" -timeout=25 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+      "$build/corpus/$target" >"$build/fuzz-$target.log" 2>&1; then
+    echo "FINDING in $target: see $build/fuzz-$target.log and $build/artifacts/"
+    grep -E -m 20 'ERROR|runtime error|invariant broken|^[A-Za-z ]+: |SUMMARY|Test unit written' \
+      "$build/fuzz-$target.log" || tail -30 "$build/fuzz-$target.log"
+    status=1
+  else
+    grep -E 'DONE|number_of_executed_units|peak_rss' "$build/fuzz-$target.log" | tail -3
+  fi
+done
+if [ "$status" -eq 0 ]; then echo "fuzz: 2 passed, 0 failed"; else echo "fuzz: failed"; fi
+exit "$status"
