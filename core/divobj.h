@@ -20,6 +20,17 @@ namespace divobj {
 
 inline constexpr int32_t SLOTS = 9999;
 
+// Equality of two short texts. The engine compares one- and two-letter codes
+// several times per spin; comparing them in line is much cheaper than the
+// library call that string_view's operator== makes for a length it cannot
+// see at compile time.
+constexpr bool SAME(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // A short text held inline. The series hold chance, dozen and column codes
 // ("R", "D1", ...), never more than a few characters; seven is ample.
 class CODE {

@@ -27,8 +27,8 @@ void SET02(const PAIR& p) {
   const int32_t k = p.ledger.MCN.GETVLINT();
   const std::string_view d = p.ledger.MMP.GETVLASTR(k - 1);
   divobj::DIVERS& state = p.ledger.SIT;
-  if (d == p.first || d == p.second) {
-    if (p.ledger.CHX.GETVLASTR(k) == d)
+  if (divobj::SAME(d, p.first) || divobj::SAME(d, p.second)) {
+    if (divobj::SAME(p.ledger.CHX.GETVLASTR(k), d))
       state.SETCN();
     else
       --state.CN;
@@ -41,7 +41,8 @@ void SET02(const PAIR& p) {
 void SET03(const PAIR& p) {
   const int32_t k = p.ledger.MCN.GETVLINT();
   const std::string_view before = p.ledger.CHX.GETVLASTR(k - 1);
-  if (before == p.first || before == p.second) p.ledger.MMP.SETVLASTR(before, k);
+  if (divobj::SAME(before, p.first) || divobj::SAME(before, p.second))
+    p.ledger.MMP.SETVLASTR(before, k);
 }
 
 }  // namespace pairsys

@@ -14,13 +14,15 @@ DIVERS PROGR, NSTEP, VSTEP, NVSTEP, FGWIN, FGMMT;
 namespace {
 
 std::string_view PICK(std::string_view got, std::string_view a, std::string_view b) {
-  if (got == a) return a;
-  if (got == b) return b;
+  if (divobj::SAME(got, a)) return a;
+  if (divobj::SAME(got, b)) return b;
   return {};
 }
 
 bool ISCHANCE(std::string_view p) {
-  return p == XXR || p == XXN || p == XXP || p == XXM || p == XXE || p == XXO;
+  using divobj::SAME;
+  return SAME(p, XXR) || SAME(p, XXN) || SAME(p, XXP) || SAME(p, XXM) || SAME(p, XXE) ||
+         SAME(p, XXO);
 }
 
 }  // namespace
@@ -35,7 +37,8 @@ void SET02ALL() {
   if (!ISCHANCE(p)) return;
   const int32_t j = TBRN.MCN.GETVLINT();
   const bool won =
-      p == TBRN.CHX.GETVLASTR(j) || p == TBPM.CHX.GETVLASTR(j) || p == TBEO.CHX.GETVLASTR(j);
+      divobj::SAME(p, TBRN.CHX.GETVLASTR(j)) || divobj::SAME(p, TBPM.CHX.GETVLASTR(j)) ||
+      divobj::SAME(p, TBEO.CHX.GETVLASTR(j));
   FGWIN.SETVLINT(won ? 1 : 2);
 }
 
