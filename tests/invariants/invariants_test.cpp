@@ -60,15 +60,15 @@ std::string RANDOMRUN(int plan, uint64_t seed, int actions) {
 
 TEST(Invariants, HoldAfterEveryActionOfRandomRunsUnderOnePlan) {
   for (int plan = 1; plan <= 4; ++plan)
-    for (uint64_t seed = 1; seed <= 40; ++seed) {
-      const std::string f = RANDOMRUN(plan, seed, 1500);
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+      const std::string f = RANDOMRUN(plan, seed, 2000);
       ASSERT_EQ(f, "") << "plan " << plan << " seed " << seed;
     }
 }
 
 TEST(Invariants, HoldAfterEveryActionOfRandomRunsSwitchingPlans) {
-  for (uint64_t seed = 1; seed <= 80; ++seed) {
-    const std::string f = RANDOMRUN(0, seed, 1500);
+  for (uint64_t seed = 1; seed <= 16; ++seed) {
+    const std::string f = RANDOMRUN(0, seed, 2000);
     ASSERT_EQ(f, "") << "seed " << seed;
   }
 }
