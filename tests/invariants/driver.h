@@ -63,11 +63,18 @@ class PLAYER {
     if (pipe_.YT != before) return Fail("a draw that did not complete wrote a row");
     return Check(ended || pipe_.YT == unit1::XTLIM ? AFTER::SPIN_REFUSED : AFTER::SPIN_ABANDONED);
   }
+  // "RND" with a count of `count`, checked as a whole.
+  bool DRAW(int32_t count) {
+    pipe_.DRAW(count, rng_, S);
+    spins_ += count;
+    const std::string f = inv_.CHECK(AFTER::DRAW, pipe_, S, display_.S, count);
+    return f.empty() ? true : Fail(f);
+  }
   // A number that loses the pending bet (any nonzero number when none is
   // pending): long losing streaks are where the plans' stakes run away.
   int32_t LOSER() {
     const int32_t k = xmodul::GETK();
-    const std::string_view p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k) : std::string_view{};
+    const std::string p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k).str() : std::string();
     for (int tries = 0; tries < 64; ++tries) {
       const int32_t n = 1 + static_cast<int32_t>(rng_() % 36);
       if (!CARRIES(n, p)) return n;
@@ -76,7 +83,7 @@ class PLAYER {
   }
   int32_t WINNER() {
     const int32_t k = xmodul::GETK();
-    const std::string_view p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k) : std::string_view{};
+    const std::string p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k).str() : std::string();
     for (int tries = 0; tries < 64; ++tries) {
       const int32_t n = 1 + static_cast<int32_t>(rng_() % 36);
       if (p.empty() || CARRIES(n, p)) return n;

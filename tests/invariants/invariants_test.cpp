@@ -34,7 +34,10 @@ std::string RANDOMRUN(int plan, uint64_t seed, int actions) {
     } else if (w < 760) {
       for (int32_t i = pick(10) + 1; i > 0 && p.OK(); --i) p.SPIN(p.WINNER());
     } else if (w < 820) {
-      for (int32_t i = pick(5) + 1; i > 0 && p.OK(); --i) p.DRAW1();
+      if (pick(4) == 0)
+        p.DRAW(pick(101));
+      else
+        for (int32_t i = pick(5) + 1; i > 0 && p.OK(); --i) p.DRAW1();
     } else if (w < 840) {
       p.RESETCN();
     } else if (w < 846) {

@@ -73,7 +73,9 @@ class TRACKINGDISPLAY : public unit1::DISPLAY {
 };
 
 // Which action the state follows.
-enum class AFTER { SPIN_DONE, SPIN_ABANDONED, SPIN_REFUSED, RESETCN, RESETCARNET };
+// DRAW: a random draw of up to `draws` spins, checked as a whole. NOTHING:
+// an action that changes no state (a draw of 0).
+enum class AFTER { SPIN_DONE, SPIN_ABANDONED, SPIN_REFUSED, RESETCN, RESETCARNET, DRAW, NOTHING };
 
 class INVARIANTS {
  public:
@@ -84,9 +86,32 @@ class INVARIANTS {
   // Returns the first broken invariant, or the empty text. `settings` are
   // the ones the action ran with; `shown` is cleared of its messages.
   std::string CHECK(AFTER after, const unit1::SPINPIPE& pipe, const unit1::SPINSETTINGS& settings,
-                    SHOWN& shown) {
+                    SHOWN& shown, int32_t draws = 1) {
     std::ostringstream f;
+    if (after == AFTER::DRAW) {
+      // A draw is a run of complete spins, possibly cut short by an invalid
+      // "Value" or a full sheet: judged like the single spin it ends with.
+      const int64_t spun = int64_t{pipe.YT} - prevYT_;
+      if (spun < 0 || spun > draws) f << "a draw of " << draws << " wrote " << spun << " rows; ";
+      bool limits = true;
+      for (const auto& m : shown.messages)
+        limits = limits && (m == unit1::MSGSTOPWIN || m == unit1::MSGSTOPLOSE || m == unit1::MSGLIMIT);
+      if (!limits) f << "a draw showed a message that is no limit; ";
+      const bool cut = !shown.errors.empty() || shown.ended;
+      if (!shown.errors.empty() && !(unit1::TOINTEGER(settings.VALUETEXT)))
+        after = AFTER::SPIN_ABANDONED;
+      else if (shown.ended)
+        after = AFTER::SPIN_REFUSED;
+      else
+        after = AFTER::SPIN_DONE;
+      if (spun == 0 && after == AFTER::SPIN_DONE) after = AFTER::NOTHING;  // a draw of 0
+      shown.messages.clear();
+      if (!cut && spun != draws) f << "a draw of " << draws << " stopped after " << spun << "; ";
+      prevYT_ = pipe.YT - (after == AFTER::SPIN_DONE ? 1 : 0);
+      inDraw_ = true;
+    }
     Check(after, pipe, settings, shown, f);
+    inDraw_ = false;
     shown.messages.clear();
     shown.errors.clear();
     return f.str();
@@ -102,6 +127,7 @@ class INVARIANTS {
   int32_t prevSITG_ = 0;
   int32_t prevK_ = 0;
   bool americanSaturated_ = false;
+  bool inDraw_ = false;  // several spins since the last check
   int64_t americanChecks_ = 0;
 
   static bool IsChance(std::string_view p) {
@@ -151,6 +177,7 @@ class INVARIANTS {
         break;
       default:
         if (dYT != 0) f << "an action without a spin moved YT by " << dYT << "; ";
+        if (inDraw_) break;
         if (k != prevK_ && after != AFTER::RESETCARNET) f << "k moved without a spin; ";
         if (SITG != prevSITG_) f << "SITG moved without a spin; ";
     }
@@ -169,13 +196,13 @@ class INVARIANTS {
       const int32_t j = TBRN.MCN.GETVLINT();
       const unit1::SHEETROW& r = sh.lastRow;
       const std::string want[] = {std::to_string(pipe.YT),
-                                  std::string(TBRN.CHX.GETVLASTR(j)),
-                                  std::string(TBPM.CHX.GETVLASTR(j)),
-                                  std::string(TBEO.CHX.GETVLASTR(j)),
+                                  TBRN.CHX.GETVLASTR(j).str(),
+                                  TBPM.CHX.GETVLASTR(j).str(),
+                                  TBEO.CHX.GETVLASTR(j).str(),
                                   std::to_string(TBRN.SIT.GETCN()),
                                   std::to_string(TBPM.SIT.GETCN()),
                                   std::to_string(TBEO.SIT.GETCN()),
-                                  std::string(TBFG2.MMP.GETVLASTR(k)),
+                                  TBFG2.MMP.GETVLASTR(k).str(),
                                   std::to_string(TBFG2.MMT.GETVLAINT(k)),
                                   std::to_string(SIT),
                                   std::to_string(SITG)};
@@ -190,7 +217,7 @@ class INVARIANTS {
       std::vector<std::string> stops;
       if (st.WINLIMIT > 0 && SITG >= st.WINLIMIT) stops.emplace_back(unit1::MSGSTOPWIN);
       if (st.LOSELIMIT > 0 && SIT <= -st.LOSELIMIT) stops.emplace_back(unit1::MSGSTOPLOSE);
-      if (sh.messages != stops) f << "stop messages differ from the limits; ";
+      if (!inDraw_ && sh.messages != stops) f << "stop messages differ from the limits; ";
     } else if (after != AFTER::SPIN_REFUSED && !sh.messages.empty()) {
       f << "message \"" << sh.messages.front() << "\" without a spin; ";
     }
@@ -200,10 +227,10 @@ class INVARIANTS {
     int yellow = 0;
     for (int b = SHOWN::FIRSTBOX; b <= SHOWN::LASTBOX; ++b) yellow += sh.boxYellow[b] ? 1 : 0;
     if (yellow > 1) f << yellow << " stake boxes yellow; ";
-    const std::string_view pending = k > 0 ? TBFG2.MMP.GETVLASTR(k) : std::string_view{};
+    const std::string pending = k > 0 ? TBFG2.MMP.GETVLASTR(k).str() : std::string();
     const int stakeBox = spun && IsChance(pending) ? BoxOf(pending) : 0;
     for (int b = SHOWN::FIRSTBOX; b <= SHOWN::LASTBOX; ++b) {
-      if (after == AFTER::SPIN_ABANDONED || after == AFTER::SPIN_REFUSED) break;
+      if (after == AFTER::SPIN_ABANDONED || after == AFTER::SPIN_REFUSED || after == AFTER::NOTHING) break;
       const bool wantYellow = b == stakeBox;
       const std::string wantText = wantYellow ? std::to_string(TBFG2.MMT.GETVLAINT(k)) : "0";
       if (sh.boxYellow[b] != wantYellow || sh.boxText[b] != wantText)
@@ -244,7 +271,7 @@ class INVARIANTS {
         if (n < 0 || n > obiuniprogres::TBLROWS) f << "Martingale row " << n << "; ";
         else if (SIT != want) f << "Martingale balance " << SIT << " at row " << n << ", want " << want << "; ";
         // Each won cycle banks exactly one piece.
-        if (!restarted && SITG > prevSITG_ && I64{SITG} - prevSITG_ != 1 && SITG != MAXI)
+        if (!restarted && !inDraw_ && SITG > prevSITG_ && I64{SITG} - prevSITG_ != 1 && SITG != MAXI)
           f << "Martingale banked " << I64{SITG} - prevSITG_ << " in one spin; ";
         break;
       }
@@ -252,18 +279,22 @@ class INVARIANTS {
         const auto& A = FG2AME;
         const I64 fresh = I64{A.GETNELEM()} * A.GETVELEM();
         if (k > 0 && SIT != A.GETGP()) f << "American SIT " << SIT << " != GP " << A.GETGP() << "; ";
+        // Balances and stakes saturate at the 32-bit limits, after which the
+        // law no longer holds exactly; it is not judged again until a fresh
+        // list. A balance can only get there through the band below, where
+        // the checks see it, since one action moves it by far less.
+        if (A.GETGP() <= -(1 << 29) || A.GETGP() >= (1 << 29)) americanSaturated_ = true;
         // A long list is summed on every 64th check only (and whenever a
         // cycle closes): summing thousands of numbers after every spin of a
         // ten-thousand-spin losing streak would dominate the run.
         ++americanChecks_;
         if (A.GETBB() - A.GETAA() > 512 && americanChecks_ % 64 != 0 && SITG == prevSITG_) break;
-        if (A.GETGP() == MINI || A.GETGP() == MAXI) americanSaturated_ = true;
         I64 live = 0;
         bool isFresh = A.GETGP() == 0 && A.GETAA() == 1 && A.GETBB() == A.GETNELEM() + 1;
         for (int32_t p = A.GETAA(); p >= 1 && p < A.GETBB() && p <= obiamerica::LISTSLOTS; ++p) {
           live += A.GETTBL(p);
           if (A.GETTBL(p) <= 0) f << "American list has a hole at " << p << "; ";
-          if (A.GETTBL(p) == MAXI) americanSaturated_ = true;
+          if (A.GETTBL(p) >= (1 << 29)) americanSaturated_ = true;
           isFresh = isFresh && A.GETTBL(p) == A.GETVELEM();
         }
         for (int32_t p = 1; p < A.GETAA() && p <= obiamerica::LISTSLOTS; ++p)

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Soak run: millions of spins through `quibelo-replay --auto-reset` under the
+# address and undefined-behaviour sanitizers, with random setting changes
+# (plans, list parameters, "Value" texts valid and not, stop limits, both
+# resets). Three runs of 1, 5 and 10 million spins report their peak resident
+# memory; the run fails when the sanitizers report anything, when a run does
+# not complete, or when the peak of the longest run exceeds that of the
+# shortest by more than SOAK_MAX_GROWTH_KB (default 4096): memory must not
+# grow with the number of spins.
+#
+#   scripts/soak.sh [MILLIONS...]      default: 1 5 10
+#   BUILD=build-asan (default) names the sanitizer build directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build-asan}
+maxgrowth=${SOAK_MAX_GROWTH_KB:-4096}
+runs=("$@")
+[ ${#runs[@]} -gt 0 ] || runs=(1 5 10)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBELO_SANITIZE=ON \
+  -DQUIBELO_BUILD_GUI=OFF -DQUIBELO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j 2 --target quibelo-replay
+replay="$build/app/quibelo-replay"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# A script of about M million spins: draws of 100 numbers with, before each,
+# a random setting change now and then. Draws keep the script short (the
+# script is read whole before it runs), so memory measures the run, not the
+# script.
+script() {
+  awk -v millions="$1" 'BEGIN {
+    srand(20240601);
+    draws = millions * 10800;  # some draws are cut short by an invalid "Value"
+    for (d = 0; d < draws; d++) {
+      r = int(rand() * 100);
+      if (r < 6) printf "prog:%d\n", 1 + int(rand() * 4);
+      else if (r < 9) printf "numstep:%d\n", 2 + int(rand() * 99);
+      else if (r < 12) printf "valstep:%d\n", 1 + int(rand() * 100);
+      else if (r < 14) printf "value:%d\n", int(rand() * 200) - 20;
+      else if (r == 14) print "value:x1";
+      else if (r == 15) { print "value:"; print "rnd:3"; printf "value:%d\n", 1 + int(rand() * 50); }
+      else if (r < 18) printf "win:%d lose:%d\n", int(rand() * 101), int(rand() * 101);
+      else if (r < 21) print "reset-cn";
+      else if (r == 21) print "reset-carnet";
+      else if (r < 30) { for (i = 0; i < 20; i++) printf "0 "; print ""; }
+      print "rnd:100";
+    }
+  }'
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+first=""
+last=""
+for m in "${runs[@]}"; do
+  script "$m" >"$tmp/script"
+  start=$(date +%s)
+  # Message lines can run to gigabytes (a stop limit shows after every spin):
+  # only what is not a message line is kept.
+  "$replay" --auto-reset --summary --seed 7 "$tmp/script" >"$tmp/summary" \
+    2> >(grep -av '^spin [0-9]*: ' >"$tmp/unexpected") &
+  pid=$!
+  rss=0
+  # The peak resident size only grows, so its last reading before the end is
+  # the run's peak.
+  while kill -0 "$pid" 2>/dev/null; do
+    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+    [ -z "$v" ] || rss=$v
+    sleep 0.2
+  done
+  status=0
+  wait "$pid" || status=$?
+  sleep 0.5  # let the filter of standard error finish
+  if [ "$status" -ne 0 ] || [ -s "$tmp/unexpected" ]; then
+    echo "soak: the run of $m million spins failed (status $status)"
+    head -40 "$tmp/unexpected"
+    exit 1
+  fi
+  spins=$(sed -n 's/^spins: //p' "$tmp/summary")
+  sheets=$(sed -n 's/^sheets: //p' "$tmp/summary")
+  echo "soak: ${m}M: spins ${spins:-?}, sheets ${sheets:-?}, peak RSS ${rss} kB, $(( $(date +%s) - start )) s"
+  [ -n "$first" ] || first=$rss
+  last=$rss
+done
+growth=$((last - first))
+echo "soak: peak RSS grew by ${growth} kB from the shortest to the longest run (limit ${maxgrowth} kB)"
+if [ "$growth" -gt "$maxgrowth" ]; then
+  echo "soak: 0 passed, 1 failed"
+  exit 1
+fi
+echo "soak: 1 passed, 0 failed"
