@@ -3,10 +3,15 @@
 # address and undefined-behaviour sanitizers, with random setting changes
 # (plans, list parameters, "Value" texts valid and not, stop limits, both
 # resets). Three runs of 1, 5 and 10 million spins report their peak resident
-# memory; the run fails when the sanitizers report anything, when a run does
-# not complete, or when the peak of the longest run exceeds that of the
-# shortest by more than SOAK_MAX_GROWTH_KB (default 4096): memory must not
-# grow with the number of spins.
+# memory. quibelo-replay reads and checks the whole script before it runs, so
+# a longer script costs memory of its own (about 2 MB more for 10 million
+# spins, more under the sanitizers); each script is therefore also measured
+# parsed alone (the same script with a bad last token, which stops the tool
+# after parsing), and the run's own memory is the difference. The soak fails
+# when the sanitizers report anything, when a run does not complete, or when
+# the run's own memory of the longest run exceeds that of the shortest by
+# more than SOAK_MAX_GROWTH_KB (default 4096): it must not grow with the
+# number of spins.
 #
 #   scripts/soak.sh [MILLIONS...]      default: 1 5 10
 #   BUILD=build-asan (default) names the sanitizer build directory.
@@ -31,7 +36,7 @@ trap 'rm -rf "$tmp"' EXIT
 script() {
   awk -v millions="$1" 'BEGIN {
     srand(20240601);
-    draws = millions * 10800;  # some draws are cut short by an invalid "Value"
+    draws = millions * 11000;  # some draws are cut short by an invalid "Value"
     for (d = 0; d < draws; d++) {
       r = int(rand() * 100);
       if (r < 6) printf "prog:%d\n", 1 + int(rand() * 4);
@@ -77,14 +82,28 @@ for m in "${runs[@]}"; do
     head -40 "$tmp/unexpected"
     exit 1
   fi
+  # The same script parsed alone.
+  { cat "$tmp/script"; echo "end-of-soak-script"; } >"$tmp/parseonly"
+  "$replay" --auto-reset --summary --seed 7 "$tmp/parseonly" >/dev/null 2>&1 &
+  ppid=$!
+  parse=0
+  while kill -0 "$ppid" 2>/dev/null; do
+    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$ppid/status" 2>/dev/null || true)
+    [ -z "$v" ] || parse=$v
+    sleep 0.01
+  done
+  pstatus=0
+  wait "$ppid" || pstatus=$?
+  if [ "$pstatus" -ne 2 ]; then echo "soak: the parse-only run ended with $pstatus, not 2"; exit 1; fi
+  own=$((rss - parse))
   spins=$(sed -n 's/^spins: //p' "$tmp/summary")
   sheets=$(sed -n 's/^sheets: //p' "$tmp/summary")
-  echo "soak: ${m}M: spins ${spins:-?}, sheets ${sheets:-?}, peak RSS ${rss} kB, $(( $(date +%s) - start )) s"
-  [ -n "$first" ] || first=$rss
-  last=$rss
+  echo "soak: ${m}M: spins ${spins:-?}, sheets ${sheets:-?}, peak RSS ${rss} kB (script alone ${parse} kB, run ${own} kB), $(( $(date +%s) - start )) s"
+  [ -n "$first" ] || first=$own
+  last=$own
 done
 growth=$((last - first))
-echo "soak: peak RSS grew by ${growth} kB from the shortest to the longest run (limit ${maxgrowth} kB)"
+echo "soak: the run's own peak memory grew by ${growth} kB from the shortest to the longest run (limit ${maxgrowth} kB)"
 if [ "$growth" -gt "$maxgrowth" ]; then
   echo "soak: 0 passed, 1 failed"
   exit 1
