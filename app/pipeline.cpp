@@ -72,12 +72,6 @@ void PUT(std::string& cell, int32_t v) {
   cell.assign(buf, res.ptr);
 }
 
-// The chance letters are one character each: comparing that character is
-// the same test as comparing the texts, without a library call per letter.
-inline bool SAMELETTER(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.size() != 1 ? a == b : a[0] == b[0]);
-}
-
 }  // namespace
 
 void SPINPIPE::FORMCREATE() {
@@ -150,8 +144,8 @@ void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
 void SPINPIPE::SETMEMOS() {
   struct OUTCOME {
     const BASE& tracker;
-    std::string_view first, second;  // first at the left edge, second indented
-    std::string_view secondline;     // the second chance as its memo line
+    CODE first, second;           // first at the left edge, second indented
+    std::string_view secondline;  // the second chance as its memo line
     int32_t &countfirst, &countsecond;
     int memo;
   };
@@ -159,11 +153,11 @@ void SPINPIPE::SETMEMOS() {
                                {TBPM, XXP, XXM, "   M", CNP, CNM, 4},
                                {TBEO, XXE, XXO, "   O", CNE, CNO, 5}};
   for (const OUTCOME& o : outcomes) {
-    const std::string_view letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
-    if (SAMELETTER(letter, o.first)) {
+    const CODE letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
+    if (letter == o.first) {
       D.appendOutcome(o.memo, o.first);
       o.countfirst = satmath::inc(o.countfirst);
-    } else if (SAMELETTER(letter, o.second)) {
+    } else if (letter == o.second) {
       D.appendOutcome(o.memo, o.secondline);
       o.countsecond = satmath::inc(o.countsecond);
     }
@@ -222,14 +216,14 @@ void SPINPIPE::SETMISES() {
     return;
   }
   SETPUNTA(TBFG2.MMT.GETVLAINT(k));
-  const std::string_view c = TBFG2.MMP.GETVLASTR(k);
+  const CODE c = TBFG2.MMP.GETVLASTR(k);
   static constexpr struct {
-    std::string_view letter;
+    CODE letter;
     int32_t box;
   } BOXES[6] = {{XXN, rout::XN}, {XXR, rout::XR}, {XXP, rout::XP},
                 {XXM, rout::XM}, {XXE, rout::XE}, {XXO, rout::XO}};
   for (const auto& b : BOXES) {
-    if (SAMELETTER(c, b.letter)) {
+    if (c == b.letter) {
       MISECHS(b.box);
       return;
     }

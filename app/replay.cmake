@@ -11,4 +11,5 @@ target_compile_definitions(quibelo-replay PRIVATE
 target_link_libraries(quibelo-replay PRIVATE quibelo_replaylib quibelo_warnings)
 set_target_properties(quibelo-replay PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-install(TARGETS quibelo-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+quibelo_optimize(quibelo_replaylib)
+quibelo_optimize(quibelo-replay)

@@ -7,10 +7,12 @@
 // only where a slot is written. Slot 0 exists, is never written and always
 // reads cleared: readers that look at slot k when k is 0 get 0 or "".
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,42 +22,42 @@ namespace divobj {
 
 inline constexpr int32_t SLOTS = 9999;
 
-// Equality of two short texts. The engine compares one- and two-letter codes
-// several times per spin; comparing them in line is much cheaper than the
-// library call that string_view's operator== makes for a length it cannot
-// see at compile time.
-constexpr bool SAME(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// A short text held inline. The series hold chance, dozen and column codes
-// ("R", "D1", ...), never more than a few characters; seven is ample.
+// A short text held inline, in eight bytes: up to seven characters and the
+// length. The series hold chance, dozen and column codes ("R", "D1", ...),
+// never more than a few characters. Two codes are equal exactly when their
+// eight bytes are, so the engine's many letter comparisons per spin are one
+// machine compare each, and the letter constants are codes themselves.
 class CODE {
  public:
   static constexpr int CAP = 7;
   constexpr CODE() = default;
-  CODE(std::string_view s) { set(s); }  // NOLINT: texts convert implicitly
-  void set(std::string_view s) {
+  constexpr CODE(std::string_view s) { set(s); }  // NOLINT: texts convert implicitly
+  template <size_t N>
+  constexpr CODE(const char (&s)[N]) : CODE(std::string_view(s, N - 1)) {}  // NOLINT
+  CODE(const std::string& s) : CODE(std::string_view(s)) {}                 // NOLINT
+  constexpr void set(std::string_view s) {
     assert(s.size() <= CAP && "value series texts are short codes");
     const size_t n = s.size() < CAP ? s.size() : CAP;
-    // The empty text may come as a view with no data at all, which memcpy
-    // must not be handed even for zero bytes.
-    if (n > 0) std::memcpy(c_, s.data(), n);
-    std::memset(c_ + n, 0, sizeof c_ - n);
+    for (size_t i = 0; i < sizeof c_; ++i) c_[i] = i < n ? s[i] : '\0';
     c_[CAP] = static_cast<char>(n);
   }
-  std::string_view view() const { return {c_, static_cast<size_t>(c_[CAP])}; }
-  operator std::string_view() const { return view(); }  // NOLINT
+  constexpr std::string_view view() const { return {c_, static_cast<size_t>(c_[CAP])}; }
+  constexpr operator std::string_view() const { return view(); }  // NOLINT
   std::string str() const { return std::string(view()); }
-  bool empty() const { return c_[CAP] == 0; }
-  friend bool operator==(const CODE& a, std::string_view b) { return a.view() == b; }
+  constexpr bool empty() const { return c_[CAP] == 0; }
+  friend constexpr bool operator==(const CODE& a, const CODE& b) {
+    return std::bit_cast<uint64_t>(a.c_) == std::bit_cast<uint64_t>(b.c_);
+  }
+  friend constexpr bool operator==(const CODE& a, std::string_view b) { return a.view() == b; }
+  friend constexpr bool operator==(const CODE& a, const char* b) {
+    return a.view() == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& os, const CODE& c) { return os << c.view(); }
 
  private:
   char c_[CAP + 1] = {};
 };
+static_assert(sizeof(CODE) == 8);
 
 struct DIVERS {
   int32_t CN = 0;
@@ -87,8 +89,8 @@ struct DIVERS {
 
   void SETVLINT(int32_t vl) { VLINT = vl; }
   int32_t GETVLINT() const { return VLINT; }
-  void SETVLSTR(std::string_view vl) { VLSTR.set(vl); }
-  std::string_view GETVLSTR() const { return VLSTR; }
+  void SETVLSTR(CODE vl) { VLSTR = vl; }
+  const CODE& GETVLSTR() const { return VLSTR; }
   void SETVLBOOL(bool vl) { VLBOOL = vl; }
   bool GETVLBOOL() const { return VLBOOL; }
   void SETVLDOUBLE(double vl) { VLDOUBLE = vl; }
@@ -102,11 +104,11 @@ struct DIVERS {
     assert(readable(ix));
     return VLAINT[ix];
   }
-  void SETVLASTR(std::string_view vl, int32_t ix) {
+  void SETVLASTR(CODE vl, int32_t ix) {
     assert(writable(ix));
-    VLASTR[ix].set(vl);
+    VLASTR[ix] = vl;
   }
-  std::string_view GETVLASTR(int32_t ix) const {
+  const CODE& GETVLASTR(int32_t ix) const {
     assert(readable(ix));
     return VLASTR[ix];
   }

@@ -22,13 +22,18 @@ constexpr int32_t BLACKS[18] = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 
 // Ring position of entry IX; entry 0 (log empty) maps to the never-written slot 0.
 constexpr int32_t SLOT(int32_t IX) { return IX <= 0 ? 0 : (IX - 1) % LOGSLOTS + 1; }
 
-std::string_view READ(const CODE* log, int32_t IX) { return log[SLOT(IX)]; }
+const CODE& READ(const CODE* log, int32_t IX) { return log[SLOT(IX)]; }
 
-void FILL(int32_t* table, const int32_t (&numbers)[18]) {
+// The colour letter of each number, kept by the two table fills so that
+// classifying a number is one lookup rather than a walk over both tables.
+CODE COLOUR[37];
+
+void FILL(int32_t* table, const int32_t (&numbers)[18], CODE letter) {
   CN = 0;
   for (int32_t n : numbers) {
     SETCN();
     table[CN] = n;
+    COLOUR[n] = letter;
   }
   CN = 0;
 }
@@ -53,18 +58,17 @@ int32_t GETCNCL() {
 }
 
 void SETRNX(int32_t NUM) {
-  for (int i = 1; i <= 18; ++i) {
-    if (TBNN[i] == NUM) RN[SLOT(CN)].set("N");
-    if (TBRR[i] == NUM) RN[SLOT(CN)].set("R");
-  }
+  // Exactly one of the tables holds each of 1..36; nothing is written for a
+  // number neither holds (as before the tables are filled).
+  if (NUM >= 1 && NUM <= 36 && !COLOUR[NUM].empty()) RN[SLOT(CN)] = COLOUR[NUM];
 }
 
 void SETPMX(int32_t NUM) {
-  if (NUM >= 1 && NUM <= 18) PM[SLOT(CN)].set("M");
-  if (NUM > 18) PM[SLOT(CN)].set("P");
+  if (NUM >= 1 && NUM <= 18) PM[SLOT(CN)] = "M";
+  if (NUM > 18) PM[SLOT(CN)] = "P";
 }
 
-void SETOEX(int32_t NUM) { OE[SLOT(CN)].set(NUM % 2 > 0 ? "O" : "E"); }
+void SETOEX(int32_t NUM) { OE[SLOT(CN)] = NUM % 2 > 0 ? CODE("O") : CODE("E"); }
 
 void SETDOZZINE(int32_t N) {
   if (N >= 1 && N <= 12) SETDOZZ("D1");
@@ -86,21 +90,22 @@ void SETCOONNE(int32_t N) {
   }
 }
 
-void SETDOZZ(std::string_view VL) { DOZZ[SLOT(CN)].set(VL); }
-void SETCOL(std::string_view VL) { COL[SLOT(CN)].set(VL); }
+void SETDOZZ(CODE VL) { DOZZ[SLOT(CN)] = VL; }
+void SETCOL(CODE VL) { COL[SLOT(CN)] = VL; }
 
-std::string_view GETRNX(int32_t IX) { return READ(RN, IX); }
-std::string_view GETPMX(int32_t IX) { return READ(PM, IX); }
-std::string_view GETOEX(int32_t IX) { return READ(OE, IX); }
-std::string_view GETDOZZ(int32_t IX) { return READ(DOZZ, IX); }
-std::string_view GETCOL(int32_t IX) { return READ(COL, IX); }
+const CODE& GETRNX(int32_t IX) { return READ(RN, IX); }
+const CODE& GETPMX(int32_t IX) { return READ(PM, IX); }
+const CODE& GETOEX(int32_t IX) { return READ(OE, IX); }
+const CODE& GETDOZZ(int32_t IX) { return READ(DOZZ, IX); }
+const CODE& GETCOL(int32_t IX) { return READ(COL, IX); }
 
-void SETTBRR() { FILL(TBRR, REDS); }
-void SETTBNN() { FILL(TBNN, BLACKS); }
+void SETTBRR() { FILL(TBRR, REDS, "R"); }
+void SETTBNN() { FILL(TBNN, BLACKS, "N"); }
 
 void SETROUTCL() {
   CN = 0;
   for (int32_t i = 0; i <= 20; ++i) TBRR[i] = TBNN[i] = 0;
+  for (CODE& c : COLOUR) c = {};
   for (int32_t i = 0; i <= LOGSLOTS; ++i) RN[i] = PM[i] = OE[i] = DOZZ[i] = COL[i] = {};
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "divobj.h"
+
 namespace rout {
 
 // Stake-box numbers: the chance's box is EditN on the table page.
@@ -33,13 +35,13 @@ void SETPMX(int32_t NUM);
 void SETOEX(int32_t NUM);
 void SETDOZZINE(int32_t N);
 void SETCOONNE(int32_t N);
-void SETDOZZ(std::string_view VL);
-void SETCOL(std::string_view VL);
-std::string_view GETRNX(int32_t IX);
-std::string_view GETPMX(int32_t IX);
-std::string_view GETOEX(int32_t IX);
-std::string_view GETDOZZ(int32_t IX);
-std::string_view GETCOL(int32_t IX);
+void SETDOZZ(divobj::CODE VL);
+void SETCOL(divobj::CODE VL);
+const divobj::CODE& GETRNX(int32_t IX);
+const divobj::CODE& GETPMX(int32_t IX);
+const divobj::CODE& GETOEX(int32_t IX);
+const divobj::CODE& GETDOZZ(int32_t IX);
+const divobj::CODE& GETCOL(int32_t IX);
 void SETTBRR();
 void SETTBNN();
 

@@ -25,10 +25,10 @@ void SET01(const PAIR& p) {
 
 void SET02(const PAIR& p) {
   const int32_t k = p.ledger.MCN.GETVLINT();
-  const std::string_view d = p.ledger.MMP.GETVLASTR(k - 1);
+  const divobj::CODE d = p.ledger.MMP.GETVLASTR(k - 1);
   divobj::DIVERS& state = p.ledger.SIT;
-  if (divobj::SAME(d, p.first) || divobj::SAME(d, p.second)) {
-    if (divobj::SAME(p.ledger.CHX.GETVLASTR(k), d))
+  if (d == p.first || d == p.second) {
+    if (p.ledger.CHX.GETVLASTR(k) == d)
       state.SETCN();
     else
       --state.CN;
@@ -40,9 +40,8 @@ void SET02(const PAIR& p) {
 
 void SET03(const PAIR& p) {
   const int32_t k = p.ledger.MCN.GETVLINT();
-  const std::string_view before = p.ledger.CHX.GETVLASTR(k - 1);
-  if (divobj::SAME(before, p.first) || divobj::SAME(before, p.second))
-    p.ledger.MMP.SETVLASTR(before, k);
+  const divobj::CODE before = p.ledger.CHX.GETVLASTR(k - 1);
+  if (before == p.first || before == p.second) p.ledger.MMP.SETVLASTR(before, k);
 }
 
 }  // namespace pairsys

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "divobj.h"
 #include "obibase.h"
 
 namespace pairsys {
 
 struct PAIR {
   obibase::BASE& ledger;
-  std::string_view first, second;  // the pair's two letters
-  std::string_view (*newest)();    // the pair's outcome of the newest logged number
+  divobj::CODE first, second;       // the pair's two letters
+  const divobj::CODE& (*newest)();  // the pair's outcome of the newest logged number
 };
 
 void SETSYS(const PAIR& p, int32_t V);

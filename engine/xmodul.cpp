@@ -13,32 +13,31 @@ DIVERS PROGR, NSTEP, VSTEP, NVSTEP, FGWIN, FGMMT;
 
 namespace {
 
-std::string_view PICK(std::string_view got, std::string_view a, std::string_view b) {
-  if (divobj::SAME(got, a)) return a;
-  if (divobj::SAME(got, b)) return b;
-  return {};
+// The letter of the pair that `got` is, as the constant itself, or the empty text.
+const CODE& PICK(const CODE& got, const CODE& a, const CODE& b) {
+  static constexpr CODE NONE;
+  if (got == a) return a;
+  if (got == b) return b;
+  return NONE;
 }
 
-bool ISCHANCE(std::string_view p) {
-  using divobj::SAME;
-  return SAME(p, XXR) || SAME(p, XXN) || SAME(p, XXP) || SAME(p, XXM) || SAME(p, XXE) ||
-         SAME(p, XXO);
+bool ISCHANCE(CODE p) {
+  return p == XXR || p == XXN || p == XXP || p == XXM || p == XXE || p == XXO;
 }
 
 }  // namespace
 
-std::string_view GETCHXRN() { return PICK(rout::GETRNX(rout::GETCN()), XXR, XXN); }
-std::string_view GETCHXPM() { return PICK(rout::GETPMX(rout::GETCN()), XXP, XXM); }
-std::string_view GETCHXEO() { return PICK(rout::GETOEX(rout::GETCN()), XXE, XXO); }
+const CODE& GETCHXRN() { return PICK(rout::GETRNX(rout::GETCN()), XXR, XXN); }
+const CODE& GETCHXPM() { return PICK(rout::GETPMX(rout::GETCN()), XXP, XXM); }
+const CODE& GETCHXEO() { return PICK(rout::GETOEX(rout::GETCN()), XXE, XXO); }
 
 void SET02ALL() {
   FGWIN.SETVLINT(0);
-  const std::string_view p = TBFG2.MMP.GETVLASTR(GETK() - 1);
+  const CODE p = TBFG2.MMP.GETVLASTR(GETK() - 1);
   if (!ISCHANCE(p)) return;
   const int32_t j = TBRN.MCN.GETVLINT();
   const bool won =
-      divobj::SAME(p, TBRN.CHX.GETVLASTR(j)) || divobj::SAME(p, TBPM.CHX.GETVLASTR(j)) ||
-      divobj::SAME(p, TBEO.CHX.GETVLASTR(j));
+      p == TBRN.CHX.GETVLASTR(j) || p == TBPM.CHX.GETVLASTR(j) || p == TBEO.CHX.GETVLASTR(j);
   FGWIN.SETVLINT(won ? 1 : 2);
 }
 

@@ -17,7 +17,8 @@ using divobj::DIVERS;
 using obibase::BASE;
 
 // Chance letters. The empty text means no chance and no bet.
-inline constexpr std::string_view XXR = "R", XXN = "N", XXP = "P", XXM = "M", XXE = "E", XXO = "O";
+using divobj::CODE;
+inline constexpr CODE XXR{"R"}, XXN{"N"}, XXP{"P"}, XXM{"M"}, XXE{"E"}, XXO{"O"};
 
 extern BASE TBFG2;             // the combined ledger of the single proposed bet
 extern BASE TBRN, TBPM, TBEO;  // the red/black, 19-36/1-18 and even/odd trackers
@@ -35,9 +36,9 @@ extern DIVERS FGMMT;   // VLBOOL: the last selection chose a pair
 inline int32_t GETK() { return TBFG2.MCN.GETCN(); }
 
 // Newest outcome of each pair, from the spin log.
-std::string_view GETCHXRN();
-std::string_view GETCHXPM();
-std::string_view GETCHXEO();
+const CODE& GETCHXRN();
+const CODE& GETCHXPM();
+const CODE& GETCHXEO();
 
 void SET02ALL();  // settle the bet chosen after the previous spin
 void SET03ALL();  // choose the bet for the next spin

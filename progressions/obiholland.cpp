@@ -6,28 +6,44 @@ namespace obiholland {
 
 void MTHOL::WRITETL(int32_t a, int32_t b) {
   const int32_t row = GETCNT();
-  if (row >= 1 && row <= TLROWS) TL[row] = ROW{a, b};
+  if (row < 1 || row > TLROWS) return;
+  TL[row] = ROW{a, b};
+  if (row > TLHIGH) TLHIGH = row;
+  if (b < 0 && a >= 0 && a < OPENLOSSES::LEVELS) {
+    OPEN.PREV[row] = OPEN.TOP[a];
+    OPEN.TOP[a] = row;
+    ++OPEN.COUNT[a];
+    if (a > OPEN.HIGHLEVEL) OPEN.HIGHLEVEL = a;
+  }
 }
 
 void MTHOL::SETCLTL() {
-  for (int32_t i = 1; i <= MX; ++i) TL[i] = ROW{};
+  // Every row up to MX is cleared; the rows above TLHIGH already are.
+  const int32_t last = TLHIGH < MX ? TLHIGH : MX;
+  for (int32_t i = 1; i <= last; ++i) TL[i] = ROW{};
+  TLHIGH = 0;
+  for (int32_t l = 0; l <= OPEN.HIGHLEVEL; ++l) OPEN.TOP[l] = OPEN.COUNT[l] = 0;
+  OPEN.HIGHLEVEL = 0;
 }
 
 void MTHOL::SETPLUSGP() { GP.SETVLINT(satmath::add(GETGP(), GETM())); }
 void MTHOL::SETMINUSGP() { GP.SETVLINT(satmath::sub(GETGP(), GETM())); }
 
 void MTHOL::SETCRTTL() {
+  // The open losses at level K among rows 1..CNT, and the highest-numbered
+  // of them, which is the most recent one entered at that level. (Rows above
+  // the last written one hold no open loss.)
   const int32_t K = GETM() - 1;
-  // The current bet's own row is in the range; the reset left it cleared.
-  const int32_t last = GETCNT() < TLROWS ? GETCNT() : TLROWS;
-  int32_t F1 = 0, F2 = 0;
-  for (int32_t I = 1; I <= last; ++I) {
-    if (TL[I].A == K && TL[I].B < 0) {
-      ++F1;
-      F2 = I;
+  int32_t F1 = 0;
+  if (K >= 0 && K < OPENLOSSES::LEVELS) {
+    F1 = OPEN.COUNT[K];
+    if (F1 > 0) {
+      const int32_t F2 = OPEN.TOP[K];
+      TL[F2].B = 0;
+      OPEN.TOP[K] = OPEN.PREV[F2];
+      --OPEN.COUNT[K];
     }
   }
-  if (F1 > 0) TL[F2].B = 0;
   SETFF(F1);
 }
 

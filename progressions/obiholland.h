@@ -55,11 +55,28 @@ struct MTHOL {
   void SETALLCL() {
     for (ROW& r : TL) r = ROW{};
     for (DIVERS* d : {&CNT, &M, &GP, &FF}) d->SETALLCL();
+    OPEN = OPENLOSSES{};
+    TLHIGH = 0;
   }
 
  private:
   // Writes row CNT when the record has room for it.
   void WRITETL(int32_t a, int32_t b);
+
+  // An index of the open losses of TL by stake level, so that a win finds
+  // the most recent open loss one level below the stake, and how many there
+  // are, without walking the whole record. It holds exactly the rows of TL
+  // with B = -1: rows enter it when a loss is written and leave it when a win
+  // crosses them out or the record is reset.
+  struct OPENLOSSES {
+    static constexpr int32_t LEVELS = TLROWS + 3;  // a stake can reach at most TLROWS + 2
+    int32_t TOP[LEVELS] = {};                      // most recent open row of each level, 0 for none
+    int32_t COUNT[LEVELS] = {};                    // open rows of each level
+    int32_t PREV[TLROWS + 1] = {};                 // the open row of the same level before this one
+    int32_t HIGHLEVEL = 0;                         // highest level entered since the last reset
+  } OPEN;
+  // Highest row written since the last reset: rows above it are all clear.
+  int32_t TLHIGH = 0;
 };
 
 }  // namespace obiholland

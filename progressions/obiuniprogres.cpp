@@ -65,20 +65,8 @@ void UNI::SETBTNRESET() {
   }
 }
 
-void UNI::SETNCN() { NCN = std::to_string(UNICN); }
-void UNI::SETTA() { TA = std::to_string(ROWN().A); }
-void UNI::SETTB() { TB = std::to_string(ROWN().B); }
-void UNI::SETTC() { TC = std::to_string(ROWN().C); }
-void UNI::SETTD() { TD = std::to_string(ROWN().D); }
-void UNI::SETTF() { TF = std::to_string(ROWN().F); }
-
 void UNI::SETREC() {
-  SETNCN();
-  SETTA();
-  SETTB();
-  SETTC();
-  SETTD();
-  SETTF();
+  PUBLISHED = UNICN >= 0 && UNICN <= TBLROWS ? UNICN : 0;
   SETPNA();
 }
 

@@ -23,8 +23,10 @@ struct UNI {
   int32_t GAIN = 0;
   int32_t CHANCE = 0;
   int32_t UNICN = 0;
-  // The current row, published as text.
-  std::string NCN, TA, TB, TC, TD, TF;
+  // The row last published: its number and values are what NCN, TA, TB,
+  // TC, TD and TF read as decimal text. The texts are made when asked for,
+  // not at every bet, since the engine itself uses the numbers.
+  int32_t PUBLISHED = 0;
   int32_t PNA = 0;
 
   void SETNPEZZI(int32_t VL) { NPEZZI = VL; }
@@ -45,24 +47,18 @@ struct UNI {
   // Row 1 of a fresh cycle, from the current parameters.
   void SETBTNRESET();
 
-  void SETNCN();
-  const std::string& GETNCN() const { return NCN; }
-  void SETTA();
-  const std::string& GETTA() const { return TA; }
-  void SETTB();
-  const std::string& GETTB() const { return TB; }
-  void SETTC();
-  const std::string& GETTC() const { return TC; }
-  void SETTD();
-  const std::string& GETTD() const { return TD; }
-  void SETTF();
-  const std::string& GETTF() const { return TF; }
+  std::string GETNCN() const { return std::to_string(PUBLISHED); }
+  std::string GETTA() const { return std::to_string(TBL[PUBLISHED].A); }
+  std::string GETTB() const { return std::to_string(TBL[PUBLISHED].B); }
+  std::string GETTC() const { return std::to_string(TBL[PUBLISHED].C); }
+  std::string GETTD() const { return std::to_string(TBL[PUBLISHED].D); }
+  std::string GETTF() const { return std::to_string(TBL[PUBLISHED].F); }
   void SETPNA() { PNA = ROWN().A; }
   int32_t GETPNA() const { return PNA; }
 
-  // The current row's values, for callers that want them as numbers rather
-  // than as the published texts.
-  const ROW& ROWN() const { return TBL[UNICN >= 0 && UNICN <= TBLROWS ? UNICN : 0]; }
+  // The published row's values, for callers that want them as numbers
+  // rather than as decimal texts.
+  const ROW& ROWN() const { return TBL[PUBLISHED]; }
 
  private:
   void SETREC();
