@@ -1,0 +1,76 @@
+// Bad input answered with a clear error and nothing lost: "Value" texts that
+// are no whole number abandon the spin with the error naming the text and
+// leave every piece of state as it was; script tokens whose digits are not
+// ASCII digits are refused naming their line, and an empty script is a run
+// of nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "driver.h"
+#include "replay.h"
+#include "rout.h"
+
+namespace {
+
+using quibelo_test::PLAYER;
+
+// Everything a spin could change, in one comparable value.
+auto STATE(const PLAYER& p) {
+  using namespace xmodul;
+  const int32_t k = GETK();
+  return std::make_tuple(p.PIPE().YT, k, TBFG2.SIT.GETVLINT(), TBFG2.SITG.GETVLINT(),
+                         TBFG2.MMP.GETVLASTR(k).str(), TBFG2.MMT.GETVLAINT(k), TBRN.SIT.GETCN(),
+                         TBPM.SIT.GETCN(), TBEO.SIT.GETCN(), FG2HOL.GETGP(), FG2HOL.GETM(),
+                         FG2UNI.GETUNICN(), FG2AME.GETGP(), FG2AME.GETPP(), NVSTEP.GETVLINT(),
+                         rout::GETCN(), p.PIPE().CNN, p.PIPE().CNR);
+}
+
+TEST(BadValue, EachTextAbandonsTheSpinNamingItAndChangesNothing) {
+  const std::string texts[] = {"",     " ",    "   ",         "+",           "-",
+                               "0x10", "1e3",  "2147483648",  "-2147483649", "\xd9\xa3",
+                               std::string(10000, '7')};
+  for (int plan = 1; plan <= 4; ++plan) {
+    PLAYER p(plan, 5);
+    // Into the middle of a losing cycle with a bet pending.
+    for (int i = 0; i < 40; ++i) p.SPIN(i < 8 ? 1 + i : p.LOSER());
+    for (const std::string& t : texts) {
+      const auto before = STATE(p);
+      p.S.VALUETEXT = t;
+      p.SPIN(17);  // the invariants check the error naming the text
+      p.SPIN(0);
+      p.DRAW(5);
+      EXPECT_EQ(STATE(p), before) << "plan " << plan << " text of " << t.size() << " chars";
+    }
+    EXPECT_EQ(p.FAILURE(), "") << "plan " << plan;
+    p.S.VALUETEXT = "2";
+    EXPECT_TRUE(p.SPIN(17));
+    EXPECT_EQ(p.FAILURE(), "");
+  }
+}
+
+TEST(BadScript, DigitsOtherThanAsciiAreRefusedNamingTheLine) {
+  // Arabic-Indic three, full-width one and two, superscript three, a
+  // thousands separator, and each inside an argument.
+  const char* const tokens[] = {"\xd9\xa3", "\xef\xbc\x91\xef\xbc\x92", "\xc2\xb3", "1,000",
+                                "rnd:\xd9\xa3", "prog:\xef\xbc\x92", "win:\xc2\xb3", "lose:1_0"};
+  for (const char* t : tokens) {
+    std::string out, err;
+    EXPECT_EQ(replay::RUNREPLAY(std::string("5 6\n") + t + "\n7", {}, out, err), replay::EXITSCRIPT) << t;
+    EXPECT_EQ(out, "") << t;
+    EXPECT_EQ(err.rfind("line 2: ", 0), 0u) << err;
+    EXPECT_NE(err.find(t), std::string::npos) << err;
+  }
+}
+
+TEST(BadScript, AnEmptyScriptIsARunOfNothing) {
+  for (const char* script : {"", "\n\n", "   # only a comment\n"}) {
+    std::string out, err;
+    EXPECT_EQ(replay::RUNREPLAY(script, {}, out, err), replay::EXITOK);
+    EXPECT_EQ(out, std::string(replay::CSVHEADER) + "\n");
+    EXPECT_EQ(err, "");
+  }
+}
+
+}  // namespace
