@@ -65,11 +65,31 @@ int32_t DRAWNUMBER(std::mt19937_64& rng) {
 
 namespace {
 
-// Plain decimal into a sheet cell, reusing the cell's storage.
-void PUT(std::string& cell, int32_t v) {
-  char buf[16];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  cell.assign(buf, res.ptr);
+// Plain decimal at `at` (room for 11 characters), returning the end. Most of
+// what a row or a label shows is a tracker state, a number of the wheel, a
+// small stake or balance: those take a shortcut.
+char* DECIMAL(char* at, int32_t v) {
+  if (v >= 0 && v < 10) {
+    *at = static_cast<char>('0' + v);
+    return at + 1;
+  }
+  if (v == -1) {
+    at[0] = '-';
+    at[1] = '1';
+    return at + 2;
+  }
+  if (v >= 10 && v < 100) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+    return at + 2;
+  }
+  return std::to_chars(at, at + 11, v).ptr;
+}
+
+// Plain decimal into a sheet cell.
+void PUT(SHEETCELL& cell, int32_t v) {
+  char* const at = cell.DATA();
+  cell.RESIZE(static_cast<size_t>(DECIMAL(at, v) - at));
 }
 
 }  // namespace
@@ -166,9 +186,9 @@ void SPINPIPE::SETMEMOS() {
   // long backtest rewrites them millions of times.
   for (const OUTCOME& o : outcomes) {
     char label[32];  // two counts of at most 10 digits and the comma
-    char* p = std::to_chars(label, label + 12, o.countfirst).ptr;
+    char* p = DECIMAL(label, o.countfirst);
     *p++ = ',';
-    p = std::to_chars(p, label + sizeof label, o.countsecond).ptr;
+    p = DECIMAL(p, o.countsecond);
     D.setCountLabel(o.memo + 8, std::string_view(label, static_cast<size_t>(p - label)));
   }
 }
@@ -189,7 +209,7 @@ void SPINPIPE::SETTABEL() {
   const int32_t j = TBRN.MCN.GETVLINT();
   XT = 0;
   auto number = [&](int32_t v) { PUT(row_[XT++], v); };
-  auto text = [&](std::string_view v) { row_[XT++].assign(v); };
+  auto text = [&](std::string_view v) { row_[XT++].SET(v); };
   number(YT);
   number(TBFG2.PRM.GETVLAINT(k));
   text(TBRN.CHX.GETVLASTR(j));

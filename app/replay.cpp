@@ -140,6 +140,12 @@ class BUFFERED {
     N_ += s.size();
   }
   void RAW(char c) { BUF_[N_++] = c; }
+  // A sheet cell, room already made: its whole storage is copied as one
+  // block and only its text counted, which beats a copy sized per cell.
+  void RAWCELL(const unit1::SHEETCELL& cell) {
+    std::memcpy(BUF_.get() + N_, cell.view().data(), unit1::SHEETCELL::CAP);
+    N_ += cell.size();
+  }
   bool FLUSH() {
     if (N_ > 0) {
       if (!SINK_.WRITE(std::string_view(BUF_.get(), N_))) OK_ = false;
@@ -177,21 +183,11 @@ class CSVDISPLAY final : public unit1::DISPLAY {
 
   void writeRow(int, const unit1::SHEETROW& cells) override {
     if (!CSV) return;
-    size_t n = unit1::SHEETCOLS;
-    for (const std::string& cell : cells) n += cell.size();
-    if (n > 2048) {  // never for the sheet's numbers and letters; safe all the same
-      for (int c = 0; c < unit1::SHEETCOLS; ++c) {
-        if (c > 0) OUT.PUT(',');
-        OUT.PUT(cells[c]);
-      }
-      OUT.PUT('\n');
-      return;
-    }
-    OUT.ROOM(n);
-    OUT.RAW(cells[0]);
+    OUT.ROOM(unit1::SHEETCOLS * (unit1::SHEETCELL::CAP + 1) + 1);
+    OUT.RAWCELL(cells[0]);
     for (int c = 1; c < unit1::SHEETCOLS; ++c) {
       OUT.RAW(',');
-      OUT.RAW(cells[c]);
+      OUT.RAWCELL(cells[c]);
     }
     OUT.RAW('\n');
     OUT.PUT(std::string_view());  // hands a full buffer over
@@ -205,10 +201,11 @@ class CSVDISPLAY final : public unit1::DISPLAY {
 
  private:
   void LINE(std::string_view text) {
-    ERR.PUT("spin ");
+    ERR.ROOM(32);
+    ERR.RAW("spin ");
     ERR.PUTNUM(static_cast<int64_t>(SPIN));
-    ERR.PUT(": ");
-    ERR.PUT(text);
+    ERR.RAW(": ");
+    ERR.PUT(text);  // any length: an invalid "Value" is named in full
     ERR.PUT('\n');
   }
   BUFFERED& OUT;
@@ -434,8 +431,7 @@ int RUNREPLAY(std::string_view script, const OPTIONS& options, SINK& out, SINK& 
   return RUNSCRIPT(parsed, options, out, err);
 }
 
-int RUNREPLAY(std::string_view script, const OPTIONS& options, std::string& out,
-              std::string& err) {
+int RUNREPLAY(std::string_view script, const OPTIONS& options, std::string& out, std::string& err) {
   STRINGSINK o, e;
   const int status = RUNREPLAY(script, options, o, e);
   out.append(o.TEXT);

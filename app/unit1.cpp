@@ -134,7 +134,7 @@ void SHEETMODEL::SETCELL(int col, int row, std::string_view text) {
     far_[{col, row}].assign(text);
   } else {
     if (row > static_cast<int>(rows_.size())) rows_.resize(row);
-    rows_[row - 1][col].assign(text);
+    rows_[row - 1][col].SET(text);
   }
   if (col == 0) {
     emit headerDataChanged(Qt::Vertical, row - 1, row - 1);

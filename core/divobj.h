@@ -52,6 +52,7 @@ class CODE {
   friend constexpr bool operator==(const CODE& a, const char* b) {
     return a.view() == std::string_view(b);
   }
+  friend bool operator==(const CODE& a, const std::string& b) { return a.view() == b; }
   friend std::ostream& operator<<(std::ostream& os, const CODE& c) { return os << c.view(); }
 
  private:
