@@ -6,10 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "shorttext.h"
 
 namespace unit1 {
 
@@ -23,43 +24,9 @@ struct SPINSETTINGS {
   int32_t LOSELIMIT = 0;        // "STOP LOSE", 0..100, 0 = off
 };
 
-// The text of one record sheet cell, held inline: a whole number of at most
-// eleven characters or a chance letter. Rows are built once per spin, so they
-// are plain data that needs no allocation and copies as a block.
-class SHEETCELL {
- public:
-  static constexpr size_t CAP = 15;
-  constexpr SHEETCELL() = default;
-  constexpr SHEETCELL(std::string_view s) { SET(s); }  // NOLINT: texts convert implicitly
-  template <size_t N>
-  constexpr SHEETCELL(const char (&s)[N]) : SHEETCELL(std::string_view(s, N - 1)) {}  // NOLINT
-  SHEETCELL(const std::string& s) : SHEETCELL(std::string_view(s)) {}                 // NOLINT
-  constexpr void SET(std::string_view s) {
-    n_ = static_cast<unsigned char>(s.size() < CAP ? s.size() : CAP);
-    for (size_t i = 0; i < n_; ++i) c_[i] = s[i];
-  }
-  // Room for the caller to write up to CAP characters, then RESIZE to what it wrote.
-  char* DATA() { return c_; }
-  void RESIZE(size_t n) { n_ = static_cast<unsigned char>(n < CAP ? n : CAP); }
-  constexpr std::string_view view() const { return {c_, n_}; }
-  constexpr operator std::string_view() const { return view(); }  // NOLINT
-  std::string str() const { return std::string(view()); }
-  constexpr size_t size() const { return n_; }
-  constexpr bool empty() const { return n_ == 0; }
-  friend constexpr bool operator==(const SHEETCELL& a, const SHEETCELL& b) {
-    return a.view() == b.view();
-  }
-  friend constexpr bool operator==(const SHEETCELL& a, std::string_view b) { return a.view() == b; }
-  friend constexpr bool operator==(const SHEETCELL& a, const char* b) {
-    return a.view() == std::string_view(b);
-  }
-  friend bool operator==(const SHEETCELL& a, const std::string& b) { return a.view() == b; }
-  friend std::ostream& operator<<(std::ostream& os, const SHEETCELL& c) { return os << c.view(); }
-
- private:
-  char c_[CAP] = {};
-  unsigned char n_ = 0;
-};
+// The text of one record sheet cell: a whole number of at most eleven
+// characters or a chance letter.
+using SHEETCELL = divobj::SHORTTEXT<15>;
 
 // One record sheet row: the texts of columns 0..11.
 inline constexpr int SHEETCOLS = 12;

@@ -143,7 +143,7 @@ class BUFFERED {
   // A sheet cell, room already made: its whole storage is copied as one
   // block and only its text counted, which beats a copy sized per cell.
   void RAWCELL(const unit1::SHEETCELL& cell) {
-    std::memcpy(BUF_.get() + N_, cell.view().data(), unit1::SHEETCELL::CAP);
+    std::memcpy(BUF_.get() + N_, cell.view().data(), unit1::SHEETCELL::CAPACITY);
     N_ += cell.size();
   }
   bool FLUSH() {
@@ -183,7 +183,7 @@ class CSVDISPLAY final : public unit1::DISPLAY {
 
   void writeRow(int, const unit1::SHEETROW& cells) override {
     if (!CSV) return;
-    OUT.ROOM(unit1::SHEETCOLS * (unit1::SHEETCELL::CAP + 1) + 1);
+    OUT.ROOM(unit1::SHEETCOLS * (unit1::SHEETCELL::CAPACITY + 1) + 1);
     OUT.RAWCELL(cells[0]);
     for (int c = 1; c < unit1::SHEETCOLS; ++c) {
       OUT.RAW(',');

@@ -1,0 +1,71 @@
+#pragma once
+// SHORTTEXT<CAP>: a text of at most CAP characters held inline, with its
+// length, in CAP + 1 bytes. The engine keeps chance, dozen and column codes
+// in such texts, and a record sheet row is twelve of them, so neither ever
+// allocates and both copy as plain blocks. Bytes past the text are always
+// zero, so two texts are equal exactly when all their bytes are: for the
+// eight-byte codes that is one machine compare.
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace divobj {
+
+template <size_t CAP>
+class SHORTTEXT {
+  static_assert(CAP >= 1 && CAP <= 255);
+
+ public:
+  static constexpr size_t CAPACITY = CAP;
+
+  constexpr SHORTTEXT() = default;
+  constexpr SHORTTEXT(std::string_view s) { SET(s); }  // NOLINT: texts convert implicitly
+  template <size_t N>
+  constexpr SHORTTEXT(const char (&s)[N]) : SHORTTEXT(std::string_view(s, N - 1)) {}  // NOLINT
+  SHORTTEXT(const std::string& s) : SHORTTEXT(std::string_view(s)) {}                 // NOLINT
+
+  // A longer text is a programming error; release builds keep its start.
+  constexpr void SET(std::string_view s) {
+    assert(s.size() <= CAP && "a short text holds at most CAP characters");
+    const size_t n = s.size() < CAP ? s.size() : CAP;
+    for (size_t i = 0; i < CAP; ++i) c_[i] = i < n ? s[i] : '\0';
+    n_ = static_cast<unsigned char>(n);
+  }
+  // Room to write up to CAP characters in place; RESIZE then says how many.
+  char* DATA() { return c_; }
+  void RESIZE(size_t n) {
+    if (n > CAP) n = CAP;
+    for (size_t i = n; i < n_; ++i) c_[i] = '\0';
+    n_ = static_cast<unsigned char>(n);
+  }
+
+  constexpr std::string_view view() const { return {c_, n_}; }
+  constexpr operator std::string_view() const { return view(); }  // NOLINT
+  std::string str() const { return std::string(view()); }
+  constexpr size_t size() const { return n_; }
+  constexpr bool empty() const { return n_ == 0; }
+
+  friend constexpr bool operator==(const SHORTTEXT& a, const SHORTTEXT& b) {
+    if constexpr (CAP == 7) {
+      return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    } else {
+      return a.view() == b.view();
+    }
+  }
+  friend constexpr bool operator==(const SHORTTEXT& a, std::string_view b) { return a.view() == b; }
+  friend constexpr bool operator==(const SHORTTEXT& a, const char* b) {
+    return a.view() == std::string_view(b);
+  }
+  friend bool operator==(const SHORTTEXT& a, const std::string& b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& os, const SHORTTEXT& t) { return os << t.view(); }
+
+ private:
+  char c_[CAP] = {};
+  unsigned char n_ = 0;
+};
+
+}  // namespace divobj
