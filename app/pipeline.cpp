@@ -88,7 +88,7 @@ char* DECIMAL(char* at, int32_t v) {
 
 // Plain decimal into a sheet cell.
 void PUT(SHEETCELL& cell, int32_t v) {
-  char* const at = cell.DATA();
+  char* const at = cell.CLEARED();
   cell.RESIZE(static_cast<size_t>(DECIMAL(at, v) - at));
 }
 
@@ -105,7 +105,7 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
   if (ended_) return SPIN::ENDED;
   if (!GETEND()) return SPIN::ENDED;
   if (!SETINITIAL(settings)) return SPIN::ABANDONED;
-  D.appendNumber(NUM);
+  if (D.showsControls()) D.appendNumber(NUM);
   rout::SETALL(NUM);
   if (NUM > 0) {
     mysysxx::SETSYSXX(NUM);
@@ -172,16 +172,18 @@ void SPINPIPE::SETMEMOS() {
   const OUTCOME outcomes[3] = {{TBRN, XXN, XXR, "   R", CNN, CNR, 3},
                                {TBPM, XXP, XXM, "   M", CNP, CNM, 4},
                                {TBEO, XXE, XXO, "   O", CNE, CNO, 5}};
+  const bool shown = D.showsControls();
   for (const OUTCOME& o : outcomes) {
     const CODE letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
     if (letter == o.first) {
-      D.appendOutcome(o.memo, o.first);
+      if (shown) D.appendOutcome(o.memo, o.first);
       o.countfirst = satmath::inc(o.countfirst);
     } else if (letter == o.second) {
-      D.appendOutcome(o.memo, o.secondline);
+      if (shown) D.appendOutcome(o.memo, o.secondline);
       o.countsecond = satmath::inc(o.countsecond);
     }
   }
+  if (!shown) return;
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
   for (const OUTCOME& o : outcomes) {
@@ -209,7 +211,7 @@ void SPINPIPE::SETTABEL() {
   const int32_t j = TBRN.MCN.GETVLINT();
   XT = 0;
   auto number = [&](int32_t v) { PUT(row_[XT++], v); };
-  auto text = [&](std::string_view v) { row_[XT++].SET(v); };
+  auto text = [&](const CODE& v) { row_[XT++].SET(v); };
   number(YT);
   number(TBFG2.PRM.GETVLAINT(k));
   text(TBRN.CHX.GETVLASTR(j));
@@ -226,6 +228,7 @@ void SPINPIPE::SETTABEL() {
 }
 
 void SPINPIPE::CLTEXTSE() {
+  if (!D.showsControls()) return;
   for (int box = rout::XR; box <= rout::XP; ++box) D.setStakeBox(box, "0", false);
 }
 
@@ -251,7 +254,7 @@ void SPINPIPE::SETMISES() {
 }
 
 void SPINPIPE::MISECHS(int32_t N) {
-  if (N >= rout::XR && N <= rout::XP) D.setStakeBox(N, GETSPUNTA(), true);
+  if (N >= rout::XR && N <= rout::XP && D.showsControls()) D.setStakeBox(N, GETSPUNTA(), true);
 }
 
 void SPINPIPE::RESETCN() {

@@ -37,6 +37,11 @@ using SHEETROW = std::array<SHEETCELL, SHEETCOLS>;
 class DISPLAY {
  public:
   virtual ~DISPLAY() = default;
+  // False for a display without the window's controls (the number list, the
+  // outcome memos, their count labels, the stake boxes), such as the replay
+  // tool's CSV: the pipeline then spares itself the texts of those controls.
+  // The counts and the stake on display are kept all the same.
+  virtual bool showsControls() const { return true; }
   // Memo1: a new last line with the number in decimal.
   virtual void appendNumber(int32_t num) = 0;
   // Memo3, Memo4, Memo5 (memo = 3, 4, 5): a new last line.

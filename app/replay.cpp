@@ -173,6 +173,7 @@ class CSVDISPLAY final : public unit1::DISPLAY {
   uint64_t SPIN = 0;  // the script's spin being processed, from 1
   int64_t STOPWINS = 0, STOPLOSES = 0;
 
+  bool showsControls() const override { return false; }
   void appendNumber(int32_t) override {}
   void appendOutcome(int, std::string_view) override {}
   void setCountLabel(int, std::string_view) override {}

@@ -9,9 +9,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace divobj {
 
@@ -32,16 +34,29 @@ class SHORTTEXT {
   constexpr void SET(std::string_view s) {
     assert(s.size() <= CAP && "a short text holds at most CAP characters");
     const size_t n = s.size() < CAP ? s.size() : CAP;
-    for (size_t i = 0; i < CAP; ++i) c_[i] = i < n ? s[i] : '\0';
+    if (std::is_constant_evaluated()) {
+      for (size_t i = 0; i < CAP; ++i) c_[i] = i < n ? s[i] : '\0';
+    } else {
+      std::memset(c_, 0, CAP);  // a fixed size: a store or two, no call
+      for (size_t i = 0; i < n; ++i) c_[i] = s[i];
+    }
     n_ = static_cast<unsigned char>(n);
   }
-  // Room to write up to CAP characters in place; RESIZE then says how many.
-  char* DATA() { return c_; }
-  void RESIZE(size_t n) {
-    if (n > CAP) n = CAP;
-    for (size_t i = n; i < n_; ++i) c_[i] = '\0';
-    n_ = static_cast<unsigned char>(n);
+  // A shorter text's copy: its whole storage moves as one block.
+  template <size_t M>
+  requires(M < CAP) void SET(const SHORTTEXT<M>& t) {
+    std::memset(c_, 0, CAP);
+    std::memcpy(c_, t.c_, M);
+    n_ = t.n_;
   }
+  // The text emptied, with room to write up to CAP characters in place;
+  // RESIZE then says how many were written.
+  char* CLEARED() {
+    std::memset(c_, 0, CAP);
+    n_ = 0;
+    return c_;
+  }
+  void RESIZE(size_t n) { n_ = static_cast<unsigned char>(n < CAP ? n : CAP); }
 
   constexpr std::string_view view() const { return {c_, n_}; }
   constexpr operator std::string_view() const { return view(); }  // NOLINT
@@ -64,6 +79,8 @@ class SHORTTEXT {
   friend std::ostream& operator<<(std::ostream& os, const SHORTTEXT& t) { return os << t.view(); }
 
  private:
+  template <size_t>
+  friend class SHORTTEXT;
   char c_[CAP] = {};
   unsigned char n_ = 0;
 };
