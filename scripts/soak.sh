@@ -56,6 +56,18 @@ script() {
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Waits for process $1 to end, polling every $2 seconds, and prints its peak
+# resident size in kB: the peak only grows, so its last reading is the peak.
+peak_rss() {
+  local pid=$1 every=$2 kb=0 v
+  while kill -0 "$pid" 2>/dev/null; do
+    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+    [ -z "$v" ] || kb=$v
+    sleep "$every"
+  done
+  echo "$kb"
+}
+
 first=""
 last=""
 for m in "${runs[@]}"; do
@@ -66,14 +78,7 @@ for m in "${runs[@]}"; do
   "$replay" --auto-reset --summary --seed 7 "$tmp/script" >"$tmp/summary" \
     2> >(grep -av '^spin [0-9]*: ' >"$tmp/unexpected") &
   pid=$!
-  rss=0
-  # The peak resident size only grows, so its last reading before the end is
-  # the run's peak.
-  while kill -0 "$pid" 2>/dev/null; do
-    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-    [ -z "$v" ] || rss=$v
-    sleep 0.2
-  done
+  rss=$(peak_rss "$pid" 0.2)
   status=0
   wait "$pid" || status=$?
   sleep 0.5  # let the filter of standard error finish
@@ -86,12 +91,7 @@ for m in "${runs[@]}"; do
   { cat "$tmp/script"; echo "end-of-soak-script"; } >"$tmp/parseonly"
   "$replay" --auto-reset --summary --seed 7 "$tmp/parseonly" >/dev/null 2>&1 &
   ppid=$!
-  parse=0
-  while kill -0 "$ppid" 2>/dev/null; do
-    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$ppid/status" 2>/dev/null || true)
-    [ -z "$v" ] || parse=$v
-    sleep 0.01
-  done
+  parse=$(peak_rss "$ppid" 0.01)
   pstatus=0
   wait "$ppid" || pstatus=$?
   if [ "$pstatus" -ne 2 ]; then echo "soak: the parse-only run ended with $pstatus, not 2"; exit 1; fi

@@ -6,15 +6,7 @@
 #   capacity.sh BINARY
 set -u
 bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "$1: expected [$2], got [$3]"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/common.sh"
 ones() { for ((i = 0; i < $1; i++)); do echo 1; done; }
 
 # 9990 spins fill the sheet; spin 9991 shows the message and ends the run:

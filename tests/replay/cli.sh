@@ -4,15 +4,7 @@
 #   cli.sh BINARY VERSION
 set -u
 bin=$1 version=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "$1: expected [$2], got [$3]"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/common.sh"
 header='r,perm,RN,PM,EO,SNR,SPM,SEO,MP,MT,MS,MG'
 row1='1,17,N,M,O,0,0,0,,0,0,0'
 
