@@ -8,7 +8,12 @@ const PAIR RN{xmodul::TBRN, xmodul::XXR, xmodul::XXN, xmodul::GETCHXRN};
 const PAIR PM{xmodul::TBPM, xmodul::XXP, xmodul::XXM, xmodul::GETCHXPM};
 const PAIR EO{xmodul::TBEO, xmodul::XXE, xmodul::XXO, xmodul::GETCHXEO};
 
-void SETSYS(const PAIR& p, int32_t V) {
+namespace {
+
+// The update of one tracker, made for each of the three at compile time, so
+// that its letters and its log reader are constants of the code.
+template <const PAIR& p>
+void SYS(int32_t V) {
   p.ledger.MCN.SETVLINT(V);
   p.ledger.CHX.SETVLASTR(p.newest(), V);
   if (V == 1) SET01(p);
@@ -17,6 +22,8 @@ void SETSYS(const PAIR& p, int32_t V) {
     SET03(p);
   }
 }
+
+}  // namespace
 
 void SET01(const PAIR& p) {
   p.ledger.MMP.SETVLASTR({}, 1);
@@ -45,3 +52,24 @@ void SET03(const PAIR& p) {
 }
 
 }  // namespace pairsys
+
+namespace rnsys {
+void SETRNSYS(int32_t V) { pairsys::SYS<pairsys::RN>(V); }
+void SET01RN() { pairsys::SET01(pairsys::RN); }
+void SET02RN() { pairsys::SET02(pairsys::RN); }
+void SET03RN() { pairsys::SET03(pairsys::RN); }
+}  // namespace rnsys
+
+namespace pmsys {
+void SETPMSYS(int32_t V) { pairsys::SYS<pairsys::PM>(V); }
+void SET01PM() { pairsys::SET01(pairsys::PM); }
+void SET02PM() { pairsys::SET02(pairsys::PM); }
+void SET03PM() { pairsys::SET03(pairsys::PM); }
+}  // namespace pmsys
+
+namespace eosys {
+void SETEOSYS(int32_t V) { pairsys::SYS<pairsys::EO>(V); }
+void SET01EO() { pairsys::SET01(pairsys::EO); }
+void SET02EO() { pairsys::SET02(pairsys::EO); }
+void SET03EO() { pairsys::SET03(pairsys::EO); }
+}  // namespace eosys

@@ -18,7 +18,6 @@ struct PAIR {
   const divobj::CODE& (*newest)();  // the pair's outcome of the newest logged number
 };
 
-void SETSYS(const PAIR& p, int32_t V);
 void SET01(const PAIR& p);
 void SET02(const PAIR& p);
 void SET03(const PAIR& p);
@@ -28,22 +27,22 @@ extern const PAIR RN, PM, EO;
 }  // namespace pairsys
 
 namespace rnsys {
-inline void SETRNSYS(int32_t V) { pairsys::SETSYS(pairsys::RN, V); }
-inline void SET01RN() { pairsys::SET01(pairsys::RN); }
-inline void SET02RN() { pairsys::SET02(pairsys::RN); }
-inline void SET03RN() { pairsys::SET03(pairsys::RN); }
+void SETRNSYS(int32_t V);
+void SET01RN();
+void SET02RN();
+void SET03RN();
 }  // namespace rnsys
 
 namespace pmsys {
-inline void SETPMSYS(int32_t V) { pairsys::SETSYS(pairsys::PM, V); }
-inline void SET01PM() { pairsys::SET01(pairsys::PM); }
-inline void SET02PM() { pairsys::SET02(pairsys::PM); }
-inline void SET03PM() { pairsys::SET03(pairsys::PM); }
+void SETPMSYS(int32_t V);
+void SET01PM();
+void SET02PM();
+void SET03PM();
 }  // namespace pmsys
 
 namespace eosys {
-inline void SETEOSYS(int32_t V) { pairsys::SETSYS(pairsys::EO, V); }
-inline void SET01EO() { pairsys::SET01(pairsys::EO); }
-inline void SET02EO() { pairsys::SET02(pairsys::EO); }
-inline void SET03EO() { pairsys::SET03(pairsys::EO); }
+void SETEOSYS(int32_t V);
+void SET01EO();
+void SET02EO();
+void SET03EO();
 }  // namespace eosys
