@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <limits>
 
 #include "mysysxx.h"
@@ -69,21 +70,37 @@ namespace {
 // what a row or a label shows is a tracker state, a number of the wheel, a
 // small stake or balance: those take a shortcut.
 char* DECIMAL(char* at, int32_t v) {
-  if (v >= 0 && v < 10) {
-    *at = static_cast<char>('0' + v);
+  // "00" to "99": two digits at a time.
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445"
+      "46"
+      "47484950515253545556575859606162636465666768697071727374757677787980818283848586878889909192"
+      "93"
+      "949596979899";
+  uint32_t u = static_cast<uint32_t>(v);
+  if (v < 0) {
+    *at++ = '-';
+    u = 0u - u;  // the magnitude, also of the most negative value
+  }
+  if (u < 10) {
+    *at = static_cast<char>('0' + u);
     return at + 1;
   }
-  if (v == -1) {
-    at[0] = '-';
-    at[1] = '1';
+  if (u < 100) {
+    std::memcpy(at, PAIRS + 2 * u, 2);
     return at + 2;
   }
-  if (v >= 10 && v < 100) {
-    at[0] = static_cast<char>('0' + v / 10);
-    at[1] = static_cast<char>('0' + v % 10);
-    return at + 2;
+  if (u < 1000) {
+    *at = static_cast<char>('0' + u / 100);
+    std::memcpy(at + 1, PAIRS + 2 * (u % 100), 2);
+    return at + 3;
   }
-  return std::to_chars(at, at + 11, v).ptr;
+  if (u < 10000) {
+    std::memcpy(at, PAIRS + 2 * (u / 100), 2);
+    std::memcpy(at + 2, PAIRS + 2 * (u % 100), 2);
+    return at + 4;
+  }
+  return std::to_chars(at, at + 10, u).ptr;
 }
 
 // Plain decimal into a sheet cell.

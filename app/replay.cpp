@@ -142,10 +142,13 @@ class BUFFERED {
   void RAW(char c) { BUF_[N_++] = c; }
   // A sheet cell, room already made: its whole storage is copied as one
   // block and only its text counted, which beats a copy sized per cell.
-  void RAWCELL(const unit1::SHEETCELL& cell) {
-    std::memcpy(BUF_.get() + N_, cell.view().data(), unit1::SHEETCELL::CAPACITY);
-    N_ += cell.size();
+  void RAWCELL(const unit1::SHEETCELL& cell, char after) {
+    char* const at = BUF_.get() + N_;
+    std::memcpy(at, cell.view().data(), unit1::SHEETCELL::CAPACITY);
+    at[cell.size()] = after;
+    N_ += cell.size() + 1;
   }
+  void UNDO(size_t n) { N_ -= n; }
   bool FLUSH() {
     if (N_ > 0) {
       if (!SINK_.WRITE(std::string_view(BUF_.get(), N_))) OK_ = false;
@@ -164,13 +167,34 @@ class BUFFERED {
   bool OK_ = true;
 };
 
+// A count kept in decimal as well: counting up one touches the last digits
+// only, and the text is at hand whenever a line names the count.
+class DECIMALCOUNT {
+ public:
+  void NEXT() {
+    size_t i = N;
+    while (i > 0 && D[i - 1] == '9') D[--i] = '0';
+    if (i > 0) {
+      ++D[i - 1];
+    } else {  // all nines: one digit more
+      std::memmove(D + 1, D, N++);
+      D[0] = '1';
+    }
+  }
+  std::string_view text() const { return {D, N}; }
+
+ private:
+  char D[24] = {'0'};
+  size_t N = 1;
+};
+
 // The display of a run without a window: the record sheet rows become CSV
 // lines, the message boxes lines of text; everything else shows nothing.
 class CSVDISPLAY final : public unit1::DISPLAY {
  public:
   CSVDISPLAY(BUFFERED& out, BUFFERED& err, bool csv) : OUT(out), ERR(err), CSV(csv) {}
 
-  uint64_t SPIN = 0;  // the script's spin being processed, from 1
+  DECIMALCOUNT SPIN;  // the script's spin being processed, from 1
   int64_t STOPWINS = 0, STOPLOSES = 0;
 
   bool showsControls() const override { return false; }
@@ -185,11 +209,9 @@ class CSVDISPLAY final : public unit1::DISPLAY {
   void writeRow(int, const unit1::SHEETROW& cells) override {
     if (!CSV) return;
     OUT.ROOM(unit1::SHEETCOLS * (unit1::SHEETCELL::CAPACITY + 1) + 1);
-    OUT.RAWCELL(cells[0]);
-    for (int c = 1; c < unit1::SHEETCOLS; ++c) {
-      OUT.RAW(',');
-      OUT.RAWCELL(cells[c]);
-    }
+    // Each cell followed by a comma; the last comma becomes the line end.
+    for (const unit1::SHEETCELL& cell : cells) OUT.RAWCELL(cell, ',');
+    OUT.UNDO(1);
     OUT.RAW('\n');
     OUT.PUT(std::string_view());  // hands a full buffer over
   }
@@ -204,7 +226,7 @@ class CSVDISPLAY final : public unit1::DISPLAY {
   void LINE(std::string_view text) {
     ERR.ROOM(32);
     ERR.RAW("spin ");
-    ERR.PUTNUM(static_cast<int64_t>(SPIN));
+    ERR.RAW(SPIN.text());
     ERR.RAW(": ");
     ERR.PUT(text);  // any length: an invalid "Value" is named in full
     ERR.PUT('\n');
@@ -308,7 +330,7 @@ class RUNNER {
   unit1::SPINPIPE::SPIN ONESPIN(int32_t num) {
     using xmodul::TBFG2;
     if (OPT.AUTORESET && PIPE.YT >= unit1::XTLIM) RESETCARNET();
-    ++D.SPIN;
+    D.SPIN.NEXT();
     const int32_t k0 = xmodul::GETK();
     const bool pending = k0 > 0 && !TBFG2.MMP.GETVLASTR(k0).empty();
     const int32_t stake0 = TBFG2.MMT.GETVLAINT(k0);
