@@ -6,15 +6,16 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QTabBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
+#include <QTabBar>
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
 
+#include "memo.h"
 #include "rout.h"
 #include "ui_unit1.h"
 
@@ -396,12 +397,13 @@ bool TForm1::STARTBROWSER(const QString& address) {
 
 void TForm1::Button6Click() {
   const bool started = launcher_ ? launcher_(WEBSIT) : STARTBROWSER(WEBSIT);
-  if (!started) BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + WEBSIT);
+  if (!started)
+    BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + WEBSIT);
 }
 
 void TForm1::SpinEdit4Change() {
-  ui->Edit13->setText(QString::fromStdString(
-      unit1::VALUEPRODUCT(ui->SpinEdit4->value(), ui->SpinEdit5->value())));
+  ui->Edit13->setText(
+      QString::fromStdString(unit1::VALUEPRODUCT(ui->SpinEdit4->value(), ui->SpinEdit5->value())));
 }
 
 void TForm1::SpinEdit5Change() { SpinEdit4Change(); }
@@ -449,7 +451,7 @@ void TForm1::BOXSHOW(BOX kind, const QString& text) {
     boxhook_(kind, text);
     return;
   }
-  QMessageBox box(kind == BOX::ERROR ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  windowTitle(), text, QMessageBox::Ok, this);
+  QMessageBox box(kind == BOX::ERROR ? QMessageBox::Critical : QMessageBox::NoIcon, windowTitle(),
+                  text, QMessageBox::Ok, this);
   box.exec();
 }

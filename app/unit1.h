@@ -19,7 +19,7 @@ namespace Ui {
 class TForm1;
 }
 class QLineEdit;
-class QPlainTextEdit;
+class TMEMO;
 class QLabel;
 class QToolButton;
 
@@ -125,10 +125,10 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY {
   Ui::TForm1* ui;
   unit1::SPINPIPE pipe_{*this};
   unit1::SHEETMODEL sheet_;
-  std::vector<QToolButton*> speedbuttons_;  // SpeedButton1..37
-  std::array<QLineEdit*, 6> stakeboxes_{};  // Edit7..Edit12
+  std::vector<QToolButton*> speedbuttons_;    // SpeedButton1..37
+  std::array<QLineEdit*, 6> stakeboxes_{};    // Edit7..Edit12
   std::array<signed char, 6> stakeyellow_{};  // colour on show, -1 unknown
-  std::array<QPlainTextEdit*, 3> outcomememos_{};
+  std::array<TMEMO*, 3> outcomememos_{};
   std::array<QLabel*, 3> countlabels_{};
   BOXHOOK boxhook_;
   LAUNCHER launcher_;

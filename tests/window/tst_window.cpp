@@ -16,9 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include "memo.h"
+#include "rout.h"
 #include "ui_unit1.h"
 #include "unit1.h"
-#include "rout.h"
 #include "xmodul.h"
 
 namespace {
@@ -32,6 +33,7 @@ QStringList LINES(const QPlainTextEdit* memo) {
   const QString t = memo->toPlainText();
   return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
+QStringList LINES(const TMEMO* memo) { return memo->LINES(); }
 
 QColor BASECOLOUR(const QWidget* w) { return w->palette().color(QPalette::Base); }
 
@@ -64,7 +66,9 @@ class TestWindow : public QObject {
   QStringList BOXES() {
     QStringList l;
     for (QLineEdit* e : {ui().Edit7, ui().Edit8, ui().Edit9, ui().Edit10, ui().Edit11, ui().Edit12})
-      l << e->text() + (BASECOLOUR(e) == GREEN ? "/green" : BASECOLOUR(e) == YELLOW ? "/yellow" : "/?");
+      l << e->text() + (BASECOLOUR(e) == GREEN    ? "/green"
+                        : BASECOLOUR(e) == YELLOW ? "/yellow"
+                                                  : "/?");
     return l;
   }
 
@@ -73,7 +77,9 @@ class TestWindow : public QObject {
     xmodul::SETENGINECL();
     shown.clear();
     form = std::make_unique<TForm1>();
-    form->SETBOXHOOK([this](TForm1::BOX kind, const QString& text) { shown.push_back({kind, text}); });
+    form->SETBOXHOOK([this](TForm1::BOX kind, const QString& text) {
+      shown.push_back({kind, text});
+    });
     form->SETLAUNCHER([](const QString&) {
       qFatal("a test started the real browser");
       return false;
@@ -95,8 +101,8 @@ class TestWindow : public QObject {
     QVERIFY(ui().Button1->isHidden());
     QStringList head;
     for (int c = 0; c <= 12; ++c) head << CELL(c, 0);
-    QCOMPARE(head, (QStringList{"", "perm", "RN", "PM", "EO", "SNR", "SPM", "SEO", "MP", "MT",
-                                "MS", "MG", ""}));
+    QCOMPARE(head, (QStringList{"", "perm", "RN", "PM", "EO", "SNR", "SPM", "SEO", "MP", "MT", "MS",
+                                "MG", ""}));
     QCOMPARE(CELL(0, 1), QString());
     QCOMPARE(CELL(1, 1), QString());
     // The grid's fixed row and column are the view's headers.
@@ -121,7 +127,8 @@ class TestWindow : public QObject {
     }
     QCOMPARE(ui().Edit13->text(), QStringLiteral("2"));
     QVERIFY(ui().RadioButton1->isChecked());
-    for (QLabel* l : {ui().Label11, ui().Label12, ui().Label13}) QCOMPARE(l->text(), QStringLiteral("0"));
+    for (QLabel* l : {ui().Label11, ui().Label12, ui().Label13})
+      QCOMPARE(l->text(), QStringLiteral("0"));
     QCOMPARE(form->SETTINGS().PROGRESSION, 1);
   }
 
@@ -134,23 +141,23 @@ class TestWindow : public QObject {
       const char *name, *parent;
       int x, y, w, h;
     } rows[] = {
-        {"Memo1", "Panel1", 16, 8, 48, 128},       {"Panel2", "Panel1", 72, 80, 340, 58},
-        {"Label1", "Panel2", 8, 8, 33, 16},        {"Label4", "Panel2", 292, 8, 41, 16},
-        {"SpinEdit1", "Panel1", 16, 136, 56, 23},  {"Button2", "Panel1", 16, 160, 43, 25},
-        {"Button5", "Panel1", 360, 136, 75, 25},   {"Button3", "Panel1", 360, 184, 75, 25},
-        {"Panel4", "TabSheet1", 188, 88, 48, 38},  {"Panel5", "TabSheet1", 237, 89, 48, 38},
-        {"Edit7", "TabSheet1", 196, 96, 33, 23},   {"Edit8", "TabSheet1", 244, 96, 33, 23},
-        {"Edit9", "TabSheet1", 308, 103, 33, 23},  {"Edit10", "TabSheet1", 132, 104, 33, 23},
-        {"Edit11", "TabSheet1", 76, 103, 33, 23},  {"Edit12", "TabSheet1", 364, 103, 33, 23},
-        {"Memo2", "TabSheet1", 4, 264, 150, 90},   {"Button1", "TabSheet1", 164, 329, 48, 25},
+        {"Memo1", "Panel1", 16, 8, 48, 128},         {"Panel2", "Panel1", 72, 80, 340, 58},
+        {"Label1", "Panel2", 8, 8, 33, 16},          {"Label4", "Panel2", 292, 8, 41, 16},
+        {"SpinEdit1", "Panel1", 16, 136, 56, 23},    {"Button2", "Panel1", 16, 160, 43, 25},
+        {"Button5", "Panel1", 360, 136, 75, 25},     {"Button3", "Panel1", 360, 184, 75, 25},
+        {"Panel4", "TabSheet1", 188, 88, 48, 38},    {"Panel5", "TabSheet1", 237, 89, 48, 38},
+        {"Edit7", "TabSheet1", 196, 96, 33, 23},     {"Edit8", "TabSheet1", 244, 96, 33, 23},
+        {"Edit9", "TabSheet1", 308, 103, 33, 23},    {"Edit10", "TabSheet1", 132, 104, 33, 23},
+        {"Edit11", "TabSheet1", 76, 103, 33, 23},    {"Edit12", "TabSheet1", 364, 103, 33, 23},
+        {"Memo2", "TabSheet1", 4, 264, 150, 90},     {"Button1", "TabSheet1", 164, 329, 48, 25},
         {"SpeedButton37", "Panel1", 72, 32, 23, 22}, {"SpeedButton1", "Panel1", 96, 56, 23, 22},
         {"SpeedButton36", "Panel1", 360, 8, 23, 22}, {"SpeedButton17", "Panel1", 216, 32, 23, 22},
-        {"Label5", "TabSheet3", 3, 8, 61, 14},     {"SpinEdit2", "TabSheet3", 68, 1, 50, 23},
-        {"SpinEdit3", "TabSheet3", 188, 1, 50, 23}, {"Panel6", "TabSheet3", 3, 33, 209, 63},
+        {"Label5", "TabSheet3", 3, 8, 61, 14},       {"SpinEdit2", "TabSheet3", 68, 1, 50, 23},
+        {"SpinEdit3", "TabSheet3", 188, 1, 50, 23},  {"Panel6", "TabSheet3", 3, 33, 209, 63},
         {"RadioButton4", "Panel6", 105, 31, 87, 20}, {"Panel7", "TabSheet3", 12, 104, 200, 96},
-        {"SpinEdit4", "Panel7", 72, 30, 50, 23},   {"SpinEdit5", "Panel7", 72, 56, 50, 23},
-        {"Edit13", "Panel7", 128, 48, 56, 23},     {"Memo5", "TabSheet3", 372, 1, 59, 122},
-        {"Button4", "TabSheet3", 340, 152, 99, 25}, {"Button6", "TabSheet3", 228, 185, 120, 25},
+        {"SpinEdit4", "Panel7", 72, 30, 50, 23},     {"SpinEdit5", "Panel7", 72, 56, 50, 23},
+        {"Edit13", "Panel7", 128, 48, 56, 23},       {"Memo5", "TabSheet3", 372, 1, 59, 122},
+        {"Button4", "TabSheet3", 340, 152, 99, 25},  {"Button6", "TabSheet3", 228, 185, 120, 25},
     };
     for (const auto& r : rows)
       QTest::newRow(r.name) << r.name << r.parent << QRect(r.x, r.y, r.w, r.h);
@@ -175,8 +182,11 @@ class TestWindow : public QObject {
   void fontsAndColours() {
     auto font = [](QWidget* w) {
       const QFont f = w->font();
-      return QStringLiteral("%1 %2 %3%4").arg(f.family()).arg(f.pixelSize())
-          .arg(f.bold() ? "b" : "").arg(f.italic() ? "i" : "");
+      return QStringLiteral("%1 %2 %3%4")
+          .arg(f.family())
+          .arg(f.pixelSize())
+          .arg(f.bold() ? "b" : "")
+          .arg(f.italic() ? "i" : "");
     };
     QCOMPARE(font(form.get()), QStringLiteral("Arial 13 bi"));
     QCOMPARE(font(ui().Label1), QStringLiteral("DejaVu Sans Mono 13 bi"));  // Panel1's, inherited
@@ -198,8 +208,11 @@ class TestWindow : public QObject {
     const struct {
       int button;
       QColor back;
-    } cases[] = {{37, QColor(34, 177, 76)}, {1, QColor(237, 28, 36)}, {2, Qt::black},
-                 {32, QColor(237, 28, 36)}, {10, Qt::black}};
+    } cases[] = {{37, QColor(34, 177, 76)},
+                 {1, QColor(237, 28, 36)},
+                 {2, Qt::black},
+                 {32, QColor(237, 28, 36)},
+                 {10, Qt::black}};
     for (const auto& c : cases) {
       QToolButton* b = form->SPEEDBUTTON(c.button);
       QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
@@ -237,12 +250,14 @@ class TestWindow : public QObject {
     QCOMPARE(LINES(ui().Memo3), QStringList{"   R"});
     QCOMPARE(LINES(ui().Memo4), QStringList{"   M"});
     QCOMPARE(LINES(ui().Memo5), QStringList{"   O"});
-    for (QLabel* l : {ui().Label11, ui().Label12, ui().Label13}) QCOMPARE(l->text(), QStringLiteral("0,1"));
+    for (QLabel* l : {ui().Label11, ui().Label12, ui().Label13})
+      QCOMPARE(l->text(), QStringLiteral("0,1"));
     SPIN(20);
     QCOMPARE(LINES(ui().Memo3), (QStringList{"   R", "N"}));
     QCOMPARE(LINES(ui().Memo4), (QStringList{"   M", "P"}));
     QCOMPARE(LINES(ui().Memo5), (QStringList{"   O", "E"}));
-    for (QLabel* l : {ui().Label11, ui().Label12, ui().Label13}) QCOMPARE(l->text(), QStringLiteral("1,1"));
+    for (QLabel* l : {ui().Label11, ui().Label12, ui().Label13})
+      QCOMPARE(l->text(), QStringLiteral("1,1"));
     SPIN(0);
     QCOMPARE(LINES(ui().Memo1), (QStringList{"7", "20", "0"}));
     QCOMPARE(LINES(ui().Memo3).size(), 2);
@@ -262,7 +277,8 @@ class TestWindow : public QObject {
     xmodul::TBFG2.MMT.SETVLAINT(3, k);
     form->PIPE().CLTEXTSE();
     form->PIPE().SETMISES();
-    QCOMPARE(BOXES(), (QStringList{"0/green", "0/green", "0/green", "0/green", "3/yellow", "0/green"}));
+    QCOMPARE(BOXES(),
+             (QStringList{"0/green", "0/green", "0/green", "0/green", "3/yellow", "0/green"}));
     // The next display puts the box back on green.
     xmodul::TBFG2.MMP.SETVLASTR("", k);
     form->PIPE().CLTEXTSE();
@@ -363,7 +379,8 @@ class TestWindow : public QObject {
     QVERIFY(!ui().RadioButton1->isChecked());
     QTest::mouseClick(ui().RadioButton4, Qt::LeftButton);
     int checked = 0;
-    for (QRadioButton* r : {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3, ui().RadioButton4})
+    for (QRadioButton* r :
+         {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3, ui().RadioButton4})
       checked += r->isChecked();
     QCOMPARE(checked, 1);
     QCOMPARE(form->SETTINGS().PROGRESSION, 4);
@@ -380,7 +397,8 @@ class TestWindow : public QObject {
     QTest::addColumn<int>("balance");
     QTest::addColumn<int>("banked");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("both, win first") << 5 << 5 << -5 << 5 << QStringList{"STOP WIN  !!!!", "STOP LOSE  !!!!"};
+    QTest::newRow("both, win first")
+        << 5 << 5 << -5 << 5 << QStringList{"STOP WIN  !!!!", "STOP LOSE  !!!!"};
     QTest::newRow("just short") << 5 << 5 << -4 << 4 << QStringList{};
     QTest::newRow("lose only") << 3 << 0 << -7 << 100 << QStringList{"STOP LOSE  !!!!"};
     QTest::newRow("win only") << 0 << 2 << -50 << 2 << QStringList{"STOP WIN  !!!!"};
