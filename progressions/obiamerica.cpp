@@ -17,7 +17,9 @@ void MTAMER::SETMATRIX() {
   HIGH = n > 0 ? n : 0;
 }
 
-void MTAMER::SETPUNT() {
+void MTAMER::SETPUNT() { LOCATE(0); }
+
+void MTAMER::LOCATE(int32_t known) {
   // Within a cycle no position before AA holds a live number (wins cross out
   // from the front, losses append at the back), so the search for the first
   // live number may start at AA; a fresh list sets AA back to 1 first.
@@ -32,7 +34,9 @@ void MTAMER::SETPUNT() {
     return;
   }
   SETAA(p);
-  int32_t q = p + 1;
+  // The end of the run: the first position after it that holds no live
+  // number. Positions before `known` are live, so the search starts there.
+  int32_t q = known > p + 1 ? known : p + 1;
   while (q <= LISTSLOTS && TBL.GETVLAINT(q) > 0) ++q;
   SETBB(q);
   const int32_t first = TBL.GETVLAINT(p);
@@ -50,19 +54,25 @@ void MTAMER::SETBNT1(int32_t V1, int32_t V2) {
 
 void MTAMER::SETBNTPIU() {
   SETGP(satmath::add(GETGP(), GETPP()));
-  if (!EMPTY()) {
-    TBL.SETVLAINT(-1, GETBB() - 1);
-    TBL.SETVLAINT(-1, GETAA());
+  if (EMPTY()) {
+    SETPUNT();
+    return;
   }
-  SETPUNT();
+  const int32_t end = GETBB() - 1;
+  TBL.SETVLAINT(-1, end);
+  TBL.SETVLAINT(-1, GETAA());
+  // What lies between the two crossed-out numbers is still live.
+  LOCATE(end);
 }
 
 bool MTAMER::SETBNTMENO() {
   SETGP(satmath::sub(GETGP(), GETPP()));
   if (GETBB() > LISTSLOTS) COMPACT();
   if (GETBB() > LISTSLOTS) return false;
-  WRITE(GETBB(), GETPP());
-  SETPUNT();
+  const int32_t at = GETBB();
+  WRITE(at, GETPP());
+  // The run now reaches the appended number, if that is a live one.
+  LOCATE(GETPP() > 0 ? at + 1 : 0);
   return true;
 }
 

@@ -61,6 +61,9 @@ struct MTAMER {
 
  private:
   void WRITE(int32_t p, int32_t v);
+  // SETPUNT, told that every position from the first live number up to (not
+  // including) `known` is live; 0 when nothing is known.
+  void LOCATE(int32_t known);
   // Moves the live run to positions 1.. and empties what follows it.
   void COMPACT();
 };
