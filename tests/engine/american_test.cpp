@@ -158,11 +158,6 @@ class American : public EngineTest {
     EngineTest::SetUp();
     settings.progr = 4;
   }
-  static std::vector<int32_t> sits(const std::vector<enginetest::Bet>& bets) {
-    std::vector<int32_t> out;
-    for (const auto& b : bets) out.push_back(b.sit);
-    return out;
-  }
 };
 
 TEST_F(American, DefaultsThroughTheEngine) {

@@ -93,6 +93,12 @@ std::vector<Bet> EngineTest::play(std::string_view outcomes) {
   return bets;
 }
 
+std::vector<int32_t> EngineTest::sits(const std::vector<Bet>& bets) {
+  std::vector<int32_t> out;
+  for (const Bet& b : bets) out.push_back(b.sit);
+  return out;
+}
+
 std::vector<int32_t> EngineTest::stakes(const std::vector<Bet>& bets) {
   std::vector<int32_t> out;
   for (const Bet& b : bets) out.push_back(b.stake);

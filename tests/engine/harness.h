@@ -80,6 +80,8 @@ class EngineTest : public ::testing::Test {
   // Plays one bet per letter of `outcomes` ('W', 'L' or '0').
   std::vector<Bet> play(std::string_view outcomes);
   static std::vector<int32_t> stakes(const std::vector<Bet>& bets);
+  // The cycle balance right after each bet.
+  static std::vector<int32_t> sits(const std::vector<Bet>& bets);
 
   Settings settings;
   std::vector<SpinRecord> history;

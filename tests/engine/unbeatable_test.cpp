@@ -18,11 +18,6 @@ class Unbeatable : public EngineTest {
     EngineTest::SetUp();
     settings.progr = 3;
   }
-  static std::vector<int32_t> sits(const std::vector<enginetest::Bet>& bets) {
-    std::vector<int32_t> out;
-    for (const auto& b : bets) out.push_back(b.sit);
-    return out;
-  }
 };
 
 TEST_F(Unbeatable, WorkedExample) {
