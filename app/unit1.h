@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pipeline.h"
+#include "sheetmodel.h"
 
 namespace Ui {
 class TForm1;
@@ -23,44 +24,6 @@ class TMEMO;
 class QLabel;
 class QToolButton;
 
-namespace unit1 {
-
-// StringGrid1's content: 9999 rows by 55 columns addressed as (col, row) like
-// the grid itself, row 0 the headings and column 0 the row numbers. Only the
-// rows the pipeline wrote are stored; every other cell reads empty. The view
-// shows row 0 in its horizontal header and column 0 in its vertical header,
-// so that both stay in place while the sheet scrolls.
-class SHEETMODEL final : public QAbstractTableModel {
- public:
-  static constexpr int COLCOUNT = 55;
-  static constexpr int ROWCOUNT = 9999;
-
-  using QAbstractTableModel::QAbstractTableModel;
-
-  // The grid's own addressing, fixed row and column included.
-  QString CELL(int col, int row) const;
-  void SETCELL(int col, int row, std::string_view text);
-  void SETROW(int row, const SHEETROW& cells);
-  // Rows 1..9998 emptied; row 0 stays.
-  void CLEARROWS();
-
-  // Model rows and columns are the grid's data rows and columns, 1-based in
-  // the grid, 0-based here.
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
-
- private:
-  std::array<std::string, COLCOUNT> head_;  // row 0
-  std::vector<SHEETROW> rows_;  // rows_[r - 1] is grid row r, up to the last row written
-  // Cells right of column 11 of a data row: the pipeline never writes them,
-  // so they are kept apart rather than widening every row.
-  std::map<std::pair<int, int>, std::string> far_;
-};
-
-}  // namespace unit1
 
 class TForm1 final : public QMainWindow, public unit1::DISPLAY {
   Q_OBJECT

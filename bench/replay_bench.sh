@@ -3,11 +3,11 @@
 # setting changes as a player makes them, run by the Release build with the
 # CSV to /dev/null. Reports spins per second and peak resident memory.
 #   bench/replay_bench.sh [BINARY] [SPINS]
-# BINARY defaults to build-replay-rel/app/quibelo-replay (built here if
+# BINARY defaults to build-replay-rel/replay/quibelo-replay (built here if
 # missing). Goals: at least 5,000,000 spins/s, at most 48 MB peak RSS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${1:-build-replay-rel/app/quibelo-replay}
+bin=${1:-build-replay-rel/replay/quibelo-replay}
 spins=${2:-1000000}
 if [ ! -x "$bin" ]; then
   cmake -S . -B build-replay-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \

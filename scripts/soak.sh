@@ -25,7 +25,7 @@ runs=("$@")
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBELO_SANITIZE=ON \
   -DQUIBELO_BUILD_GUI=OFF -DQUIBELO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j 2 --target quibelo-replay
-replay="$build/app/quibelo-replay"
+replay="$build/replay/quibelo-replay"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
