@@ -122,14 +122,9 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
   if (ended_) return SPIN::ENDED;
   if (!GETEND()) return SPIN::ENDED;
   if (!SETINITIAL(settings)) return SPIN::ABANDONED;
-  if (D.showsControls()) D.appendNumber(NUM);
-  rout::SETALL(NUM);
-  if (NUM > 0) {
-    mysysxx::SETSYSXX(NUM);
-    SETMEMOS();
-  } else {
-    mysysxx::ZEROS();
-  }
+  if (C) C->appendNumber(NUM);
+  event_ = mysysxx::SETSPIN(NUM);
+  if (NUM > 0) SETMEMOS();
   SETTABEL();
   CLTEXTSE();
   SETMISES();
@@ -156,7 +151,7 @@ bool SPINPIPE::GETEND() {
 }
 
 bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
-  if (settings.PROGRESSION >= 1 && settings.PROGRESSION <= 4) PROGR.SETVLINT(settings.PROGRESSION);
+  if (types::ISPLAN(settings.PROGRESSION)) PROGR.SETVLINT(settings.PROGRESSION);
   NSTEP.SETVLINT(settings.NUMSTEP);
   VSTEP.SETVLINT(settings.VALSTEP);
   const std::optional<int32_t> value = TOINTEGER(settings.VALUETEXT);
@@ -189,18 +184,17 @@ void SPINPIPE::SETMEMOS() {
   const OUTCOME outcomes[3] = {{TBRN, XXN, XXR, "   R", CNN, CNR, 3},
                                {TBPM, XXP, XXM, "   M", CNP, CNM, 4},
                                {TBEO, XXE, XXO, "   O", CNE, CNO, 5}};
-  const bool shown = D.showsControls();
   for (const OUTCOME& o : outcomes) {
     const CODE letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
     if (letter == o.first) {
-      if (shown) D.appendOutcome(o.memo, o.first);
+      if (C) C->appendOutcome(o.memo, o.first);
       o.countfirst = satmath::inc(o.countfirst);
     } else if (letter == o.second) {
-      if (shown) D.appendOutcome(o.memo, o.secondline);
+      if (C) C->appendOutcome(o.memo, o.secondline);
       o.countsecond = satmath::inc(o.countsecond);
     }
   }
-  if (!shown) return;
+  if (!C) return;
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
   for (const OUTCOME& o : outcomes) {
@@ -208,7 +202,7 @@ void SPINPIPE::SETMEMOS() {
     char* p = DECIMAL(label, o.countfirst);
     *p++ = ',';
     p = DECIMAL(p, o.countsecond);
-    D.setCountLabel(o.memo + 8, std::string_view(label, static_cast<size_t>(p - label)));
+    C->setCountLabel(o.memo + 8, std::string_view(label, static_cast<size_t>(p - label)));
   }
 }
 
@@ -245,8 +239,8 @@ void SPINPIPE::SETTABEL() {
 }
 
 void SPINPIPE::CLTEXTSE() {
-  if (!D.showsControls()) return;
-  for (int box = rout::XR; box <= rout::XP; ++box) D.setStakeBox(box, "0", false);
+  if (!C) return;
+  for (int box = rout::XR; box <= rout::XP; ++box) C->setStakeBox(box, "0", false);
 }
 
 void SPINPIPE::SETMISES() {
@@ -271,7 +265,7 @@ void SPINPIPE::SETMISES() {
 }
 
 void SPINPIPE::MISECHS(int32_t N) {
-  if (N >= rout::XR && N <= rout::XP && D.showsControls()) D.setStakeBox(N, GETSPUNTA(), true);
+  if (N >= rout::XR && N <= rout::XP && C) C->setStakeBox(N, GETSPUNTA(), true);
 }
 
 void SPINPIPE::RESETCN() {
@@ -282,9 +276,7 @@ void SPINPIPE::RESETCN() {
 void SPINPIPE::RESETCARNET() {
   D.clearSheet();
   YT = 0;
-  SETPROGINIT();
-  SET04CL();
-  TBFG2.MCN.SETCNCL();
+  mysysxx::SETNEWSHEET();
   CLTEXTSE();
 }
 

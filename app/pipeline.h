@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "shorttext.h"
+#include "types.h"
 
 namespace unit1 {
 
@@ -32,36 +33,42 @@ using SHEETCELL = divobj::SHORTTEXT<15>;
 inline constexpr int SHEETCOLS = 12;
 using SHEETROW = std::array<SHEETCELL, SHEETCOLS>;
 
-// What the pipeline shows. The window implements it with its controls; the
-// replay tool and the tests implement it without a toolkit.
+// What every display of the pipeline shows: the record sheet and the
+// messages. The window implements it with its grid and boxes; the replay
+// tool and the tests implement it without a toolkit.
 class DISPLAY {
  public:
   virtual ~DISPLAY() = default;
-  // False for a display without the window's controls (the number list, the
-  // outcome memos, their count labels, the stake boxes), such as the replay
-  // tool's CSV: the pipeline then spares itself the texts of those controls.
-  // The counts and the stake on display are kept all the same.
-  virtual bool showsControls() const { return true; }
-  // Memo1: a new last line with the number in decimal.
-  virtual void appendNumber(int32_t num) = 0;
-  // Memo3, Memo4, Memo5 (memo = 3, 4, 5): a new last line.
-  virtual void appendOutcome(int memo, std::string_view line) = 0;
-  // Label11, Label12, Label13 (label = 11, 12, 13).
-  virtual void setCountLabel(int label, std::string_view text) = 0;
   // StringGrid1: one cell (used for the headings of row 0).
   virtual void writeCell(int col, int row, std::string_view text) = 0;
   // StringGrid1: columns 0..11 of data row `row` (1..9990).
   virtual void writeRow(int row, const SHEETROW& cells) = 0;
   // StringGrid1: every cell of rows 1..9998 emptied; the headings stay.
   virtual void clearSheet() = 0;
-  // Edit7..Edit12 (box = 7..12): text, and yellow (a stake) or green (no stake).
-  virtual void setStakeBox(int box, std::string_view text, bool yellow) = 0;
   // A modal message box with one OK button; returns when it is acknowledged.
   virtual void showMessage(std::string_view text) = 0;
   // The window's general error box.
   virtual void showError(std::string_view text) = 0;
   // Closes the main window: the run ends when the current command returns.
   virtual void endProgram() = 0;
+};
+
+// The window's own controls beside the record sheet: the number list, the
+// outcome memos with their count labels and the stake boxes. A display
+// without them (the replay tool's CSV) gives the pipeline none, and the
+// pipeline then spares itself their texts; the counts and the stake on
+// display are kept all the same.
+class CONTROLS {
+ public:
+  virtual ~CONTROLS() = default;
+  // Memo1: a new last line with the number in decimal.
+  virtual void appendNumber(int32_t num) = 0;
+  // Memo3, Memo4, Memo5 (memo = 3, 4, 5): a new last line.
+  virtual void appendOutcome(int memo, std::string_view line) = 0;
+  // Label11, Label12, Label13 (label = 11, 12, 13).
+  virtual void setCountLabel(int label, std::string_view text) = 0;
+  // Edit7..Edit12 (box = 7..12): text, and yellow (a stake) or green (no stake).
+  virtual void setStakeBox(int box, std::string_view text, bool yellow) = 0;
 };
 
 // The texts the pipeline shows, exactly.
@@ -87,7 +94,8 @@ class SPINPIPE {
  public:
   enum class SPIN { DONE, ABANDONED, ENDED };
 
-  explicit SPINPIPE(DISPLAY& display) : D(display) {}
+  explicit SPINPIPE(DISPLAY& display, CONTROLS* controls = nullptr)
+      : D(display), C(controls) {}
 
   // The engine's part of window creation: the red and black tables, the
   // stake boxes at "0" on green, the record sheet's headings.
@@ -95,6 +103,9 @@ class SPINPIPE {
 
   // One spin with the number NUM (0..36) and the options as they stand.
   SPIN SETTEXT(int32_t NUM, const SPINSETTINGS& settings);
+
+  // What the engine did on the last spin that reached it (SETTEXT's DONE).
+  const types::SPINEVENT& EVENT() const { return event_; }
 
   // "RND": COUNT draws (0..100), each a complete spin; stops at the first
   // spin that does not complete. Returns the number of spins completed.
@@ -128,7 +139,9 @@ class SPINPIPE {
 
  private:
   DISPLAY& D;
+  CONTROLS* C;
   SHEETROW row_;
+  types::SPINEVENT event_;
   bool ended_ = false;
 };
 

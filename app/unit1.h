@@ -25,7 +25,7 @@ class QLabel;
 class QToolButton;
 
 
-class TForm1 final : public QMainWindow, public unit1::DISPLAY {
+class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CONTROLS {
   Q_OBJECT
 
  public:
@@ -63,7 +63,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY {
   void SpinEdit4Change();
   void SpinEdit5Change();
 
-  // DISPLAY
+  // DISPLAY and CONTROLS
   void appendNumber(int32_t num) override;
   void appendOutcome(int memo, std::string_view line) override;
   void setCountLabel(int label, std::string_view text) override;
@@ -86,7 +86,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY {
   void BOXSHOW(BOX kind, const QString& text);
 
   Ui::TForm1* ui;
-  unit1::SPINPIPE pipe_{*this};
+  unit1::SPINPIPE pipe_{*this, this};
   unit1::SHEETMODEL sheet_;
   std::vector<QToolButton*> speedbuttons_;    // SpeedButton1..37
   std::array<QLineEdit*, 6> stakeboxes_{};    // Edit7..Edit12

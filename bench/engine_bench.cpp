@@ -1,6 +1,6 @@
 // Engine spins per second for each staking plan, on a long random sequence of
-// numbers 0..36 fed the way the spin pipeline feeds them: settings copied,
-// number logged, then the dispatcher or the zero handling. The record sheet
+// numbers 0..36 fed through the engine entry, settings copied before each, as
+// the spin pipeline feeds them. The record sheet
 // is emptied every 9990 nonzero numbers, as "reset Carnet" does, so that the
 // engine spin index stays within its series.
 #include <benchmark/benchmark.h>
@@ -31,26 +31,16 @@ void BM_EngineSpins(benchmark::State& state) {
   const int32_t plan = static_cast<int32_t>(state.range(0));
   const std::vector<int32_t>& numbers = sequence();
   SETENGINECL();
+  const ENGINESETTINGS settings{plan, 2, 1, 2};
   size_t i = 0;
   int64_t spins = 0;
   for (auto _ : state) {
     for (int batch = 0; batch < 1024; ++batch) {
       const int32_t n = numbers[i];
       i = (i + 1) & (numbers.size() - 1);
-      PROGR.SETVLINT(plan);
-      NSTEP.SETVLINT(2);
-      VSTEP.SETVLINT(1);
-      NVSTEP.SETVLINT(2);
-      if (TBFG2.MCN.GETCN() >= 9990) {
-        SETPROGINIT();
-        SET04CL();
-        TBFG2.MCN.SETCNCL();
-      }
-      rout::SETALL(n);
-      if (n > 0)
-        mysysxx::SETSYSXX(n);
-      else
-        mysysxx::ZEROS();
+      SETSETTINGS(settings);
+      if (GETK() >= 9990) mysysxx::SETNEWSHEET();
+      benchmark::DoNotOptimize(mysysxx::SETSPIN(n));
     }
     spins += 1024;
   }

@@ -5,16 +5,16 @@
 
 namespace rout {
 
-int32_t CN = 0;
-int32_t TBRR[21] = {};
-int32_t TBNN[21] = {};
+ENGINESTATE int32_t CN = 0;
+ENGINESTATE int32_t TBRR[21] = {};
+ENGINESTATE int32_t TBNN[21] = {};
 
 namespace {
 
 using divobj::CODE;
 
 // One entry per logged number, in a ring of LOGSLOTS entries.
-CODE RN[LOGSLOTS + 1], PM[LOGSLOTS + 1], OE[LOGSLOTS + 1], DOZZ[LOGSLOTS + 1], COL[LOGSLOTS + 1];
+ENGINESTATE CODE RN[LOGSLOTS + 1], PM[LOGSLOTS + 1], OE[LOGSLOTS + 1], DOZZ[LOGSLOTS + 1], COL[LOGSLOTS + 1];
 
 constexpr int32_t REDS[18] = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
 constexpr int32_t BLACKS[18] = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35};
@@ -28,13 +28,13 @@ constexpr CODE D1{"D1"}, D2{"D2"}, D3{"D3"}, C1{"C1"}, C2{"C2"}, C3{"C3"};
 
 // Ring position of the newest entry, kept with CN: every spin writes and reads
 // the newest entry several times.
-int32_t NEWEST = 0;
+ENGINESTATE int32_t NEWEST = 0;
 
 const CODE& READ(const CODE* log, int32_t IX) { return log[IX == CN ? NEWEST : SLOT(IX)]; }
 
 // The colour letter of each number, kept by the two table fills so that
 // classifying a number is one lookup rather than a walk over both tables.
-CODE COLOUR[37];
+ENGINESTATE CODE COLOUR[37];
 
 void FILL(int32_t* table, const int32_t (&numbers)[18], CODE letter) {
   GETCNCL();

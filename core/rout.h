@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "divobj.h"
+#include "enginestate.h"
 
 namespace rout {
 
@@ -22,9 +23,9 @@ inline constexpr int32_t XP = 12;  // 19-36
 // newest, is always readable: only the newest entry is ever asked for.
 inline constexpr int32_t LOGSLOTS = 9999;
 
-extern int32_t CN;
-extern int32_t TBRR[21];  // red numbers in slots 1..18
-extern int32_t TBNN[21];  // black numbers in slots 1..18
+extern ENGINESTATE int32_t CN;
+extern ENGINESTATE int32_t TBRR[21];  // red numbers in slots 1..18
+extern ENGINESTATE int32_t TBNN[21];  // black numbers in slots 1..18
 
 void SETALL(int32_t NUM);
 void SETCN();

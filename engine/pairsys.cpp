@@ -4,9 +4,12 @@
 
 namespace pairsys {
 
-const PAIR RN{xmodul::TBRN, xmodul::XXR, xmodul::XXN, xmodul::GETCHXRN};
-const PAIR PM{xmodul::TBPM, xmodul::XXP, xmodul::XXM, xmodul::GETCHXPM};
-const PAIR EO{xmodul::TBEO, xmodul::XXE, xmodul::XXO, xmodul::GETCHXEO};
+const PAIR RN{[]() -> obibase::BASE& { return xmodul::TBRN; }, xmodul::XXR, xmodul::XXN,
+              xmodul::GETCHXRN};
+const PAIR PM{[]() -> obibase::BASE& { return xmodul::TBPM; }, xmodul::XXP, xmodul::XXM,
+              xmodul::GETCHXPM};
+const PAIR EO{[]() -> obibase::BASE& { return xmodul::TBEO; }, xmodul::XXE, xmodul::XXO,
+              xmodul::GETCHXEO};
 
 namespace {
 
@@ -14,8 +17,8 @@ namespace {
 // that its letters and its log reader are constants of the code.
 template <const PAIR& p>
 void SYS(int32_t V) {
-  p.ledger.MCN.SETVLINT(V);
-  p.ledger.CHX.SETVLASTR(p.newest(), V);
+  p.ledger().MCN.SETVLINT(V);
+  p.ledger().CHX.SETVLASTR(p.newest(), V);
   if (V == 1) SET01(p);
   if (V > 2) {
     SET02(p);
@@ -26,16 +29,16 @@ void SYS(int32_t V) {
 }  // namespace
 
 void SET01(const PAIR& p) {
-  p.ledger.MMP.SETVLASTR({}, 1);
-  p.ledger.MMT.SETVLAINT(0, 1);
+  p.ledger().MMP.SETVLASTR({}, 1);
+  p.ledger().MMT.SETVLAINT(0, 1);
 }
 
 void SET02(const PAIR& p) {
-  const int32_t k = p.ledger.MCN.GETVLINT();
-  const divobj::CODE d = p.ledger.MMP.GETVLASTR(k - 1);
-  divobj::DIVERS& state = p.ledger.SIT;
+  const int32_t k = p.ledger().MCN.GETVLINT();
+  const divobj::CODE d = p.ledger().MMP.GETVLASTR(k - 1);
+  divobj::DIVERS& state = p.ledger().SIT;
   if (d == p.first || d == p.second) {
-    if (p.ledger.CHX.GETVLASTR(k) == d)
+    if (p.ledger().CHX.GETVLASTR(k) == d)
       state.SETCN();
     else
       --state.CN;
@@ -46,9 +49,9 @@ void SET02(const PAIR& p) {
 }
 
 void SET03(const PAIR& p) {
-  const int32_t k = p.ledger.MCN.GETVLINT();
-  const divobj::CODE before = p.ledger.CHX.GETVLASTR(k - 1);
-  if (before == p.first || before == p.second) p.ledger.MMP.SETVLASTR(before, k);
+  const int32_t k = p.ledger().MCN.GETVLINT();
+  const divobj::CODE before = p.ledger().CHX.GETVLASTR(k - 1);
+  if (before == p.first || before == p.second) p.ledger().MMP.SETVLASTR(before, k);
 }
 
 }  // namespace pairsys

@@ -5,11 +5,12 @@
 
 namespace xmodul {
 
-BASE TBFG2, TBRN, TBPM, TBEO;
-obiholland::MTHOL FG2HOL;
-obiuniprogres::UNI FG2UNI;
-obiamerica::MTAMER FG2AME;
-DIVERS PROGR, NSTEP, VSTEP, NVSTEP, FGWIN, FGMMT;
+ENGINESTATE BASE TBFG2, TBRN, TBPM, TBEO;
+ENGINESTATE obiholland::MTHOL FG2HOL;
+ENGINESTATE obiuniprogres::UNI FG2UNI;
+ENGINESTATE obiamerica::MTAMER FG2AME;
+ENGINESTATE DIVERS PROGR, NSTEP, VSTEP, NVSTEP, FGWIN, FGMMT;
+ENGINESTATE types::SPINEVENT EVENT;
 
 namespace {
 
@@ -31,14 +32,24 @@ const CODE& GETCHXRN() { return PICK(rout::GETRNX(rout::GETCN()), XXR, XXN); }
 const CODE& GETCHXPM() { return PICK(rout::GETPMX(rout::GETCN()), XXP, XXM); }
 const CODE& GETCHXEO() { return PICK(rout::GETOEX(rout::GETCN()), XXE, XXO); }
 
+void SETSETTINGS(const ENGINESETTINGS& s) {
+  PROGR.SETVLINT(s.PLAN);
+  NSTEP.SETVLINT(s.NSTEP);
+  VSTEP.SETVLINT(s.VSTEP);
+  NVSTEP.SETVLINT(s.NVSTEP);
+}
+
 void SET02ALL() {
-  FGWIN.SETVLINT(0);
-  const CODE p = TBFG2.MMP.GETVLASTR(GETK() - 1);
+  FGWIN.SETVLINT(types::NOBET);
+  const int32_t k = GETK();
+  const CODE p = TBFG2.MMP.GETVLASTR(k - 1);
   if (!ISCHANCE(p)) return;
   const int32_t j = TBRN.MCN.GETVLINT();
   const bool won =
       p == TBRN.CHX.GETVLASTR(j) || p == TBPM.CHX.GETVLASTR(j) || p == TBEO.CHX.GETVLASTR(j);
-  FGWIN.SETVLINT(won ? 1 : 2);
+  FGWIN.SETVLINT(won ? types::BETWON : types::BETLOST);
+  EVENT.SETTLED = won ? types::WON : types::LOST;
+  EVENT.SETTLEDBET = {p, TBFG2.MMT.GETVLAINT(k - 1)};
 }
 
 void SET03ALL() {
@@ -89,6 +100,8 @@ void SETPROGINIT() {
 }
 
 void SETBANKCYCLE() {
+  EVENT.CLOSED = true;
+  EVENT.BANKED = TBFG2.SIT.GETVLINT();
   TBFG2.SITG.SETVLINT(satmath::add(TBFG2.SITG.GETVLINT(), TBFG2.SIT.GETVLINT()));
   TBFG2.SIT.SETVLINT(0);
   SET04CL();
@@ -100,6 +113,7 @@ void SETENGINECL() {
   FG2UNI = obiuniprogres::UNI{};
   FG2AME.SETALLCL();
   for (DIVERS* d : {&PROGR, &NSTEP, &VSTEP, &NVSTEP, &FGWIN, &FGMMT}) d->SETALLCL();
+  EVENT = {};
   rout::SETROUTCL();
   rout::SETTBNN();
   rout::SETTBRR();

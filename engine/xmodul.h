@@ -6,10 +6,12 @@
 #include <string_view>
 
 #include "divobj.h"
+#include "enginestate.h"
 #include "obiamerica.h"
 #include "obibase.h"
 #include "obiholland.h"
 #include "obiuniprogres.h"
+#include "types.h"
 
 namespace xmodul {
 
@@ -20,17 +22,31 @@ using obibase::BASE;
 using divobj::CODE;
 inline constexpr CODE XXR{"R"}, XXN{"N"}, XXP{"P"}, XXM{"M"}, XXE{"E"}, XXO{"O"};
 
-extern BASE TBFG2;             // the combined ledger of the single proposed bet
-extern BASE TBRN, TBPM, TBEO;  // the red/black, 19-36/1-18 and even/odd trackers
-extern obiholland::MTHOL FG2HOL;
-extern obiuniprogres::UNI FG2UNI;
-extern obiamerica::MTAMER FG2AME;
-extern DIVERS PROGR;   // VLINT: 1 Dutch, 2 Martingale, 3 unbeatable, 4 American
-extern DIVERS NSTEP;   // VLINT: American "Num.Step"
-extern DIVERS VSTEP;   // VLINT: American "Val.Step"
-extern DIVERS NVSTEP;  // VLINT: American cycle target "Value"
-extern DIVERS FGWIN;   // VLINT: 0 no bet was pending, 1 it won, 2 it lost
-extern DIVERS FGMMT;   // VLBOOL: the last selection chose a pair
+extern ENGINESTATE BASE TBFG2;             // the combined ledger of the single proposed bet
+extern ENGINESTATE BASE TBRN, TBPM, TBEO;  // the red/black, 19-36/1-18 and even/odd trackers
+extern ENGINESTATE obiholland::MTHOL FG2HOL;
+extern ENGINESTATE obiuniprogres::UNI FG2UNI;
+extern ENGINESTATE obiamerica::MTAMER FG2AME;
+extern ENGINESTATE DIVERS PROGR;   // VLINT: 1 Dutch, 2 Martingale, 3 unbeatable, 4 American
+extern ENGINESTATE DIVERS NSTEP;   // VLINT: American "Num.Step"
+extern ENGINESTATE DIVERS VSTEP;   // VLINT: American "Val.Step"
+extern ENGINESTATE DIVERS NVSTEP;  // VLINT: American cycle target "Value"
+extern ENGINESTATE DIVERS FGWIN;   // VLINT: 0 no bet was pending, 1 it won, 2 it lost
+extern ENGINESTATE DIVERS FGMMT;   // VLBOOL: the last selection chose a pair
+
+// What the current number has done so far: the settle step, the banking of a
+// cycle and the zero handling record it as they act, and the engine entry
+// (mysysxx::SETSPIN) hands it to its caller.
+extern ENGINESTATE types::SPINEVENT EVENT;
+
+// The engine settings series, as a caller other than the window sets them.
+struct ENGINESETTINGS {
+  int32_t PLAN = types::HOLLANDESE;
+  int32_t NSTEP = 2;   // "Num.Step"
+  int32_t VSTEP = 1;   // "Val.Step"
+  int32_t NVSTEP = 2;  // "Value"
+};
+void SETSETTINGS(const ENGINESETTINGS& s);
 
 // The engine spin index k.
 inline int32_t GETK() { return TBFG2.MCN.GETCN(); }

@@ -13,8 +13,8 @@ void SETCLOSEAMER() {
 void SET02AMER() {
   SET02ALL();
   bool full = false;
-  if (FGWIN.GETVLINT() == 1) FG2AME.SETBNTPIU();
-  if (FGWIN.GETVLINT() == 2) full = !FG2AME.SETBNTMENO();
+  if (FGWIN.GETVLINT() == types::BETWON) FG2AME.SETBNTPIU();
+  if (FGWIN.GETVLINT() == types::BETLOST) full = !FG2AME.SETBNTMENO();
   TBFG2.SIT.SETVLINT(FG2AME.GETGP());
   // The target reached closes the cycle. So does a list with nothing left to
   // play (the target was raised above the list's sum during the cycle) and a
@@ -22,10 +22,13 @@ void SET02AMER() {
   if (TBFG2.SIT.GETVLINT() >= NVSTEP.GETVLINT() || FG2AME.EMPTY() || full) SETCLOSEAMER();
 }
 
-void SET03AMER() {
-  SET03ALL();
-  const int32_t k = GETK();
-  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty()) TBFG2.MMT.SETVLAINT(FG2AME.GETPP(), k);
+void SET03AMER() { progressions::SET03STAKE(FG2AME.GETPP()); }
+
+void SETZEROAMER() {
+  const bool room = FG2AME.SETBNTMENO();
+  TBFG2.SIT.SETVLINT(FG2AME.GETGP());
+  if (!room) SETCLOSEAMER();
+  TBFG2.MMT.SETVLAINT(FG2AME.GETPP(), GETK());
 }
 
 }  // namespace pramer

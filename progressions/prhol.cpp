@@ -7,8 +7,8 @@ using namespace xmodul;
 
 void SET02HOL() {
   SET02ALL();
-  if (FGWIN.GETVLINT() == 1) FG2HOL.SETBTNPLUS();
-  if (FGWIN.GETVLINT() == 2) FG2HOL.SETBTNMINUS();
+  if (FGWIN.GETVLINT() == types::BETWON) FG2HOL.SETBTNPLUS();
+  if (FGWIN.GETVLINT() == types::BETLOST) FG2HOL.SETBTNMINUS();
   TBFG2.SIT.SETVLINT(FG2HOL.GETGP());
   if (TBFG2.SIT.GETVLINT() > 0) {
     SETBANKCYCLE();
@@ -16,10 +16,12 @@ void SET02HOL() {
   }
 }
 
-void SET03HOL() {
-  SET03ALL();
-  const int32_t k = GETK();
-  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty()) TBFG2.MMT.SETVLAINT(FG2HOL.GETM(), k);
+void SET03HOL() { progressions::SET03STAKE(FG2HOL.GETM()); }
+
+void SETZEROHOL() {
+  FG2HOL.SETBTNMINUS();
+  TBFG2.SIT.SETVLINT(FG2HOL.GETGP());
+  TBFG2.MMT.SETVLAINT(FG2HOL.GETM(), GETK());
 }
 
 }  // namespace prhol

@@ -16,19 +16,20 @@ void SETLOSTMART() {
 
 void SET02MART() {
   SET02ALL();
-  if (FGWIN.GETVLINT() == 1) {
-    TBFG2.SITG.SETVLINT(satmath::add(TBFG2.SITG.GETVLINT(), FG2UNI.ROWN().F));
-    TBFG2.SIT.SETVLINT(0);
+  if (FGWIN.GETVLINT() == types::BETWON) {
+    // The cycle closes on its row's gain.
+    TBFG2.SIT.SETVLINT(FG2UNI.ROWN().F);
+    SETBANKCYCLE();
     FG2UNI.SETBTNRESET();
-    SET04CL();
   }
-  if (FGWIN.GETVLINT() == 2) SETLOSTMART();
+  if (FGWIN.GETVLINT() == types::BETLOST) SETLOSTMART();
 }
 
-void SET03MART() {
-  SET03ALL();
-  const int32_t k = GETK();
-  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty()) TBFG2.MMT.SETVLAINT(FG2UNI.GETPNA(), k);
+void SET03MART() { progressions::SET03STAKE(FG2UNI.GETPNA()); }
+
+void SETZEROMART() {
+  SETLOSTMART();
+  TBFG2.MMT.SETVLAINT(FG2UNI.GETPNA(), GETK());
 }
 
 }  // namespace prmart

@@ -197,13 +197,8 @@ class CSVDISPLAY final : public unit1::DISPLAY {
   DECIMALCOUNT SPIN;  // the script's spin being processed, from 1
   int64_t STOPWINS = 0, STOPLOSES = 0;
 
-  bool showsControls() const override { return false; }
-  void appendNumber(int32_t) override {}
-  void appendOutcome(int, std::string_view) override {}
-  void setCountLabel(int, std::string_view) override {}
   void writeCell(int, int, std::string_view) override {}
   void clearSheet() override {}
-  void setStakeBox(int, std::string_view, bool) override {}
   void endProgram() override {}
 
   void writeRow(int, const unit1::SHEETROW& cells) override {

@@ -21,24 +21,12 @@ std::string_view opposite(std::string_view letter) {
 
 void EngineTest::spin(int32_t n) {
   using namespace xmodul;
-  PROGR.SETVLINT(settings.progr);
-  NSTEP.SETVLINT(settings.nstep);
-  VSTEP.SETVLINT(settings.vstep);
-  NVSTEP.SETVLINT(settings.nvstep);
-  rout::SETALL(n);
-  if (n > 0) {
-    mysysxx::SETSYSXX(n);
-    history.push_back({k(), n, FGWIN.GETVLINT(), pending(), pendingStake(), sit()});
-  } else {
-    mysysxx::ZEROS();
-  }
+  SETSETTINGS({settings.progr, settings.nstep, settings.vstep, settings.nvstep});
+  lastEvent = mysysxx::SETSPIN(n);
+  if (n > 0) history.push_back({k(), n, FGWIN.GETVLINT(), pending(), pendingStake(), sit()});
 }
 
-void EngineTest::resetCarnet() {
-  xmodul::SETPROGINIT();
-  xmodul::SET04CL();
-  xmodul::TBFG2.MCN.SETCNCL();
-}
+void EngineTest::resetCarnet() { mysysxx::SETNEWSHEET(); }
 
 namespace {
 

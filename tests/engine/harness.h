@@ -85,6 +85,7 @@ class EngineTest : public ::testing::Test {
 
   Settings settings;
   std::vector<SpinRecord> history;
+  types::SPINEVENT lastEvent;  // what the last spin did, as the engine reported it
 };
 
 }  // namespace enginetest

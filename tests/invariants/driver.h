@@ -121,7 +121,7 @@ class PLAYER {
 
  private:
   TRACKINGDISPLAY display_;
-  unit1::SPINPIPE pipe_{display_};
+  unit1::SPINPIPE pipe_{display_, &display_};
   INVARIANTS inv_;
   int plan_;
   std::mt19937_64 rng_;

@@ -34,7 +34,7 @@ class Pipeline : public ::testing::Test {
     }
   }
   testsupport::RECORDINGDISPLAY D;
-  SPINPIPE P{D};
+  SPINPIPE P{D, &D};
   unit1::SPINSETTINGS S;
 };
 

@@ -40,7 +40,7 @@ struct SHOWN {
 
 // A DISPLAY that keeps a SHOWN. Lines of the memos are not kept: a run of a
 // hundred thousand spins must not grow the test's memory.
-class TRACKINGDISPLAY : public unit1::DISPLAY {
+class TRACKINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
  public:
   SHOWN S;
   void appendNumber(int32_t) override {}

@@ -14,7 +14,7 @@
 
 namespace testsupport {
 
-class RECORDINGDISPLAY : public unit1::DISPLAY {
+class RECORDINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
  public:
   struct BOX {
     std::string text = "0";
