@@ -163,14 +163,20 @@ bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
   return true;
 }
 
+bool STOPWINREACHED(const SPINSETTINGS& settings) {
+  return settings.WINLIMIT > 0 && TBFG2.SITG.GETVLINT() >= settings.WINLIMIT;
+}
+
+bool STOPLOSEREACHED(const SPINSETTINGS& settings) {
+  return settings.LOSELIMIT > 0 && TBFG2.SIT.GETVLINT() <= -settings.LOSELIMIT;
+}
+
 void SPINPIPE::STOPWIN(const SPINSETTINGS& settings) {
-  if (settings.WINLIMIT > 0 && TBFG2.SITG.GETVLINT() >= settings.WINLIMIT)
-    D.showMessage(MSGSTOPWIN);
+  if (STOPWINREACHED(settings)) D.showMessage(MSGSTOPWIN);
 }
 
 void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
-  if (settings.LOSELIMIT > 0 && TBFG2.SIT.GETVLINT() <= -settings.LOSELIMIT)
-    D.showMessage(MSGSTOPLOSE);
+  if (STOPLOSEREACHED(settings)) D.showMessage(MSGSTOPLOSE);
 }
 
 void SPINPIPE::SETMEMOS() {

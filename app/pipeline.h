@@ -85,6 +85,12 @@ std::string INVALIDINTEGER(std::string_view text);
 // What "Value" shows after "Num.Step" or "Val.Step" changes.
 std::string VALUEPRODUCT(int32_t numstep, int32_t valstep);
 
+// The conditions of the stop messages, on the engine as the last spin left
+// it: the banked total of the sheet against "STOP WIN", the open cycle's
+// balance against "STOP LOSE"; a limit of 0 is off.
+bool STOPWINREACHED(const SPINSETTINGS& settings);
+bool STOPLOSEREACHED(const SPINSETTINGS& settings);
+
 // Milliseconds since the system started: the seed of every random draw.
 uint64_t TICKCOUNT();
 // A number drawn uniformly from 0..36.

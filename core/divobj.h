@@ -48,6 +48,20 @@ struct DIVERS {
     std::fill(std::begin(VLABOOL), std::end(VLABOOL), false);
   }
 
+  // The same for a series none of whose slots past LAST has been written
+  // since it was last cleared: only slots 0..LAST are touched, so clearing a
+  // series that a short run used costs what that run wrote, not 9999 slots.
+  void SETALLCL(int32_t LAST) {
+    CN = VLINT = 0;
+    VLSTR = CODE{};
+    VLBOOL = false;
+    VLDOUBLE = 0.0;
+    const size_t n = static_cast<size_t>(std::clamp(LAST, 0, SLOTS)) + 1;
+    std::fill_n(VLAINT, n, 0);
+    std::fill_n(VLASTR, n, CODE{});
+    std::fill_n(VLABOOL, n, false);
+  }
+
   static constexpr bool writable(int32_t ix) { return ix >= 1 && ix <= SLOTS; }
   static constexpr bool readable(int32_t ix) { return ix >= 0 && ix <= SLOTS; }
 

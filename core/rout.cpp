@@ -36,7 +36,10 @@ const CODE& READ(const CODE* log, int32_t IX) { return log[IX == CN ? NEWEST : S
 // classifying a number is one lookup rather than a walk over both tables.
 ENGINESTATE CODE COLOUR[37];
 
-void FILL(int32_t* table, const int32_t (&numbers)[18], CODE letter) {
+// Kept out of line: GCC 12, optimising across modules, folds the fill of a
+// per-thread table into an address form it cannot emit (an internal compiler
+// error in the simulator's Release build).
+[[gnu::noinline]] void FILL(int32_t* table, const int32_t (&numbers)[18], CODE letter) {
   GETCNCL();
   for (int32_t n : numbers) {
     SETCN();
@@ -118,6 +121,12 @@ void SETROUTCL() {
   for (int32_t i = 0; i <= 20; ++i) TBRR[i] = TBNN[i] = 0;
   for (CODE& c : COLOUR) c = {};
   for (int32_t i = 0; i <= LOGSLOTS; ++i) RN[i] = PM[i] = OE[i] = DOZZ[i] = COL[i] = {};
+}
+
+void SETLOGCL() {
+  const int32_t last = CN < LOGSLOTS ? CN : LOGSLOTS;
+  for (int32_t i = 0; i <= last; ++i) RN[i] = PM[i] = OE[i] = DOZZ[i] = COL[i] = {};
+  CN = NEWEST = 0;
 }
 
 }  // namespace rout

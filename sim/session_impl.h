@@ -1,0 +1,65 @@
+#pragma once
+// The session loop, inline so that the number source is inlined into it.
+#include <algorithm>
+
+#include "mysysxx.h"
+#include "session.h"
+#include "types.h"
+
+namespace sim {
+
+template <class Wheel>
+SessionResult SessionPlayer::play(const SessionRules& rules, int32_t plan, Wheel& wheel) {
+  struct Source {
+    Wheel& wheel;
+    bool more() const { return true; }
+    int32_t next() { return wheel.next(); }
+  } source{wheel};
+  return run(rules, plan, source);
+}
+
+template <class Source>
+SessionResult SessionPlayer::run(const SessionRules& rules, int32_t plan, Source& source) {
+  start(rules, plan);
+  SessionResult r;
+  int64_t peak = 0, losingRun = 0;
+  const int64_t floor = -rules.bankroll;
+  while (true) {
+    const types::SPINEVENT event = mysysxx::SETSPIN(source.next());
+    ++r.spins;
+    if (event.SETTLED != types::UNSETTLED) {
+      const int64_t stake = event.SETTLEDBET.STAKE;
+      ++r.bets;
+      r.staked += stake;
+      r.squaredStakes += static_cast<unsigned __int128>(static_cast<__int128>(stake) * stake);
+      r.net += event.NET();
+      if (event.SETTLED == types::WON) {
+        losingRun = 0;
+        peak = std::max(peak, r.net);
+      } else {
+        r.longestLosingRun = std::max(r.longestLosingRun, ++losingRun);
+        r.drawdown = std::max(r.drawdown, peak - r.net);
+      }
+    }
+    const int64_t proposed = event.PROPOSED.EMPTY() ? 0 : event.PROPOSED.STAKE;
+    if (!event.PROPOSED.EMPTY()) r.largestStake = std::max(r.largestStake, proposed);
+    if (unit1::STOPWINREACHED(settings_)) {
+      r.end = End::kWin;
+    } else if (unit1::STOPLOSEREACHED(settings_)) {
+      r.end = End::kLose;
+    } else if (!event.PROPOSED.EMPTY() &&
+               ((rules.tableMax > 0 && proposed > rules.tableMax) ||
+                (rules.bankroll > 0 && r.net - proposed < floor))) {
+      r.end = End::kRuin;
+    } else if (r.spins >= rules.spins) {
+      r.end = End::kLimit;
+    } else if (!source.more()) {
+      r.end = End::kEnd;
+    } else {
+      continue;
+    }
+    return r;
+  }
+}
+
+}  // namespace sim

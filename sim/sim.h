@@ -1,0 +1,92 @@
+#pragma once
+// quibelo-sim as a library: the permanence reader, the run of all sessions
+// on worker threads, the JSON of a run and the merge of shards. The
+// command-line tool (sim_main.cpp) and the tests drive it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json.h"
+#include "options.h"
+#include "stats.h"
+
+namespace sim {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitWrite = 1;  // an output could not be written
+inline constexpr int kExitInput = 2;  // a bad option, file, permanence token or merge input
+
+struct Permanence {
+  std::vector<int8_t> numbers;
+  uint64_t fingerprint = 0;  // FNV-1a of the numbers, so that shards can tell runs apart
+};
+
+// Numbers 0..36 separated by white space, '#' starting a comment to the end
+// of its line. On a bad token returns nullopt with `error` = "line L: ...".
+std::optional<Permanence> parsePermanence(std::string_view text, std::string& error);
+
+// The sessions per plan of the whole run: --sessions, or in permanence mode
+// the start positions 1, 1+K, ... that exist, at most --sessions of them.
+uint64_t runSessions(const Options& o, const Permanence* permanence);
+// Those of the run's shard: i with (i-1) mod N = I-1.
+uint64_t shardSessions(const Options& o, const Permanence* permanence);
+
+// What the run's workers report while they work.
+struct Progress {
+  uint64_t sessionsDone = 0, sessionsTotal = 0, spins = 0;
+};
+
+struct RunHooks {
+  // The CSV lines, handed over in order (sessions of each plan in order,
+  // plans in the order given); false stops the run. Empty: no CSV kept.
+  std::function<bool(std::string_view)> csv;
+  // Called from the calling thread about five times a second.
+  std::function<void(const Progress&)> progress;
+};
+
+struct RunResult {
+  std::vector<PlanStats> plans;  // in the order given
+  uint64_t spins = 0;
+  unsigned threads = 0;
+  bool stopped = false;  // the CSV hook refused a piece
+};
+
+// Plays every session of the run's shard, on o.threads worker threads (all
+// cores when 0). The result does not depend on the number of threads.
+RunResult play(const Options& o, const Permanence* permanence, const RunHooks& hooks);
+
+// The CSV header line, with its line end.
+inline constexpr std::string_view kCsvHeader =
+    "plan,session,start,spins,bets,end,net,staked,drawdown,largest_stake,longest_losing_run\n";
+
+// The JSON of a run (or of one of its shards), and back.
+std::string runJson(const Options& o, const Permanence* permanence,
+                    const std::vector<PlanStats>& plans);
+
+// Merges the JSON outputs of all shards of one run. On an error (a text that
+// is no result of quibelo-sim, shards of different runs, a shard missing or
+// given twice) returns false with `error` set; otherwise `out` is what the
+// whole run prints in `format` (table or json).
+struct MergeInput {
+  std::string name;  // for the messages
+  std::string text;
+};
+bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
+                 std::string& error);
+
+// The whole of quibelo-sim behind its command line, with the process's
+// streams given as functions, so that tests can run it in-process.
+struct Io {
+  std::function<bool(std::string_view)> out;   // standard output; false: not written
+  std::function<void(std::string_view)> err;   // standard error
+  std::function<bool(const std::string& name, std::string& text, std::string& error)> read;
+  bool errIsTerminal = false;
+  std::string version = "unknown";
+};
+int runMain(const std::vector<std::string_view>& args, Io& io);
+
+}  // namespace sim

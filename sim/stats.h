@@ -1,0 +1,61 @@
+#pragma once
+// What a run keeps per plan: exact integer counts and sums, and the exact
+// distribution of net and drawdown (a count per distinct value), so that the
+// results of any split of the sessions (threads, shards) add up to exactly
+// the results of the whole run.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "session.h"
+
+namespace sim {
+
+using Int128 = __int128;
+using UInt128 = unsigned __int128;
+
+// How many sessions had each value.
+class Distribution {
+ public:
+  void add(int64_t value, uint64_t count = 1) { counts_[value] += count; }
+  void merge(const Distribution& other);
+  // (value, count) in ascending order of value.
+  std::vector<std::pair<int64_t, uint64_t>> sorted() const;
+  size_t distinct() const { return counts_.size(); }
+
+ private:
+  std::unordered_map<int64_t, uint64_t> counts_;
+};
+
+struct PlanStats {
+  int32_t plan = 0;
+  uint64_t sessions = 0;
+  uint64_t ends[kEndCount] = {};
+  uint64_t spins = 0;
+  uint64_t bets = 0;
+  Int128 net = 0;
+  Int128 staked = 0;
+  Int128 drawdown = 0;
+  UInt128 squaredStakes = 0;
+  int64_t largestStake = 0;
+  int64_t longestLosingRun = 0;
+  Distribution netValues;
+  Distribution drawdownValues;
+
+  void add(const SessionResult& s);
+  void merge(const PlanStats& other);
+};
+
+// The name of a plan as the options page shows it.
+std::string_view planName(int32_t plan);
+
+// The table of a run, one column per plan, as quibelo-sim prints it.
+std::string renderTable(const std::vector<PlanStats>& plans);
+
+// Decimal text of 128-bit integers.
+std::string toDecimal(Int128 v);
+std::string toDecimal(UInt128 v);
+
+}  // namespace sim
