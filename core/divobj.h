@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "satmath.h"
 #include "shorttext.h"
@@ -56,10 +57,12 @@ struct DIVERS {
     VLSTR = CODE{};
     VLBOOL = false;
     VLDOUBLE = 0.0;
+    // Cleared slots are all-zero bytes: one block fill per array.
+    static_assert(std::is_trivially_copyable_v<CODE>);
     const size_t n = static_cast<size_t>(std::clamp(LAST, 0, SLOTS)) + 1;
-    std::fill_n(VLAINT, n, 0);
-    std::fill_n(VLASTR, n, CODE{});
-    std::fill_n(VLABOOL, n, false);
+    std::memset(VLAINT, 0, n * sizeof VLAINT[0]);
+    std::memset(static_cast<void*>(VLASTR), 0, n * sizeof VLASTR[0]);
+    std::memset(VLABOOL, 0, n * sizeof VLABOOL[0]);
   }
 
   static constexpr bool writable(int32_t ix) { return ix >= 1 && ix <= SLOTS; }

@@ -4,8 +4,13 @@
 // (the simulator), builds the engine with QUIBELO_ENGINE_PER_THREAD, which
 // gives each thread its own copy; the window and quibelo-replay run one
 // engine and keep plain globals, which cost nothing to reach.
+//
+// Per-thread state is declared constinit: every engine record starts as
+// constant, all-zero data, and saying so where it is declared spares every
+// access from another module the call that would otherwise check, per
+// thread, whether the record has been constructed yet.
 #ifdef QUIBELO_ENGINE_PER_THREAD
-#define ENGINESTATE thread_local
+#define ENGINESTATE thread_local constinit __attribute__((tls_model("initial-exec")))
 #else
 #define ENGINESTATE
 #endif

@@ -1,5 +1,8 @@
 #include "rout.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "divobj.h"
 #include "satmath.h"
 
@@ -124,8 +127,9 @@ void SETROUTCL() {
 }
 
 void SETLOGCL() {
-  const int32_t last = CN < LOGSLOTS ? CN : LOGSLOTS;
-  for (int32_t i = 0; i <= last; ++i) RN[i] = PM[i] = OE[i] = DOZZ[i] = COL[i] = {};
+  // An empty entry is all-zero bytes: one block fill per log.
+  const size_t entries = static_cast<size_t>(CN < LOGSLOTS ? CN : LOGSLOTS) + 1;
+  for (CODE* log : {RN, PM, OE, DOZZ, COL}) std::memset(static_cast<void*>(log), 0, entries * sizeof(CODE));
   CN = NEWEST = 0;
 }
 

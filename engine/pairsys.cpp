@@ -4,41 +4,32 @@
 
 namespace pairsys {
 
-const PAIR RN{[]() -> obibase::BASE& { return xmodul::TBRN; }, xmodul::XXR, xmodul::XXN,
-              xmodul::GETCHXRN};
-const PAIR PM{[]() -> obibase::BASE& { return xmodul::TBPM; }, xmodul::XXP, xmodul::XXM,
-              xmodul::GETCHXPM};
-const PAIR EO{[]() -> obibase::BASE& { return xmodul::TBEO; }, xmodul::XXE, xmodul::XXO,
-              xmodul::GETCHXEO};
+// Constant, so that in the routines made for each pair below the pair's
+// ledger, letters and log reader are known when compiling: each tracker's
+// update is then straight code on its own ledger.
+constexpr PAIR RN{[]() -> obibase::BASE& { return xmodul::TBRN; }, xmodul::XXR, xmodul::XXN,
+                  xmodul::GETCHXRN};
+constexpr PAIR PM{[]() -> obibase::BASE& { return xmodul::TBPM; }, xmodul::XXP, xmodul::XXM,
+                  xmodul::GETCHXPM};
+constexpr PAIR EO{[]() -> obibase::BASE& { return xmodul::TBEO; }, xmodul::XXE, xmodul::XXO,
+                  xmodul::GETCHXEO};
 
 namespace {
 
-// The update of one tracker, made for each of the three at compile time, so
-// that its letters and its log reader are constants of the code.
 template <const PAIR& p>
-void SYS(int32_t V) {
-  p.ledger().MCN.SETVLINT(V);
-  p.ledger().CHX.SETVLASTR(p.newest(), V);
-  if (V == 1) SET01(p);
-  if (V > 2) {
-    SET02(p);
-    SET03(p);
-  }
-}
-
-}  // namespace
-
-void SET01(const PAIR& p) {
+void SET01OF() {
   p.ledger().MMP.SETVLASTR({}, 1);
   p.ledger().MMT.SETVLAINT(0, 1);
 }
 
-void SET02(const PAIR& p) {
-  const int32_t k = p.ledger().MCN.GETVLINT();
-  const divobj::CODE d = p.ledger().MMP.GETVLASTR(k - 1);
-  divobj::DIVERS& state = p.ledger().SIT;
+template <const PAIR& p>
+void SET02OF() {
+  obibase::BASE& ledger = p.ledger();
+  const int32_t k = ledger.MCN.GETVLINT();
+  const divobj::CODE d = ledger.MMP.GETVLASTR(k - 1);
+  divobj::DIVERS& state = ledger.SIT;
   if (d == p.first || d == p.second) {
-    if (p.ledger().CHX.GETVLASTR(k) == d)
+    if (ledger.CHX.GETVLASTR(k) == d)
       state.SETCN();
     else
       --state.CN;
@@ -48,11 +39,39 @@ void SET02(const PAIR& p) {
   if (state.CN < -1) state.CN = -1;
 }
 
-void SET03(const PAIR& p) {
-  const int32_t k = p.ledger().MCN.GETVLINT();
-  const divobj::CODE before = p.ledger().CHX.GETVLASTR(k - 1);
-  if (before == p.first || before == p.second) p.ledger().MMP.SETVLASTR(before, k);
+template <const PAIR& p>
+void SET03OF() {
+  obibase::BASE& ledger = p.ledger();
+  const int32_t k = ledger.MCN.GETVLINT();
+  const divobj::CODE before = ledger.CHX.GETVLASTR(k - 1);
+  if (before == p.first || before == p.second) ledger.MMP.SETVLASTR(before, k);
 }
+
+// The update of one tracker, made for each of the three at compile time.
+template <const PAIR& p>
+void SYS(int32_t V) {
+  p.ledger().MCN.SETVLINT(V);
+  p.ledger().CHX.SETVLASTR(p.newest(), V);
+  if (V == 1) SET01OF<p>();
+  if (V > 2) {
+    SET02OF<p>();
+    SET03OF<p>();
+  }
+}
+
+// Runs the routine made for the pair `p`.
+template <void (*RN_)(), void (*PM_)(), void (*EO_)()>
+void FORPAIR(const PAIR& p) {
+  if (&p == &RN) RN_();
+  if (&p == &PM) PM_();
+  if (&p == &EO) EO_();
+}
+
+}  // namespace
+
+void SET01(const PAIR& p) { FORPAIR<SET01OF<RN>, SET01OF<PM>, SET01OF<EO>>(p); }
+void SET02(const PAIR& p) { FORPAIR<SET02OF<RN>, SET02OF<PM>, SET02OF<EO>>(p); }
+void SET03(const PAIR& p) { FORPAIR<SET03OF<RN>, SET03OF<PM>, SET03OF<EO>>(p); }
 
 }  // namespace pairsys
 
