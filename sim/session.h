@@ -21,7 +21,7 @@ inline constexpr std::array<std::string_view, kEndCount> kEndNames = {"win", "lo
 struct SessionResult {
   End end = End::kEnd;
   int64_t spins = 0;
-  int64_t bets = 0;
+  int64_t bets = 0;  // settled by a number 1..36, as quibelo-replay's "bets settled"
   int64_t net = 0;
   int64_t staked = 0;
   int64_t drawdown = 0;
@@ -49,6 +49,7 @@ class SessionPlayer {
 
   // A random session: numbers drawn from `wheel` (anything with next()).
   template <class Wheel>
+    requires requires(Wheel& w) { w.next(); }
   SessionResult play(const SessionRules& rules, int32_t plan, Wheel& wheel);
 
   // A permanence session: the numbers from `numbers` on, while there are any.

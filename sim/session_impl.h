@@ -9,6 +9,7 @@
 namespace sim {
 
 template <class Wheel>
+  requires requires(Wheel& w) { w.next(); }
 SessionResult SessionPlayer::play(const SessionRules& rules, int32_t plan, Wheel& wheel) {
   struct Source {
     Wheel& wheel;
@@ -29,7 +30,10 @@ SessionResult SessionPlayer::run(const SessionRules& rules, int32_t plan, Source
     ++r.spins;
     if (event.SETTLED != types::UNSETTLED) {
       const int64_t stake = event.SETTLEDBET.STAKE;
-      ++r.bets;
+      // Counted as quibelo-replay's "bets settled": by a number 1..36. A
+      // zero that hits the pending bet is a loss in net and staked all the
+      // same (the replay summary counts those zeros on a line of their own).
+      if (event.SETTLED != types::LOSTTOZERO) ++r.bets;
       r.staked += stake;
       r.squaredStakes += static_cast<unsigned __int128>(static_cast<__int128>(stake) * stake);
       r.net += event.NET();

@@ -1,0 +1,336 @@
+// The simulator's runs: statistics, the JSON of a run and the merge of its
+// shards, and the command line driven in-process.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim.h"
+
+namespace {
+
+using sim::PlanStats;
+using sim::SessionResult;
+
+// --- statistics -------------------------------------------------------------
+
+SessionResult session(int64_t net, int64_t drawdown, sim::End end = sim::End::kLimit) {
+  SessionResult r;
+  r.end = end;
+  r.spins = 10;
+  r.bets = 4;
+  r.net = net;
+  r.staked = 8;
+  r.drawdown = drawdown;
+  r.largestStake = 2;
+  r.longestLosingRun = 1;
+  r.squaredStakes = 16;
+  return r;
+}
+
+// The cells of one row of a rendered table.
+std::vector<std::string> row(const std::string& table, std::string_view label) {
+  size_t at = 0;
+  while (at < table.size()) {
+    const size_t end = table.find('\n', at);
+    const std::string_view line(table.data() + at, end - at);
+    at = end + 1;
+    if (!line.starts_with(label) || line.size() == label.size() || line[label.size()] != ' ')
+      continue;
+    // The label may hold blanks; the cells are what follows two or more.
+    std::vector<std::string> cells;
+    std::string_view rest = line.substr(label.size());
+    while (!rest.empty()) {
+      const size_t start = rest.find_first_not_of(' ');
+      if (start == std::string_view::npos) break;
+      rest.remove_prefix(start);
+      size_t stop = rest.find("  ");
+      if (stop == std::string_view::npos) stop = rest.size();
+      cells.emplace_back(rest.substr(0, stop));
+      rest.remove_prefix(stop);
+    }
+    return cells;
+  }
+  return {};
+}
+
+TEST(Stats, TableFiguresOfKnownSessions) {
+  PlanStats p;
+  p.plan = 2;
+  // Nets -3, -1, 2, 10 (sorted); drawdowns 0, 1, 5, 6.
+  p.add(session(2, 1, sim::End::kWin));
+  p.add(session(-3, 5, sim::End::kRuin));
+  p.add(session(10, 0, sim::End::kWin));
+  p.add(session(-1, 6));
+  PlanStats q;
+  q.plan = 4;
+  const std::string table = sim::renderTable({p, q});
+  EXPECT_EQ(row(table, "sessions"), (std::vector<std::string>{"4", "-"}));
+  EXPECT_EQ(row(table, "win %"), (std::vector<std::string>{"50.00", "-"}));
+  EXPECT_EQ(row(table, "ruin %"), (std::vector<std::string>{"25.00", "-"}));
+  EXPECT_EQ(row(table, "limit %"), (std::vector<std::string>{"25.00", "-"}));
+  EXPECT_EQ(row(table, "net mean")[0], "2.00");
+  // Population deviation: sqrt((25 + 9 + 0 + 64) / 4) = 4.95.
+  EXPECT_EQ(row(table, "net sd")[0], "4.95");
+  // Nearest rank: p-th is the value at rank ceil(p/100 x 4).
+  EXPECT_EQ(row(table, "net p1")[0], "-3");
+  EXPECT_EQ(row(table, "net p5")[0], "-3");
+  EXPECT_EQ(row(table, "net p50")[0], "-1");
+  EXPECT_EQ(row(table, "net p95")[0], "10");
+  EXPECT_EQ(row(table, "net min")[0], "-3");
+  EXPECT_EQ(row(table, "net max")[0], "10");
+  // Edge: 8 / 32 = 25%, interval 1.96 x sqrt(64) / 32 = 49%.
+  EXPECT_EQ(row(table, "edge %")[0], "25.000 +- 49.000");
+  EXPECT_EQ(row(table, "edge expected %")[0], "-2.703");
+  EXPECT_EQ(row(table, "drawdown mean")[0], "3.00");
+  EXPECT_EQ(row(table, "drawdown p95")[0], "6");
+  EXPECT_EQ(row(table, "drawdown max")[0], "6");
+  EXPECT_EQ(row(table, "spins mean")[0], "10.00");
+  EXPECT_EQ(row(table, "bets mean")[0], "4.00");
+  EXPECT_NE(table.find("Martingala"), std::string::npos);
+  EXPECT_NE(table.find("Americana"), std::string::npos);
+}
+
+TEST(Stats, SplitAndMergedEqualWhole) {
+  // However sessions are split, the merged figures are those of the whole,
+  // as JSON (every count and sum) and as a table.
+  std::vector<SessionResult> all;
+  for (int i = 0; i < 50; ++i) all.push_back(session(i * 7 % 23 - 11, i % 9));
+  PlanStats whole, a, b;
+  whole.plan = a.plan = b.plan = 1;
+  for (size_t i = 0; i < all.size(); ++i) {
+    whole.add(all[i]);
+    (i % 3 == 0 ? a : b).add(all[i]);
+  }
+  b.merge(a);
+  sim::Options o;
+  o.plans = {1};
+  EXPECT_EQ(sim::runJson(o, nullptr, {b}), sim::runJson(o, nullptr, {whole}));
+  EXPECT_EQ(sim::renderTable({b}), sim::renderTable({whole}));
+}
+
+// --- the command line, in-process -------------------------------------------
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome runSim(std::vector<std::string> args, const std::map<std::string, std::string>& files = {},
+           bool outputFails = false) {
+  Outcome r;
+  sim::Io io;
+  io.out = [&](std::string_view s) {
+    if (outputFails) return false;
+    r.out.append(s);
+    return true;
+  };
+  io.err = [&](std::string_view s) { r.err.append(s); };
+  io.read = [&](const std::string& name, std::string& text, std::string& error) {
+    const auto f = files.find(name);
+    if (f == files.end()) {
+      error = "cannot open " + name + ": No such file or directory";
+      return false;
+    }
+    text = f->second;
+    return true;
+  };
+  std::vector<std::string_view> views(args.begin(), args.end());
+  r.status = sim::runMain(views, io);
+  return r;
+}
+
+const std::string kPermanence = [] {
+  std::string s = "# a short evening at table 3\n";
+  for (int i = 0; i < 400; ++i) s += std::to_string(i * 17 % 37) + (i % 12 == 11 ? "\n" : " ");
+  return s;
+}();
+
+TEST(Cli, ThreadCountNeverChangesTheOutput) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"--sessions", "60", "--spins", "300", "--quiet"},
+      {"--sessions", "60", "--spins", "300", "--format", "csv", "--stop-win", "10"},
+      {"--sessions", "60", "--spins", "300", "--format", "json", "--table-max", "32"},
+      {"--permanence", "p.txt", "--stride", "7", "--spins", "80", "--format", "csv",
+       "--plans", "4,2"},
+  };
+  for (const auto& args : runs) {
+    std::vector<std::string> one = args, two = args, five = args;
+    one.insert(one.end(), {"--threads", "1"});
+    two.insert(two.end(), {"--threads", "2"});
+    five.insert(five.end(), {"--threads", "5"});
+    const Outcome r1 = runSim(one, {{"p.txt", kPermanence}});
+    const Outcome r2 = runSim(two, {{"p.txt", kPermanence}});
+    const Outcome r5 = runSim(five, {{"p.txt", kPermanence}});
+    ASSERT_EQ(r1.status, 0) << r1.err;
+    EXPECT_FALSE(r1.out.empty());
+    EXPECT_EQ(r1.out, r2.out);
+    EXPECT_EQ(r1.out, r5.out);
+  }
+}
+
+TEST(Cli, CsvRowsInPlanAndSessionOrder) {
+  const Outcome r = runSim({"--permanence", "p.txt", "--stride", "50", "--spins", "20", "--format",
+                        "csv", "--plans", "3,1", "--threads", "2"},
+                       {{"p.txt", kPermanence}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 400 numbers, stride 50: sessions start at 1, 51, ..., 351.
+  std::string expected = std::string(sim::kCsvHeader);
+  size_t lines = 0;
+  for (size_t at = 0; (at = r.out.find('\n', at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 1u + 2 * 8);
+  EXPECT_NE(r.out.find("\n3,1,1,20,"), std::string::npos);
+  EXPECT_NE(r.out.find("\n3,8,351,20,"), std::string::npos);
+  EXPECT_LT(r.out.find("\n3,8,351,"), r.out.find("\n1,1,1,"));
+  EXPECT_TRUE(r.out.starts_with(expected));
+  // The closing line on standard error.
+  EXPECT_NE(r.err.find(" spins in "), std::string::npos);
+  EXPECT_NE(r.err.find("spins/s, 2 threads)\n"), std::string::npos);
+}
+
+TEST(Cli, ShardsMergeToTheWholeRun) {
+  for (const char* format : {"table", "json"}) {
+    for (const std::vector<std::string>& base :
+         {std::vector<std::string>{"--sessions", "37", "--spins", "200", "--bankroll", "50"},
+          std::vector<std::string>{"--permanence", "p.txt", "--stride", "3", "--spins", "40",
+                                   "--sessions", "100", "--plans", "2,3"}}) {
+      std::vector<std::string> whole = base;
+      whole.insert(whole.end(), {"--format", format});
+      const Outcome expected = runSim(whole, {{"p.txt", kPermanence}});
+      ASSERT_EQ(expected.status, 0) << expected.err;
+      std::map<std::string, std::string> files = {{"p.txt", kPermanence}};
+      std::vector<std::string> merge = {"merge", "--format", format};
+      for (int i = 1; i <= 4; ++i) {
+        std::vector<std::string> shard = base;
+        shard.insert(shard.end(),
+                     {"--format", "json", "--shard", std::to_string(i) + "/4", "--threads", "2"});
+        const Outcome s = runSim(shard, {{"p.txt", kPermanence}});
+        ASSERT_EQ(s.status, 0) << s.err;
+        // Listed out of order: the merge does not depend on it.
+        files["shard" + std::to_string(5 - i)] = s.out;
+        merge.push_back("shard" + std::to_string(i));
+      }
+      const Outcome merged = runSim(merge, files);
+      ASSERT_EQ(merged.status, 0) << merged.err;
+      EXPECT_EQ(merged.out, expected.out) << format;
+    }
+  }
+}
+
+TEST(Cli, MergeRefusesShardsThatAreNotOneRun) {
+  std::map<std::string, std::string> files;
+  auto shard = [&](const std::string& name, std::vector<std::string> args) {
+    args.insert(args.end(), {"--format", "json", "--spins", "50", "--sessions", "20"});
+    const Outcome r = runSim(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    files[name] = r.out;
+  };
+  shard("a1", {"--shard", "1/2"});
+  shard("a2", {"--shard", "2/2"});
+  shard("b2", {"--shard", "2/2", "--seed", "2"});
+  shard("c2", {"--shard", "2/2", "--stop-lose", "9"});
+  shard("d3", {"--shard", "2/3"});
+  files["garbage"] = "not json at all";
+  files["truncated"] = files["a1"].substr(0, files["a1"].size() / 2);
+  std::string tampered = files["a2"];
+  tampered.replace(tampered.find("\"sessions\": 10"), 14, "\"sessions\": 11");
+  files["tampered"] = tampered;
+  const std::vector<std::vector<std::string>> bad = {
+      {"merge", "a1", "b2"},         // another seed
+      {"merge", "a1", "c2"},         // another stop limit
+      {"merge", "a1"},               // a shard missing
+      {"merge", "a1", "a1"},         // a shard twice
+      {"merge", "a1", "a2", "d3"},   // another split
+      {"merge", "a1", "garbage"},    // no JSON
+      {"merge", "truncated", "a2"},  // cut short
+      {"merge", "a1", "tampered"},   // counts that do not add up
+      {"merge", "a1", "missing"},    // no such file
+      {"merge"},                     // nothing to merge
+      {"merge", "--format", "csv", "a1", "a2"},
+  };
+  for (const auto& args : bad) {
+    const Outcome r = runSim(args, files);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(r.status, 2) << joined;
+    EXPECT_TRUE(r.out.empty()) << joined;
+    EXPECT_TRUE(r.err.starts_with("quibelo-sim: ")) << joined << r.err;
+  }
+  EXPECT_EQ(runSim({"merge", "a2", "a1"}, files).status, 0);
+}
+
+TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // part of what standard error says
+  };
+  const std::string permanenceBad = "1 2 3\n# fine\n4 x7 5\n";
+  const std::vector<Case> cases = {
+      {{"--plans", "5"}, "--plans must be"},
+      {{"--plans", "1,,2"}, "--plans must be"},
+      {{"--plans", "2,2"}, "each plan once"},
+      {{"--plans", ""}, "--plans must be"},
+      {{"--sessions", "0"}, "--sessions must be 1..1000000000000"},
+      {{"--sessions", "1000000000001"}, "--sessions must be"},
+      {{"--sessions", "-5"}, "--sessions must be"},
+      {{"--spins", "0"}, "--spins must be 1..9990"},
+      {{"--spins", "9991"}, "--spins must be 1..9990"},
+      {{"--seed", "18446744073709551616"}, "--seed must be"},
+      {{"--seed", "1e3"}, "--seed must be"},
+      {{"--stride", "0", "--permanence", "p.txt"}, "--stride must be"},
+      {{"--stride", "2"}, "--stride applies only with --permanence"},
+      {{"--numstep", "1"}, "--numstep must be 2..100"},
+      {{"--numstep", "101"}, "--numstep must be 2..100"},
+      {{"--valstep", "0"}, "--valstep must be 1..100"},
+      {{"--valstep", "101"}, "--valstep must be 1..100"},
+      {{"--value", "2.5"}, "--value must be a whole number"},
+      {{"--value", "ten"}, "--value must be a whole number"},
+      {{"--value", "2147483648"}, "--value must be a whole number"},
+      {{"--stop-win", "2147483648"}, "--stop-win must be 0..2147483647"},
+      {{"--stop-lose", "-1"}, "--stop-lose must be 0..2147483647"},
+      {{"--bankroll", "9223372036854775808"}, "--bankroll must be"},
+      {{"--table-max", "2147483648"}, "--table-max must be 0..2147483647"},
+      {{"--threads", "0"}, "--threads must be 1..1024"},
+      {{"--threads", "1025"}, "--threads must be 1..1024"},
+      {{"--shard", "0/3", "--format", "json"}, "--shard must be I/N"},
+      {{"--shard", "4/3", "--format", "json"}, "--shard must be I/N"},
+      {{"--shard", "3", "--format", "json"}, "--shard must be I/N"},
+      {{"--shard", "1/2"}, "--shard needs --format json"},
+      {{"--format", "xml"}, "--format must be table, csv or json"},
+      {{"--spins"}, "--spins needs a value"},
+      {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+      {{"extra"}, "unknown option \"extra\""},
+      {{"--permanence", "missing.txt"}, "cannot open missing.txt"},
+      {{"--permanence", "bad.txt"}, "bad.txt: line 3: \"x7\" is not a number 0..36"},
+      {{"--permanence", "big.txt"}, "line 1: \"37\" is not a number 0..36"},
+  };
+  const std::map<std::string, std::string> files = {
+      {"p.txt", kPermanence}, {"bad.txt", permanenceBad}, {"big.txt", "0 36 37"}};
+  for (const Case& c : cases) {
+    const Outcome r = runSim(c.args, files);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.status, 2) << joined;
+    EXPECT_TRUE(r.out.empty()) << joined;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << joined << "\n" << r.err;
+  }
+}
+
+TEST(Cli, UnwritableOutputExitsOne) {
+  for (const char* format : {"table", "csv", "json"}) {
+    const Outcome r = runSim({"--sessions", "5", "--spins", "50", "--format", format}, {}, true);
+    EXPECT_EQ(r.status, 1) << format;
+    EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos);
+  }
+}
+
+TEST(Cli, EmptyPermanenceRunsNoSession) {
+  const Outcome r = runSim({"--permanence", "empty.txt"}, {{"empty.txt", "# nothing yet\n"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(row(r.out, "sessions"), (std::vector<std::string>{"-", "-", "-", "-"}));
+  EXPECT_NE(r.err.find("0 spins in "), std::string::npos);
+}
+
+}  // namespace
