@@ -2,8 +2,8 @@
 #
 # The window and the replay tool are installed only when their targets are
 # part of this build; the desktop entry, the icons and the AppStream metainfo
-# belong to the window and come with it, the manual page comes with
-# quibelo-replay.
+# belong to the window and come with it, each manual page comes with its
+# tool (quibelo-replay, quibelo-sim).
 
 set(QUIBELO_APP_ID org.quibelo.Quibelo)
 set(QUIBELO_MAINTAINER "QUIBELO maintainers <maintainers@quibelo.example.org>"
@@ -20,6 +20,8 @@ configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.metainfo.xml.in
                ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml @ONLY)
 configure_file(${_quibelo_pkg_src}/quibelo-replay.1.in
                ${_quibelo_pkg_bin}/quibelo-replay.1 @ONLY)
+configure_file(${_quibelo_pkg_src}/quibelo-sim.1.in
+               ${_quibelo_pkg_bin}/quibelo-sim.1 @ONLY)
 
 # The PNG icons are rendered from the one SVG at build time, so that they can
 # never drift from it.
@@ -48,7 +50,7 @@ endif()
 
 # --- install layout ---------------------------------------------------------
 
-foreach(program IN ITEMS quibelo quibelo-replay)
+foreach(program IN ITEMS quibelo quibelo-replay quibelo-sim)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -56,6 +58,10 @@ endforeach()
 
 if(TARGET quibelo-replay)
   install(FILES ${_quibelo_pkg_bin}/quibelo-replay.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(TARGET quibelo-sim)
+  install(FILES ${_quibelo_pkg_bin}/quibelo-sim.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
@@ -104,6 +110,8 @@ with a Dutch, Martingale, unbeatable or American progression, keeps a
 record sheet and warns at the player's stop-win and stop-loss limits.
 .
 quibelo-replay runs a recorded permanence or a practice script through the
-same engine without a window and prints the record sheet as CSV.")
+same engine without a window and prints the record sheet as CSV.
+quibelo-sim compares the four staking plans over millions of sessions, on
+random numbers or a permanence, on every core.")
 
 include(CPack)

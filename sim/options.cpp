@@ -44,7 +44,13 @@ A session ends after the first spin at which, in this order: the STOP WIN
 message would show (win); the STOP LOSE message would show (lose); the stake
 proposed for the next spin exceeds --table-max or losing it would take the
 session's net below minus --bankroll (ruin); --spins numbers were played
-(limit); the permanence has no more numbers (end).
+(limit); the permanence has no more numbers (end). Its figures, in pieces
+and 64 bits: net and staked over its settled bets (a zero that hits the
+pending bet is a loss), drawdown from the running peak; bets, largest stake
+and longest losing run as quibelo-replay --summary counts them.
+
+Random numbers: session i of seed S draws from a generator seeded from
+(S, i) alone, fixed for every version and machine (see the manual page).
 
 quibelo-sim merge FILE... joins the JSON outputs of all shards of one run and
 prints exactly what the whole run prints (--format table or json).
