@@ -175,33 +175,37 @@ void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
 
 void SPINPIPE::SETMEMOS() {
   struct OUTCOME {
-    const BASE& tracker;
+    BASE& (*tracker)();
     CODE first, second;           // first at the left edge, second indented
     std::string_view secondline;  // the second chance as its memo line
-    int32_t &countfirst, &countsecond;
+    int32_t SPINPIPE::*countfirst;
+    int32_t SPINPIPE::*countsecond;
     int memo;
   };
-  const OUTCOME outcomes[3] = {{TBRN, XXN, XXR, "   R", CNN, CNR, 3},
-                               {TBPM, XXP, XXM, "   M", CNP, CNM, 4},
-                               {TBEO, XXE, XXO, "   O", CNE, CNO, 5}};
-  for (const OUTCOME& o : outcomes) {
-    const CODE letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
+  // A constant table: the memos are updated after every nonzero spin.
+  static constexpr OUTCOME OUTCOMES[3] = {
+      {[]() -> BASE& { return TBRN; }, XXN, XXR, "   R", &SPINPIPE::CNN, &SPINPIPE::CNR, 3},
+      {[]() -> BASE& { return TBPM; }, XXP, XXM, "   M", &SPINPIPE::CNP, &SPINPIPE::CNM, 4},
+      {[]() -> BASE& { return TBEO; }, XXE, XXO, "   O", &SPINPIPE::CNE, &SPINPIPE::CNO, 5}};
+  for (const OUTCOME& o : OUTCOMES) {
+    const BASE& tracker = o.tracker();
+    const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
     if (letter == o.first) {
       if (C) C->appendOutcome(o.memo, o.first);
-      o.countfirst = satmath::inc(o.countfirst);
+      this->*o.countfirst = satmath::inc(this->*o.countfirst);
     } else if (letter == o.second) {
       if (C) C->appendOutcome(o.memo, o.secondline);
-      o.countsecond = satmath::inc(o.countsecond);
+      this->*o.countsecond = satmath::inc(this->*o.countsecond);
     }
   }
   if (!C) return;
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
-  for (const OUTCOME& o : outcomes) {
+  for (const OUTCOME& o : OUTCOMES) {
     char label[32];  // two counts of at most 10 digits and the comma
-    char* p = DECIMAL(label, o.countfirst);
+    char* p = DECIMAL(label, this->*o.countfirst);
     *p++ = ',';
-    p = DECIMAL(p, o.countsecond);
+    p = DECIMAL(p, this->*o.countsecond);
     C->setCountLabel(o.memo + 8, std::string_view(label, static_cast<size_t>(p - label)));
   }
 }

@@ -33,6 +33,9 @@ struct DIVERS {
   CODE VLSTR;
   bool VLBOOL = false;
   double VLDOUBLE = 0.0;
+  // Highest slot written since the series was last cleared: slots above it
+  // are all clear, so clearing costs what was written, not the whole series.
+  int32_t HIGH = 0;
   int32_t VLAINT[SLOTS + 1] = {};
   CODE VLASTR[SLOTS + 1] = {};
   bool VLABOOL[SLOTS + 1] = {};
@@ -43,11 +46,15 @@ struct DIVERS {
     VLSTR = CODE{};
     VLBOOL = false;
     VLDOUBLE = 0.0;
-    std::fill(std::begin(VLAINT), std::end(VLAINT), 0);
-    std::fill(std::begin(VLASTR), std::end(VLASTR), CODE{});
-    std::fill(std::begin(VLABOOL), std::end(VLABOOL), false);
+    std::fill(VLAINT, VLAINT + HIGH + 1, 0);
+    std::fill(VLASTR, VLASTR + HIGH + 1, CODE{});
+    std::fill(VLABOOL, VLABOOL + HIGH + 1, false);
+    HIGH = 0;
   }
 
+  void WRITTEN(int32_t ix) {
+    if (ix > HIGH) HIGH = ix;
+  }
   static constexpr bool writable(int32_t ix) { return ix >= 1 && ix <= SLOTS; }
   static constexpr bool readable(int32_t ix) { return ix >= 0 && ix <= SLOTS; }
 
@@ -66,6 +73,7 @@ struct DIVERS {
 
   void SETVLAINT(int32_t vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLAINT[ix] = vl;
   }
   int32_t GETVLAINT(int32_t ix) const {
@@ -74,6 +82,7 @@ struct DIVERS {
   }
   void SETVLASTR(CODE vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLASTR[ix] = vl;
   }
   const CODE& GETVLASTR(int32_t ix) const {
@@ -82,6 +91,7 @@ struct DIVERS {
   }
   void SETVLABOOL(bool vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLABOOL[ix] = vl;
   }
   bool GETVLABOOL(int32_t ix) const {
