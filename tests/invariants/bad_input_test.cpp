@@ -57,7 +57,7 @@ TEST(BadScript, DigitsOtherThanAsciiAreRefusedNamingTheLine) {
                                 "rnd:\xd9\xa3", "prog:\xef\xbc\x92", "win:\xc2\xb3", "lose:1_0"};
   for (const char* t : tokens) {
     std::string out, err;
-    EXPECT_EQ(replay::RUNREPLAY(std::string("5 6\n") + t + "\n7", {}, out, err), replay::EXITSCRIPT) << t;
+    EXPECT_EQ(replay::runReplay(std::string("5 6\n") + t + "\n7", {}, out, err), replay::kExitScript) << t;
     EXPECT_EQ(out, "") << t;
     EXPECT_EQ(err.rfind("line 2: ", 0), 0u) << err;
     EXPECT_NE(err.find(t), std::string::npos) << err;
@@ -67,8 +67,8 @@ TEST(BadScript, DigitsOtherThanAsciiAreRefusedNamingTheLine) {
 TEST(BadScript, AnEmptyScriptIsARunOfNothing) {
   for (const char* script : {"", "\n\n", "   # only a comment\n"}) {
     std::string out, err;
-    EXPECT_EQ(replay::RUNREPLAY(script, {}, out, err), replay::EXITOK);
-    EXPECT_EQ(out, std::string(replay::CSVHEADER) + "\n");
+    EXPECT_EQ(replay::runReplay(script, {}, out, err), replay::kExitOk);
+    EXPECT_EQ(out, std::string(replay::kCsvHeader) + "\n");
     EXPECT_EQ(err, "");
   }
 }
