@@ -102,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t nl = err.find('\n');
     if (err.substr(0, 5) != "line " || (nl != std::string::npos && nl + 1 != err.size()))
       broken("script error report", err);
+    // The bad token is quoted escaped: nothing but printable ASCII reaches
+    // the terminal.
+    for (const char c : err.substr(0, err.size() - 1))
+      if (c < 0x20 || c > 0x7e) broken("unescaped byte in a script error", err);
     return 0;
   }
   if (rc != replay::kExitOk) broken("unexpected exit status", std::to_string(rc));

@@ -17,16 +17,39 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// A token as it is quoted in an error message: very long tokens are cut so
-// that the message stays one readable line.
+// A token as it is quoted in an error message. The message goes to a
+// terminal, so the token is shown as text that is safe to print: a control
+// character, a byte outside printable ASCII and the backslash itself appear
+// as escapes (\x1b, \xc3, \\), so that no byte of a broken or hostile script
+// reaches the terminal raw and every escape reads one way only. A very long
+// token is cut so that the message stays one readable line; the cut never
+// splits an escape.
 std::string quoted(std::string_view token) {
-  constexpr size_t kShown = 60;
+  constexpr size_t kShown = 60;  // characters of the token shown at most
+  constexpr char kHex[] = "0123456789abcdef";
   std::string s = "\"";
-  if (token.size() > kShown) {
-    s.append(token.substr(0, kShown));
-    s.append("...");
-  } else {
-    s.append(token);
+  size_t shown = 0;
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
+    char piece[4];
+    size_t n = 0;
+    if (byte == '\\') {
+      piece[n++] = '\\';
+      piece[n++] = '\\';
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      piece[n++] = '\\';
+      piece[n++] = 'x';
+      piece[n++] = kHex[byte >> 4];
+      piece[n++] = kHex[byte & 0xf];
+    } else {
+      piece[n++] = c;
+    }
+    if (shown + n > kShown) {
+      s.append("...");
+      break;
+    }
+    s.append(piece, n);
+    shown += n;
   }
   s += '"';
   return s;

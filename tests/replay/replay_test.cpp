@@ -72,6 +72,38 @@ TEST(ReplayParse, BadTokensNameTheirLine) {
   EXPECT_EQ(error, "line 1: unknown token \"" + std::string(60, 'z') + "...\"");
 }
 
+// A bad token goes to the terminal: every byte that is not printable ASCII
+// is shown escaped, the backslash too so that an escape reads one way only,
+// and a long token is cut at 60 shown characters without splitting an escape.
+TEST(ReplayParse, BadTokensAreSafeToPrint) {
+  const auto repeat = [](std::string_view piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  const std::string unknown = "line 1: unknown token ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[2J", unknown + "\"\\x1b[2J\""},
+      {"7\x07", "line 1: \"7\\x07\": a number must be 0..36 in decimal digits"},
+      {"prog:\x7f", "line 1: \"prog:\\x7f\": the progression must be 1..4"},
+      {std::string("a\0b", 3), unknown + "\"a\\x00b\""},
+      {"caf\xc3\xa9", unknown + "\"caf\\xc3\\xa9\""},
+      {"\xff\x80", unknown + "\"\\xff\\x80\""},
+      // A backslash typed in the script is not taken for an escape.
+      {"a\\x1b", unknown + "\"a\\\\x1b\""},
+      {"say\"hi\"", unknown + "\"say\"hi\"\""},
+      {repeat("\x1b", 100), unknown + "\"" + repeat("\\x1b", 15) + "...\""},
+      {repeat("z", 59) + "\x01zz", unknown + "\"" + repeat("z", 59) + "...\""},
+      {repeat("\\", 31), unknown + "\"" + repeat("\\\\", 30) + "...\""},
+  };
+  for (const auto& [script, message] : cases) {
+    replay::Script s;
+    std::string error;
+    EXPECT_FALSE(replay::parseScript(script, s, error)) << message;
+    EXPECT_EQ(error, message);
+  }
+}
+
 TEST(Replay, ScriptErrorRunsNothing) {
   std::string out, err;
   EXPECT_EQ(replay::runReplay("17 17\nrnd:5 bogus", {}, out, err), replay::kExitScript);
