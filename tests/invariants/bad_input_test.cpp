@@ -44,7 +44,10 @@ TEST(BadValue, EachTextAbandonsTheSpinNamingItAndChangesNothing) {
       EXPECT_EQ(STATE(p), before) << "plan " << plan << " text of " << t.size() << " chars";
     }
     EXPECT_EQ(p.FAILURE(), "") << "plan " << plan;
-    p.S.VALUETEXT = "2";
+    // Set back from a string, not a literal: GCC 12 at -O3 reports a false
+    // overlap (-Wrestrict) in the literal assignment it inlines here.
+    const std::string valid = "2";
+    p.S.VALUETEXT = valid;
     EXPECT_TRUE(p.SPIN(17));
     EXPECT_EQ(p.FAILURE(), "");
   }

@@ -40,6 +40,8 @@ grep -q '\blibc6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libc6"
 grep -q '\blibstdc++6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libstdc++6"
 if [ "$has_gui" = 1 ]; then
   grep -q '\blibqt6widgets6\b' <<<"$depends" || fail "Depends lacks libqt6widgets6"
+  # Qt Test belongs to the tests; the window must not pull it in.
+  ! grep -q 'libqt6test' <<<"$depends" || fail "Depends names Qt Test: $depends"
 elif grep -q libqt6 <<<"$depends"; then
   fail "Depends names Qt but the window is not packaged"
 fi
