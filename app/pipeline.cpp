@@ -164,13 +164,13 @@ bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
 }
 
 void SPINPIPE::STOPWIN(const SPINSETTINGS& settings) {
-  if (settings.WINLIMIT > 0 && TBFG2.SITG.GETVLINT() >= settings.WINLIMIT)
-    D.showMessage(MSGSTOPWIN);
+  STOPWINSHOWN = settings.WINLIMIT > 0 && TBFG2.SITG.GETVLINT() >= settings.WINLIMIT;
+  if (STOPWINSHOWN) D.showMessage(MSGSTOPWIN);
 }
 
 void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
-  if (settings.LOSELIMIT > 0 && TBFG2.SIT.GETVLINT() <= -settings.LOSELIMIT)
-    D.showMessage(MSGSTOPLOSE);
+  STOPLOSESHOWN = settings.LOSELIMIT > 0 && TBFG2.SIT.GETVLINT() <= -settings.LOSELIMIT;
+  if (STOPLOSESHOWN) D.showMessage(MSGSTOPLOSE);
 }
 
 void SPINPIPE::SETMEMOS() {

@@ -121,6 +121,8 @@ class SPINPIPE {
   int32_t XT = 0;  // column cursor of the sheet writers
   int32_t CNN = 0, CNR = 0, CNP = 0, CNM = 0, CNE = 0, CNO = 0;
   int32_t PUNTA = 0;  // stake of the bet on display
+  // Whether the last spin showed "STOP WIN  !!!!" / "STOP LOSE  !!!!".
+  bool STOPWINSHOWN = false, STOPLOSESHOWN = false;
 
   // Steps of SETTEXT and the displays, public for the tests.
   bool GETEND();
