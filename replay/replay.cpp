@@ -163,15 +163,11 @@ class Buffered {
     n_ += s.size();
   }
   void raw(char c) { buf_[n_++] = c; }
-  // A sheet cell, room already made: its whole storage is copied as one
-  // block and only its text counted, which beats a copy sized per cell.
-  void rawCell(const unit1::SHEETCELL& cell, char after) {
+  // A record sheet row as CSV, room already made.
+  void rawRow(const unit1::SHEETLINE& line) {
     char* const at = buf_.get() + n_;
-    std::memcpy(at, cell.view().data(), unit1::SHEETCELL::CAPACITY);
-    at[cell.size()] = after;
-    n_ += cell.size() + 1;
+    n_ += static_cast<size_t>(unit1::SHEETCSV(at, line) - at);
   }
-  void undo(size_t n) { n_ -= n; }
   bool flush() {
     if (n_ > 0) {
       if (!sink_.write(std::string_view(buf_.get(), n_))) ok_ = false;
@@ -223,12 +219,10 @@ class CsvDisplay final : public unit1::DISPLAY {
   void clearSheet() override {}
   void endProgram() override {}
 
-  void writeRow(int, const unit1::SHEETROW& cells) override {
+  void writeRow(int, const unit1::SHEETLINE& line) override {
     if (!csv_) return;
-    out_.room(unit1::SHEETCOLS * (unit1::SHEETCELL::CAPACITY + 1) + 1);
-    // Each cell followed by a comma; the last comma becomes the line end.
-    for (const unit1::SHEETCELL& cell : cells) out_.rawCell(cell, ',');
-    out_.undo(1);
+    out_.room(unit1::SHEETCSVMAX + 1);
+    out_.rawRow(line);
     out_.raw('\n');
     out_.put(std::string_view());  // hands a full buffer over
   }
