@@ -345,7 +345,9 @@ void TForm1::setCountLabel(int label, std::string_view text) {
 
 void TForm1::writeCell(int col, int row, std::string_view text) { sheet_.SETCELL(col, row, text); }
 
-void TForm1::writeRow(int row, const unit1::SHEETROW& cells) { sheet_.SETROW(row, cells); }
+void TForm1::writeRow(int row, const unit1::SHEETLINE& line) {
+  sheet_.SETROW(row, unit1::SHEETTEXTS(line));
+}
 
 void TForm1::clearSheet() { sheet_.CLEARROWS(); }
 

@@ -34,6 +34,9 @@ struct DIVERS {
   CODE VLSTR;
   bool VLBOOL = false;
   double VLDOUBLE = 0.0;
+  // Highest slot written since the series was last cleared: slots above it
+  // are all clear, so clearing costs what was written, not the whole series.
+  int32_t HIGH = 0;
   int32_t VLAINT[SLOTS + 1] = {};
   CODE VLASTR[SLOTS + 1] = {};
   bool VLABOOL[SLOTS + 1] = {};
@@ -44,27 +47,20 @@ struct DIVERS {
     VLSTR = CODE{};
     VLBOOL = false;
     VLDOUBLE = 0.0;
-    std::fill(std::begin(VLAINT), std::end(VLAINT), 0);
-    std::fill(std::begin(VLASTR), std::end(VLASTR), CODE{});
-    std::fill(std::begin(VLABOOL), std::end(VLABOOL), false);
-  }
-
-  // The same for a series none of whose slots past LAST has been written
-  // since it was last cleared: only slots 0..LAST are touched, so clearing a
-  // series that a short run used costs what that run wrote, not 9999 slots.
-  void SETALLCL(int32_t LAST) {
-    CN = VLINT = 0;
-    VLSTR = CODE{};
-    VLBOOL = false;
-    VLDOUBLE = 0.0;
-    // Cleared slots are all-zero bytes: one block fill per array.
+    // A cleared slot is all-zero bytes: one block fill per array (a fill
+    // text by text is several times slower, and a simulator clears the
+    // engine before every session).
     static_assert(std::is_trivially_copyable_v<CODE>);
-    const size_t n = static_cast<size_t>(std::clamp(LAST, 0, SLOTS)) + 1;
+    const size_t n = static_cast<size_t>(HIGH) + 1;
     std::memset(VLAINT, 0, n * sizeof VLAINT[0]);
     std::memset(static_cast<void*>(VLASTR), 0, n * sizeof VLASTR[0]);
     std::memset(VLABOOL, 0, n * sizeof VLABOOL[0]);
+    HIGH = 0;
   }
 
+  void WRITTEN(int32_t ix) {
+    if (ix > HIGH) HIGH = ix;
+  }
   static constexpr bool writable(int32_t ix) { return ix >= 1 && ix <= SLOTS; }
   static constexpr bool readable(int32_t ix) { return ix >= 0 && ix <= SLOTS; }
 
@@ -83,6 +79,7 @@ struct DIVERS {
 
   void SETVLAINT(int32_t vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLAINT[ix] = vl;
   }
   int32_t GETVLAINT(int32_t ix) const {
@@ -91,6 +88,7 @@ struct DIVERS {
   }
   void SETVLASTR(CODE vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLASTR[ix] = vl;
   }
   const CODE& GETVLASTR(int32_t ix) const {
@@ -99,6 +97,7 @@ struct DIVERS {
   }
   void SETVLABOOL(bool vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLABOOL[ix] = vl;
   }
   bool GETVLABOOL(int32_t ix) const {

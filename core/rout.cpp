@@ -120,17 +120,14 @@ void SETTBRR() { FILL(TBRR, REDS, RED); }
 void SETTBNN() { FILL(TBNN, BLACKS, BLACK); }
 
 void SETROUTCL() {
+  // The ring has been written in slots 1..CN at most: only those need clearing.
+  const int32_t used = CN < LOGSLOTS ? CN : LOGSLOTS;
   CN = NEWEST = 0;
   for (int32_t i = 0; i <= 20; ++i) TBRR[i] = TBNN[i] = 0;
   for (CODE& c : COLOUR) c = {};
-  for (int32_t i = 0; i <= LOGSLOTS; ++i) RN[i] = PM[i] = OE[i] = DOZZ[i] = COL[i] = {};
-}
-
-void SETLOGCL() {
   // An empty entry is all-zero bytes: one block fill per log.
-  const size_t entries = static_cast<size_t>(CN < LOGSLOTS ? CN : LOGSLOTS) + 1;
+  const size_t entries = static_cast<size_t>(used) + 1;
   for (CODE* log : {RN, PM, OE, DOZZ, COL}) std::memset(static_cast<void*>(log), 0, entries * sizeof(CODE));
-  CN = NEWEST = 0;
 }
 
 }  // namespace rout

@@ -48,8 +48,5 @@ void SETTBNN();
 
 // Back to the state of a fresh start: log empty, CN 0, tables empty.
 void SETROUTCL();
-// The log emptied and CN back to 0, the tables kept: only the entries written
-// since the last clear are touched (all of them once the ring has wrapped).
-void SETLOGCL();
 
 }  // namespace rout

@@ -4,9 +4,7 @@
 
 namespace pairsys {
 
-// Constant, so that in the routines made for each pair below the pair's
-// ledger, letters and log reader are known when compiling: each tracker's
-// update is then straight code on its own ledger.
+// Constants, so that the per-pair updates below reach their ledger directly.
 constexpr PAIR RN{[]() -> obibase::BASE& { return xmodul::TBRN; }, xmodul::XXR, xmodul::XXN,
                   xmodul::GETCHXRN};
 constexpr PAIR PM{[]() -> obibase::BASE& { return xmodul::TBPM; }, xmodul::XXP, xmodul::XXM,
@@ -16,15 +14,13 @@ constexpr PAIR EO{[]() -> obibase::BASE& { return xmodul::TBEO; }, xmodul::XXE, 
 
 namespace {
 
-template <const PAIR& p>
-void SET01OF() {
-  p.ledger().MMP.SETVLASTR({}, 1);
-  p.ledger().MMT.SETVLAINT(0, 1);
+// The three steps of a tracker on its ledger, inlined into each caller.
+inline void STEP01(obibase::BASE& ledger) {
+  ledger.MMP.SETVLASTR({}, 1);
+  ledger.MMT.SETVLAINT(0, 1);
 }
 
-template <const PAIR& p>
-void SET02OF() {
-  obibase::BASE& ledger = p.ledger();
+inline void STEP02(obibase::BASE& ledger, const PAIR& p) {
   const int32_t k = ledger.MCN.GETVLINT();
   const divobj::CODE d = ledger.MMP.GETVLASTR(k - 1);
   divobj::DIVERS& state = ledger.SIT;
@@ -39,39 +35,31 @@ void SET02OF() {
   if (state.CN < -1) state.CN = -1;
 }
 
-template <const PAIR& p>
-void SET03OF() {
-  obibase::BASE& ledger = p.ledger();
+inline void STEP03(obibase::BASE& ledger, const PAIR& p) {
   const int32_t k = ledger.MCN.GETVLINT();
   const divobj::CODE before = ledger.CHX.GETVLASTR(k - 1);
   if (before == p.first || before == p.second) ledger.MMP.SETVLASTR(before, k);
 }
 
-// The update of one tracker, made for each of the three at compile time.
+// The update of one tracker, made for each of the three at compile time, so
+// that its ledger, its letters and its log reader are constants of the code.
 template <const PAIR& p>
 void SYS(int32_t V) {
-  p.ledger().MCN.SETVLINT(V);
-  p.ledger().CHX.SETVLASTR(p.newest(), V);
-  if (V == 1) SET01OF<p>();
+  obibase::BASE& ledger = p.ledger();
+  ledger.MCN.SETVLINT(V);
+  ledger.CHX.SETVLASTR(p.newest(), V);
+  if (V == 1) STEP01(ledger);
   if (V > 2) {
-    SET02OF<p>();
-    SET03OF<p>();
+    STEP02(ledger, p);
+    STEP03(ledger, p);
   }
-}
-
-// Runs the routine made for the pair `p`.
-template <void (*RN_)(), void (*PM_)(), void (*EO_)()>
-void FORPAIR(const PAIR& p) {
-  if (&p == &RN) RN_();
-  if (&p == &PM) PM_();
-  if (&p == &EO) EO_();
 }
 
 }  // namespace
 
-void SET01(const PAIR& p) { FORPAIR<SET01OF<RN>, SET01OF<PM>, SET01OF<EO>>(p); }
-void SET02(const PAIR& p) { FORPAIR<SET02OF<RN>, SET02OF<PM>, SET02OF<EO>>(p); }
-void SET03(const PAIR& p) { FORPAIR<SET03OF<RN>, SET03OF<PM>, SET03OF<EO>>(p); }
+void SET01(const PAIR& p) { STEP01(p.ledger()); }
+void SET02(const PAIR& p) { STEP02(p.ledger(), p); }
+void SET03(const PAIR& p) { STEP03(p.ledger(), p); }
 
 }  // namespace pairsys
 

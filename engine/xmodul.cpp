@@ -119,28 +119,4 @@ void SETENGINECL() {
   rout::SETTBRR();
 }
 
-void SETPLAYEDCL() {
-  const int32_t last = rout::GETCN();
-  if (last >= divobj::SLOTS || last >= rout::LOGSLOTS) {
-    SETENGINECL();
-    return;
-  }
-  // The series written slot by slot: the proposed bet's number, chance and
-  // stake, and each tracker's outcome, designation and stake. Every other
-  // series is used through its scalars only.
-  for (BASE* b : {&TBFG2, &TBRN, &TBPM, &TBEO}) {
-    for (DIVERS* d : {&b->MCN, &b->PRM, &b->CHX, &b->MMP, &b->MMT, &b->MMS, &b->SIT, &b->SITG,
-                      &b->CNA, &b->CNB, &b->CNC, &b->CND, &b->FG, &b->MSG}) {
-      const bool perspin = d == &b->PRM || d == &b->CHX || d == &b->MMP || d == &b->MMT;
-      d->SETALLCL(perspin ? last : 0);
-    }
-  }
-  FG2HOL.SETWRITTENCL();
-  FG2UNI = obiuniprogres::UNI{};
-  FG2AME.SETWRITTENCL();
-  for (DIVERS* d : {&PROGR, &NSTEP, &VSTEP, &NVSTEP, &FGWIN, &FGMMT}) d->SETALLCL(0);
-  EVENT = {};
-  rout::SETLOGCL();
-}
-
 }  // namespace xmodul

@@ -73,14 +73,4 @@ void SETBANKCYCLE();
 // red and black tables filled.
 void SETENGINECL();
 
-// The same for an engine that SETENGINECL brought to its start-up state and
-// that was fed only through the engine entry since (SETSPIN, SETNEWSHEET,
-// SETSETTINGS and the settings series): clears only what those numbers
-// can have written, the slots 0..k of the series kept per spin (k never
-// exceeds the count of logged numbers), each plan record's rows up to its own
-// high marks, the log entries written. Costs what the numbers wrote rather
-// than the whole engine, for a caller that plays many short runs one after
-// the other. Once the log has wrapped it clears everything.
-void SETPLAYEDCL();
-
 }  // namespace xmodul

@@ -54,13 +54,6 @@ struct MTAMER {
     for (DIVERS* d : {&TBL, &MCN, &NELEM, &VELEM, &AA, &BB, &PP, &GP, &WIN}) d->SETALLCL();
     HIGH = 0;
   }
-  // The same, touching only the list positions in use: those past HIGH are
-  // kept cleared by the list itself whenever it shrinks.
-  void SETWRITTENCL() {
-    TBL.SETALLCL(HIGH);
-    for (DIVERS* d : {&MCN, &NELEM, &VELEM, &AA, &BB, &PP, &GP, &WIN}) d->SETALLCL(0);
-    HIGH = 0;
-  }
 
   // True when no number of the list is live.
   bool EMPTY() const { return GETAA() >= GETBB(); }

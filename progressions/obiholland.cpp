@@ -20,18 +20,10 @@ void MTHOL::WRITETL(int32_t a, int32_t b) {
 void MTHOL::SETCLTL() {
   // Every row up to MX is cleared; the rows above TLHIGH already are.
   const int32_t last = TLHIGH < MX ? TLHIGH : MX;
-  for (int32_t i = 1; i <= last; ++i) {
-    TL[i] = ROW{};
-    OPEN.PREV[i] = 0;
-  }
+  for (int32_t i = 1; i <= last; ++i) TL[i] = ROW{};
   TLHIGH = 0;
   for (int32_t l = 0; l <= OPEN.HIGHLEVEL; ++l) OPEN.TOP[l] = OPEN.COUNT[l] = 0;
   OPEN.HIGHLEVEL = 0;
-}
-
-void MTHOL::SETWRITTENCL() {
-  SETCLTL();
-  for (DIVERS* d : {&CNT, &M, &GP, &FF}) d->SETALLCL(0);
 }
 
 void MTHOL::SETPLUSGP() { GP.SETVLINT(satmath::add(GETGP(), GETM())); }

@@ -58,9 +58,6 @@ struct MTHOL {
     OPEN = OPENLOSSES{};
     TLHIGH = 0;
   }
-  // The same, touching only the rows and levels written since the last
-  // clear (the counters are scalars).
-  void SETWRITTENCL();
 
  private:
   // Writes row CNT when the record has room for it.

@@ -10,8 +10,8 @@ SessionPlayer::SessionPlayer() { xmodul::SETENGINECL(); }
 
 void SessionPlayer::start(const SessionRules& rules, int32_t plan) {
   // Back to the state in which a freshly started program meets its first
-  // number; the previous session wrote only what its own numbers reached.
-  xmodul::SETPLAYEDCL();
+  // number (at the cost of what the previous session wrote).
+  xmodul::SETENGINECL();
   settings_ = rules.settings;
   settings_.PROGRESSION = plan;
   // The settings do not change within a session, so one copy at its start is

@@ -63,7 +63,7 @@ class SessionPlayer {
   class NullDisplay final : public unit1::DISPLAY {
    public:
     void writeCell(int, int, std::string_view) override {}
-    void writeRow(int, const unit1::SHEETROW&) override {}
+    void writeRow(int, const unit1::SHEETLINE&) override {}
     void clearSheet() override {}
     void showMessage(std::string_view) override {}
     void showError(std::string_view) override {}

@@ -188,7 +188,12 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
   auto lastReport = Clock::now();
   const uint64_t sessionsTotal = perPlan * o.plans.size();
   std::unique_lock lock(mutex);
-  while (finished < result.threads) {
+  // Until every worker has finished and, for CSV, every piece is written
+  // (the last pieces may arrive after the writer last looked).
+  auto pending = [&] {
+    return finished < result.threads || (csv && !stop.load() && nextWrite < chunks);
+  };
+  while (pending()) {
     changed.wait_for(lock, std::chrono::milliseconds(200), [&] {
       return finished == result.threads || (csv && ready.count(nextWrite) > 0);
     });

@@ -112,7 +112,7 @@ TEST(Session, EngineClearLeavesNothingOfEarlierSessions) {
       player.play(r, plan, w);
     }
   }
-  xmodul::SETPLAYEDCL();
+  xmodul::SETENGINECL();
 
   auto allZero = [](const auto& record) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
