@@ -49,8 +49,15 @@ struct DIVERS {
     VLDOUBLE = 0.0;
     // A cleared slot is all-zero bytes: one block fill per array (a fill
     // text by text is several times slower, and a simulator clears the
-    // engine before every session).
+    // engine before every session). Most series are used through their
+    // scalars alone: with HIGH at 0 there is only slot 0, cleared as is.
     static_assert(std::is_trivially_copyable_v<CODE>);
+    if (HIGH == 0) {
+      VLAINT[0] = 0;
+      VLASTR[0] = CODE{};
+      VLABOOL[0] = false;
+      return;
+    }
     const size_t n = static_cast<size_t>(HIGH) + 1;
     std::memset(VLAINT, 0, n * sizeof VLAINT[0]);
     std::memset(static_cast<void*>(VLASTR), 0, n * sizeof VLASTR[0]);
