@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "chart.h"
@@ -105,12 +104,6 @@ QIcon PADICON(int32_t num) {
 // The heading cells' padding inside their border, left and right.
 constexpr int HEADPADDING = 2;
 constexpr int COLWIDTH = 35, ROWHEIGHT = 24;
-
-int32_t NUMBER(std::string_view text) {
-  int32_t v = 0;
-  std::from_chars(text.data(), text.data() + text.size(), v);
-  return v;
-}
 
 // The program's icon: a roulette wheel seen from above.
 QIcon WHEELICON() {
@@ -631,19 +624,19 @@ void TForm1::setCountLabel(int label, std::string_view text) {
 
 void TForm1::writeCell(int col, int row, std::string_view text) { sheet_.SETCELL(col, row, text); }
 
-void TForm1::writeRow(int row, const unit1::SHEETROW& cells) {
+void TForm1::writeRow(int row, const unit1::SHEETLINE& line) {
   // The view moves once the spins of a command are all written: scrolling
   // at every row of a burst would lay the grid out again at every row.
   if (!follow_ && NEWESTINVIEW(row - 1)) {
     follow_ = true;
     QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
   }
+  const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
   sheet_.SETROW(row, cells);
   FITCOLUMNS(cells);
   // The chart plots what the row shows: "MS", "MG", and "MT" where "MP"
   // names a bet.
-  chart_->addRow(row, NUMBER(cells[10].view()), NUMBER(cells[11].view()),
-                 cells[8].empty() ? 0 : NUMBER(cells[9].view()));
+  chart_->addRow(row, line.MS, line.MG, line.MP.empty() ? 0 : line.MT);
 }
 
 void TForm1::FOLLOW() {

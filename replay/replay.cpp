@@ -163,15 +163,11 @@ class Buffered {
     n_ += s.size();
   }
   void raw(char c) { buf_[n_++] = c; }
-  // A sheet cell, room already made: its whole storage is copied as one
-  // block and only its text counted, which beats a copy sized per cell.
-  void rawCell(const unit1::SHEETCELL& cell, char after) {
+  // A record sheet row as CSV, room already made.
+  void rawRow(const unit1::SHEETLINE& line) {
     char* const at = buf_.get() + n_;
-    std::memcpy(at, cell.view().data(), unit1::SHEETCELL::CAPACITY);
-    at[cell.size()] = after;
-    n_ += cell.size() + 1;
+    n_ += static_cast<size_t>(unit1::SHEETCSV(at, line) - at);
   }
-  void undo(size_t n) { n_ -= n; }
   bool flush() {
     if (n_ > 0) {
       if (!sink_.write(std::string_view(buf_.get(), n_))) ok_ = false;
@@ -218,24 +214,19 @@ class CsvDisplay final : public unit1::DISPLAY {
   CsvDisplay(Buffered& out, Buffered& err, bool csv) : out_(out), err_(err), csv_(csv) {}
 
   DecimalCount spin;  // the script's spin being processed, from 1
-  int64_t stopWins = 0, stopLoses = 0;
 
   void writeCell(int, int, std::string_view) override {}
   void clearSheet() override {}
   void endProgram() override {}
 
-  void writeRow(int, const unit1::SHEETROW& cells) override {
+  void writeRow(int, const unit1::SHEETLINE& line) override {
     if (!csv_) return;
-    out_.room(unit1::SHEETCOLS * (unit1::SHEETCELL::CAPACITY + 1) + 1);
-    // Each cell followed by a comma; the last comma becomes the line end.
-    for (const unit1::SHEETCELL& cell : cells) out_.rawCell(cell, ',');
-    out_.undo(1);
+    out_.room(unit1::SHEETCSVMAX + 1);
+    out_.rawRow(line);
     out_.raw('\n');
     out_.put(std::string_view());  // hands a full buffer over
   }
   void showMessage(std::string_view text) override {
-    if (text == unit1::MSGSTOPWIN) ++stopWins;
-    if (text == unit1::MSGSTOPLOSE) ++stopLoses;
     writeLine(text);
   }
   void showError(std::string_view text) override { writeLine(text); }
@@ -258,7 +249,8 @@ class CsvDisplay final : public unit1::DISPLAY {
 struct Summary {
   int64_t spins = 0, zeros = 0, sheets = 0;
   int64_t settled = 0, won = 0, lost = 0, zeroHits = 0;
-  int64_t staked = 0, banked = 0;
+  int64_t staked = 0, net = 0, banked = 0;
+  int64_t stopWins = 0, stopLoses = 0;
   int64_t lowest = 0, largest = 0;
   int64_t run = 0, longestRun = 0;
 
@@ -340,58 +332,51 @@ class Runner {
     return true;
   }
 
-  void resetCarnet() {
-    summary_.banked += xmodul::TBFG2.SITG.GETVLINT();
-    pipe_.RESETCARNET();
-  }
+  void resetCarnet() { pipe_.RESETCARNET(); }
 
   unit1::SPINPIPE::SPIN oneSpin(int32_t num) {
-    using xmodul::TBFG2;
     if (options_.autoReset && pipe_.YT >= unit1::XTLIM) resetCarnet();
     display_.spin.next();
-    const int32_t k0 = xmodul::GETK();
-    const bool pending = k0 > 0 && !TBFG2.MMP.GETVLASTR(k0).empty();
-    const int32_t stake0 = TBFG2.MMT.GETVLAINT(k0);
     const bool newsheet = pipe_.YT == 0;
 
     const unit1::SPINPIPE::SPIN r = pipe_.SETTEXT(num, settings_);
     if (r != unit1::SPINPIPE::SPIN::DONE || !options_.summary) return r;
 
+    // What the spin did, as the engine reported it.
+    const types::SPINEVENT& e = pipe_.EVENT();
     ++summary_.spins;
     if (newsheet) ++summary_.sheets;
-    if (num == 0) {
-      ++summary_.zeros;
-      if (pending) {
-        ++summary_.zeroHits;
-        summary_.staked += stake0;
-        summary_.addLoss();
-      }
-    } else if (xmodul::GETK() > 2) {
-      // The settlement of this spin, if a bet was pending: its stake is the
-      // one on display before the spin.
-      const int32_t won = xmodul::FGWIN.GETVLINT();
-      if (won == 1 || won == 2) {
+    if (num == 0) ++summary_.zeros;
+    switch (e.SETTLED) {
+      case types::UNSETTLED:
+        break;
+      case types::WON:
         ++summary_.settled;
-        summary_.staked += stake0;
-        if (won == 1) {
-          ++summary_.won;
-          summary_.run = 0;
-        } else {
-          ++summary_.lost;
-          summary_.addLoss();
-        }
-      }
+        ++summary_.won;
+        summary_.run = 0;
+        break;
+      case types::LOST:
+        ++summary_.settled;
+        ++summary_.lost;
+        summary_.addLoss();
+        break;
+      case types::LOSTTOZERO:
+        ++summary_.zeroHits;
+        summary_.addLoss();
+        break;
     }
-    const int32_t balance = TBFG2.SIT.GETVLINT();
+    if (e.SETTLED != types::UNSETTLED) summary_.staked += e.SETTLEDBET.STAKE;
+    summary_.net += e.NET();
+    if (e.CLOSED) summary_.banked += e.BANKED;
+    if (!e.PROPOSED.EMPTY()) summary_.largest = std::max<int64_t>(summary_.largest, e.PROPOSED.STAKE);
+    const int32_t balance = xmodul::TBFG2.SIT.GETVLINT();
     summary_.lowest = summary_.spins == 1 ? balance : std::min<int64_t>(summary_.lowest, balance);
-    const int32_t k = xmodul::GETK();
-    if (k > 0 && !TBFG2.MMP.GETVLASTR(k).empty())
-      summary_.largest = std::max<int64_t>(summary_.largest, TBFG2.MMT.GETVLAINT(k));
+    summary_.stopWins += pipe_.STOPWINSHOWN;
+    summary_.stopLoses += pipe_.STOPLOSESHOWN;
     return r;
   }
 
   void printSummary() {
-    const int64_t banked = summary_.banked + xmodul::TBFG2.SITG.GETVLINT();
     const std::pair<std::string_view, int64_t> lines[] = {
         {"spins", summary_.spins},
         {"zeros", summary_.zeros},
@@ -401,13 +386,14 @@ class Runner {
         {"bets lost", summary_.lost},
         {"zeros that hit a pending bet", summary_.zeroHits},
         {"pieces staked", summary_.staked},
-        {"banked", banked},
+        {"net", summary_.net},
+        {"banked", summary_.banked},
         {"open balance", xmodul::TBFG2.SIT.GETVLINT()},
         {"lowest balance", summary_.lowest},
         {"largest stake", summary_.largest},
         {"longest losing run", summary_.longestRun},
-        {"stop-win messages", display_.stopWins},
-        {"stop-lose messages", display_.stopLoses},
+        {"stop-win messages", summary_.stopWins},
+        {"stop-lose messages", summary_.stopLoses},
     };
     for (const auto& [key, value] : lines) {
       out_.put(key);
