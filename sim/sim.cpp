@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "generator.h"
 #include "session.h"
+#include "worker.h"
 
 namespace sim {
 
@@ -104,6 +106,7 @@ void csvRow(std::string& out, int32_t plan, uint64_t session, uint64_t start,
   out.append(buf, static_cast<size_t>(n));
 }
 
+
 }  // namespace
 
 RunResult play(const Options& o, const Permanence* permanence, const RunHooks& hooks) {
@@ -181,8 +184,8 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
     changed.notify_all();
   };
 
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < result.threads; ++t) threads.emplace_back(worker);
+  std::vector<std::unique_ptr<Worker>> threads;
+  for (unsigned t = 0; t < result.threads; ++t) threads.push_back(std::make_unique<Worker>(worker));
 
   using Clock = std::chrono::steady_clock;
   auto lastReport = Clock::now();
@@ -217,7 +220,7 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
     }
   }
   lock.unlock();
-  for (std::thread& t : threads) t.join();
+  for (const std::unique_ptr<Worker>& t : threads) t->join();
   result.spins = spinsDone.load();
   result.stopped = stop.load();
   return result;

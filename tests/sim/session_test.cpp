@@ -4,12 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "generator.h"
 #include "rout.h"
 #include "session.h"
+#include "worker.h"
 #include "xmodul.h"
 
 namespace {
@@ -153,7 +153,7 @@ TEST(Session, PlaysAsOnAFreshlyStartedEngine) {
     r.settings.VALSTEP = 2;
     r.settings.VALUETEXT = "6";
     SessionResult fresh;
-    std::thread([&] {
+    sim::Worker([&] {
       sim::SessionPlayer p;
       SessionWheel w(5, 77);
       fresh = p.play(r, plan, w);
