@@ -281,40 +281,16 @@ class RUNNER {
           if (r != unit1::SPINPIPE::SPIN::DONE) break;
         }
         return true;
-      case KIND::PROG:
-        S.PROGRESSION = a.ARG;
-        return true;
-      case KIND::NUMSTEP:
-        // A spin field set to the value it has does not change, so a text
-        // typed into "Value" survives it.
-        if (S.NUMSTEP != a.ARG) {
-          S.NUMSTEP = a.ARG;
-          S.VALUETEXT = unit1::VALUEPRODUCT(S.NUMSTEP, S.VALSTEP);
-        }
-        return true;
-      case KIND::VALSTEP:
-        if (S.VALSTEP != a.ARG) {
-          S.VALSTEP = a.ARG;
-          S.VALUETEXT = unit1::VALUEPRODUCT(S.NUMSTEP, S.VALSTEP);
-        }
-        return true;
-      case KIND::VALUE:
-        S.VALUETEXT = script.TEXTS[static_cast<size_t>(a.ARG)];
-        return true;
-      case KIND::WIN:
-        S.WINLIMIT = a.ARG;
-        return true;
-      case KIND::LOSE:
-        S.LOSELIMIT = a.ARG;
-        return true;
       case KIND::RESETCN:
         PIPE.RESETCN();
         return true;
       case KIND::RESETCARNET:
         RESETCARNET();
         return true;
+      default:
+        applyOption(a, script, S);
+        return true;
     }
-    return true;
   }
 
   void RESETCARNET() {
@@ -404,6 +380,39 @@ class RUNNER {
 };
 
 }  // namespace
+
+bool applyOption(const ACTION& a, const SCRIPT& script, unit1::SPINSETTINGS& s) {
+  switch (a.WHAT) {
+    case KIND::PROG:
+      s.PROGRESSION = a.ARG;
+      return true;
+    case KIND::NUMSTEP:
+      // A spin field set to the value it has does not change, so a text
+      // typed into "Value" survives it.
+      if (s.NUMSTEP != a.ARG) {
+        s.NUMSTEP = a.ARG;
+        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+      }
+      return true;
+    case KIND::VALSTEP:
+      if (s.VALSTEP != a.ARG) {
+        s.VALSTEP = a.ARG;
+        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+      }
+      return true;
+    case KIND::VALUE:
+      s.VALUETEXT = script.TEXTS[static_cast<size_t>(a.ARG)];
+      return true;
+    case KIND::WIN:
+      s.WINLIMIT = a.ARG;
+      return true;
+    case KIND::LOSE:
+      s.LOSELIMIT = a.ARG;
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool PARSESCRIPT(std::string_view script, SCRIPT& out, std::string& error) {
   out.ACTIONS.clear();

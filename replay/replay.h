@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pipeline.h"
+
 namespace replay {
 
 // One player action of a script.
@@ -48,6 +50,12 @@ struct SCRIPT {
 // anywhere starts a comment that runs to the end of its line (so a value:
 // text cannot hold a '#').
 bool PARSESCRIPT(std::string_view script, SCRIPT& out, std::string& error);
+
+// An option token (prog:, numstep:, valstep:, value:, win:, lose:) applied to
+// the options page as the player's typing applies it there: a new
+// "Num.Step" or "Val.Step" rewrites "Value". Returns false, changing
+// nothing, for an action that is no option.
+bool applyOption(const ACTION& action, const SCRIPT& script, unit1::SPINSETTINGS& settings);
 
 struct OPTIONS {
   std::optional<uint64_t> SEED;  // seed the draws once at start; else the tick count at every rnd
