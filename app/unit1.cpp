@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "journal.h"
 #include "memo.h"
 #include "rout.h"
 #include "ui_unit1.h"
@@ -136,6 +137,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
   connect(ui->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
   connect(ui->SpinEdit4, &QSpinBox::valueChanged, this, &TForm1::SpinEdit4Change);
   connect(ui->SpinEdit5, &QSpinBox::valueChanged, this, &TForm1::SpinEdit5Change);
+
+  // Sessions and typed numbers: additions around the specified pages.
+  SETJOURNAL(QString::fromStdString(session::journalPath()));
+  SETCORNERMENU();
+  SETCORRECTIONMENU();
+  SETOPTIONWATCH();
+  SETKEYPAD();
 }
 
 TForm1::~TForm1() { delete ui; }
@@ -261,6 +269,9 @@ void TForm1::SETANCHORS() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->Panel1 && event->type() == QEvent::KeyPress &&
+      TYPEDKEY(static_cast<QKeyEvent*>(event)))
+    return true;
   if (event->type() == QEvent::Resize) {
     // Panel1 and the record sheet keep their distances to the four sides of
     // their page: Panel1 sits 4 px left of the page, 6 px short of its right
@@ -292,7 +303,16 @@ unit1::SPINSETTINGS TForm1::SETTINGS() const {
 
 // ------------------------------------------------------------------ commands
 
-void TForm1::SpeedButtonClick(int32_t NUM) { pipe_.SETTEXT(NUM, SETTINGS()); }
+// Each command that acts on the engine is one player action of the session:
+// recorded as the pipeline shows it, journaled before any message box.
+void TForm1::SpeedButtonClick(int32_t NUM) {
+  const unit1::SPINSETTINGS settings = SETTINGS();
+  STEPBEGIN(settings);
+  // A spin abandoned for its "Value" is kept all the same: it set the
+  // engine's options.
+  if (pipe_.SETTEXT(NUM, settings) == unit1::SPINPIPE::SPIN::ABANDONED) session_.addSpin(NUM);
+  STEPEND();
+}
 
 void TForm1::Button1Click() {
   const int32_t cn = rout::GETCN();
@@ -302,14 +322,36 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   std::mt19937_64 rng(unit1::TICKCOUNT());  // a fresh seed at every click
-  pipe_.DRAW(ui->SpinEdit1->value(), rng, SETTINGS());
+  const std::mt19937_64 start = rng;
+  const unit1::SPINSETTINGS settings = SETTINGS();
+  const int32_t count = ui->SpinEdit1->value();
+  STEPBEGIN(settings);
+  const int32_t done = pipe_.DRAW(count, rng, settings);
+  if (done < count && !pipe_.ENDED()) {
+    // Draw number done + 1 was abandoned: the same generator again names it.
+    std::mt19937_64 again = start;
+    int32_t abandoned = 0;
+    for (int32_t i = 0; i <= done; ++i) abandoned = unit1::DRAWNUMBER(again);
+    session_.addSpin(abandoned);
+  }
+  STEPEND();
 }
 
 void TForm1::Button3Click() { close(); }
 
-void TForm1::Button4Click() { pipe_.RESETCARNET(); }
+void TForm1::Button4Click() {
+  STEPBEGIN(SETTINGS());
+  pipe_.RESETCARNET();
+  session_.addReset(session::EntryKind::kResetCarnet);
+  STEPEND();
+}
 
-void TForm1::Button5Click() { pipe_.RESETCN(); }
+void TForm1::Button5Click() {
+  STEPBEGIN(SETTINGS());
+  pipe_.RESETCN();
+  session_.addReset(session::EntryKind::kResetCn);
+  STEPEND();
+}
 
 bool TForm1::STARTBROWSER(const QString& address) {
 #ifdef Q_OS_WIN
@@ -333,23 +375,41 @@ void TForm1::SpinEdit5Change() { SpinEdit4Change(); }
 
 // ------------------------------------------------------------------- DISPLAY
 
-void TForm1::appendNumber(int32_t num) { ui->Memo1->appendPlainText(QString::number(num)); }
+// While a session is rebuilt, what the pipeline shows goes to the rebuild,
+// which the window then takes over in one piece.
+void TForm1::appendNumber(int32_t num) {
+  if (rebuild_) return rebuild_->appendNumber(num);
+  if (recording_) session_.addSpin(num);
+  ui->Memo1->appendPlainText(QString::number(num));
+}
 
 void TForm1::appendOutcome(int memo, std::string_view line) {
+  if (rebuild_) return rebuild_->appendOutcome(memo, line);
   if (memo >= 3 && memo <= 5) outcomememos_[memo - 3]->appendPlainText(QTEXT(line));
 }
 
 void TForm1::setCountLabel(int label, std::string_view text) {
+  if (rebuild_) return rebuild_->setCountLabel(label, text);
   if (label >= 11 && label <= 13) countlabels_[label - 11]->setText(QTEXT(text));
 }
 
-void TForm1::writeCell(int col, int row, std::string_view text) { sheet_.SETCELL(col, row, text); }
+void TForm1::writeCell(int col, int row, std::string_view text) {
+  if (rebuild_) return rebuild_->writeCell(col, row, text);
+  sheet_.SETCELL(col, row, text);
+}
 
-void TForm1::writeRow(int row, const unit1::SHEETROW& cells) { sheet_.SETROW(row, cells); }
+void TForm1::writeRow(int row, const unit1::SHEETROW& cells) {
+  if (rebuild_) return rebuild_->writeRow(row, cells);
+  sheet_.SETROW(row, cells);
+}
 
-void TForm1::clearSheet() { sheet_.CLEARROWS(); }
+void TForm1::clearSheet() {
+  if (rebuild_) return rebuild_->clearSheet();
+  sheet_.CLEARROWS();
+}
 
 void TForm1::setStakeBox(int box, std::string_view text, bool yellow) {
+  if (rebuild_) return rebuild_->setStakeBox(box, text, yellow);
   if (box < rout::XR || box > rout::XP) return;
   const int i = box - rout::XR;
   QLineEdit* e = stakeboxes_[i];
@@ -363,13 +423,23 @@ void TForm1::setStakeBox(int box, std::string_view text, bool yellow) {
   }
 }
 
-void TForm1::showMessage(std::string_view text) { BOXSHOW(BOX::MESSAGE, QTEXT(text)); }
+// A rebuild is silent: no message box for a past spin, no end of program.
+void TForm1::showMessage(std::string_view text) {
+  if (!rebuild_) BOXSHOW(BOX::MESSAGE, QTEXT(text));
+}
 
-void TForm1::showError(std::string_view text) { BOXSHOW(BOX::ERROR, QTEXT(text)); }
+void TForm1::showError(std::string_view text) {
+  if (!rebuild_) BOXSHOW(BOX::ERROR, QTEXT(text));
+}
 
-void TForm1::endProgram() { close(); }
+void TForm1::endProgram() {
+  if (!rebuild_) close();
+}
 
 void TForm1::BOXSHOW(BOX kind, const QString& text) {
+  // What the player has seen so far is in the journal before a box waits
+  // for them.
+  if (recording_) JOURNALFLUSH();
   if (boxhook_) {
     boxhook_(kind, text);
     return;
