@@ -94,6 +94,11 @@ void TForm1::SETCORNERMENU() {
   sessionmenu_->addSeparator();
   undoaction_ = add(QStringLiteral("Undo"), QKeySequence::Undo, [this] { UNDOSTEP(); });
   redoaction_ = add(QStringLiteral("Redo"), QKeySequence::Redo, [this] { REDOSTEP(); });
+  // Ctrl+Shift+Z on every desktop, beside what the desktop calls Redo.
+  QList<QKeySequence> redokeys = QKeySequence::keyBindings(QKeySequence::Redo);
+  const QKeySequence ctrlshiftz(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  if (!redokeys.contains(ctrlshiftz)) redokeys.append(ctrlshiftz);
+  redoaction_->setShortcuts(redokeys);
   sessionmenu_->addSeparator();
   add(QStringLiteral("Quit"), QKeySequence::Quit, [this] { close(); });
   connect(sessionmenu_, &QMenu::aboutToShow, this, &TForm1::UPDATEACTIONS);
