@@ -418,7 +418,12 @@ void Session::play(unit1::SPINPIPE& pipe) const {
 void Rebuilt::appendNumber(int32_t num) { numbers.push_back(static_cast<int8_t>(num)); }
 
 void Rebuilt::appendOutcome(int memo, std::string_view line) {
-  if (memo >= 3 && memo <= 5) outcomes[static_cast<size_t>(memo - 3)].emplace_back(line);
+  if (memo < 3 || memo > 5) return;
+  std::vector<std::string>& texts = outcomeTexts[static_cast<size_t>(memo - 3)];
+  size_t i = 0;
+  while (i < texts.size() && texts[i] != line) ++i;
+  if (i == texts.size()) texts.emplace_back(line);
+  outcomes[static_cast<size_t>(memo - 3)].push_back(static_cast<uint8_t>(i));
 }
 
 void Rebuilt::setCountLabel(int label, std::string_view text) {

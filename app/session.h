@@ -154,10 +154,15 @@ class Rebuilt final : public unit1::DISPLAY, public unit1::CONTROLS {
     bool yellow = false;
   };
   std::vector<int8_t> numbers;                           // Memo1
-  std::array<std::vector<std::string>, 3> outcomes;       // Memo3..Memo5
+  // Memo3..Memo5: each line as an index into the memo's distinct texts
+  // (there are two), so a long session makes no text per line.
+  std::array<std::vector<uint8_t>, 3> outcomes;
+  std::array<std::vector<std::string>, 3> outcomeTexts;
   std::array<std::string, 3> labels{"0", "0", "0"};      // Label11..Label13
   std::array<Box, 6> boxes;                              // Edit7..Edit12
   std::vector<unit1::SHEETROW> rows;                     // the record sheet's rows
+
+  Rebuilt() { rows.reserve(1024); }
 
   void appendNumber(int32_t num) override;
   void appendOutcome(int memo, std::string_view line) override;

@@ -221,14 +221,20 @@ void TForm1::REBUILD() {
   session_.play(pipe_);
   rebuild_ = nullptr;
 
+  // The lines share their texts: one text per number of the wheel and per
+  // outcome, however long the session.
+  QString texts[37];
+  for (int n = 0; n < 37; ++n) texts[n] = QString::number(n);
   QStringList numbers;
   numbers.reserve(static_cast<qsizetype>(r.numbers.size()));
-  for (int8_t n : r.numbers) numbers.append(QString::number(n));
+  for (int8_t n : r.numbers) numbers.append(texts[n]);
   ui->Memo1->SETLINES(std::move(numbers));
   for (size_t m = 0; m < 3; ++m) {
+    std::vector<QString> outcome;
+    for (const std::string& t : r.outcomeTexts[m]) outcome.push_back(QString::fromStdString(t));
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(r.outcomes[m].size()));
-    for (const std::string& l : r.outcomes[m]) lines.append(QString::fromStdString(l));
+    for (uint8_t i : r.outcomes[m]) lines.append(outcome[i]);
     outcomememos_[m]->SETLINES(std::move(lines));
     countlabels_[m]->setText(QString::fromStdString(r.labels[m]));
   }
