@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 build=${BUILD:-build-asan-gui}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBELO_SANITIZE=ON \
   -DQUIBELO_BUILD_GUI=ON -DQUIBELO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j 2 --target tst_window tst_window_stress
+cmake --build "$build" -j 2 --target tst_window tst_window_stress tst_session quibelo-replay
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
