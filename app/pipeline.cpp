@@ -109,7 +109,57 @@ void PUT(SHEETCELL& cell, int32_t v) {
   cell.RESIZE(static_cast<size_t>(DECIMAL(at, v) - at));
 }
 
+// A letter cell of a CSV line: codes keep their bytes past the text zero, so
+// the whole code is copied as one word and only its text counted.
+char* LETTERS(char* at, const CODE& c) {
+  std::memcpy(at, c.view().data(), CODE::CAPACITY);
+  return at + c.size();
+}
+
 }  // namespace
+
+SHEETROW SHEETTEXTS(const SHEETLINE& l) {
+  SHEETROW row;
+  PUT(row[0], l.R);
+  PUT(row[1], l.PERM);
+  row[2].SET(l.RN);
+  row[3].SET(l.PM);
+  row[4].SET(l.EO);
+  PUT(row[5], l.SNR);
+  PUT(row[6], l.SPM);
+  PUT(row[7], l.SEO);
+  row[8].SET(l.MP);
+  PUT(row[9], l.MT);
+  PUT(row[10], l.MS);
+  PUT(row[11], l.MG);
+  return row;
+}
+
+char* SHEETCSV(char* at, const SHEETLINE& l) {
+  at = DECIMAL(at, l.R);
+  *at++ = ',';
+  at = DECIMAL(at, l.PERM);
+  *at++ = ',';
+  at = LETTERS(at, l.RN);
+  *at++ = ',';
+  at = LETTERS(at, l.PM);
+  *at++ = ',';
+  at = LETTERS(at, l.EO);
+  *at++ = ',';
+  at = DECIMAL(at, l.SNR);
+  *at++ = ',';
+  at = DECIMAL(at, l.SPM);
+  *at++ = ',';
+  at = DECIMAL(at, l.SEO);
+  *at++ = ',';
+  at = LETTERS(at, l.MP);
+  *at++ = ',';
+  at = DECIMAL(at, l.MT);
+  *at++ = ',';
+  at = DECIMAL(at, l.MS);
+  *at++ = ',';
+  return DECIMAL(at, l.MG);
+}
 
 void SPINPIPE::FORMCREATE() {
   rout::SETTBNN();
@@ -164,44 +214,48 @@ bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
 }
 
 void SPINPIPE::STOPWIN(const SPINSETTINGS& settings) {
-  if (settings.WINLIMIT > 0 && TBFG2.SITG.GETVLINT() >= settings.WINLIMIT)
-    D.showMessage(MSGSTOPWIN);
+  STOPWINSHOWN = settings.WINLIMIT > 0 && TBFG2.SITG.GETVLINT() >= settings.WINLIMIT;
+  if (STOPWINSHOWN) D.showMessage(MSGSTOPWIN);
 }
 
 void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
-  if (settings.LOSELIMIT > 0 && TBFG2.SIT.GETVLINT() <= -settings.LOSELIMIT)
-    D.showMessage(MSGSTOPLOSE);
+  STOPLOSESHOWN = settings.LOSELIMIT > 0 && TBFG2.SIT.GETVLINT() <= -settings.LOSELIMIT;
+  if (STOPLOSESHOWN) D.showMessage(MSGSTOPLOSE);
 }
 
 void SPINPIPE::SETMEMOS() {
   struct OUTCOME {
-    const BASE& tracker;
+    BASE& (*tracker)();
     CODE first, second;           // first at the left edge, second indented
     std::string_view secondline;  // the second chance as its memo line
-    int32_t &countfirst, &countsecond;
+    int32_t SPINPIPE::*countfirst;
+    int32_t SPINPIPE::*countsecond;
     int memo;
   };
-  const OUTCOME outcomes[3] = {{TBRN, XXN, XXR, "   R", CNN, CNR, 3},
-                               {TBPM, XXP, XXM, "   M", CNP, CNM, 4},
-                               {TBEO, XXE, XXO, "   O", CNE, CNO, 5}};
-  for (const OUTCOME& o : outcomes) {
-    const CODE letter = o.tracker.CHX.GETVLASTR(o.tracker.MCN.GETVLINT());
+  // A constant table: the memos are updated after every nonzero spin.
+  static constexpr OUTCOME OUTCOMES[3] = {
+      {[]() -> BASE& { return TBRN; }, XXN, XXR, "   R", &SPINPIPE::CNN, &SPINPIPE::CNR, 3},
+      {[]() -> BASE& { return TBPM; }, XXP, XXM, "   M", &SPINPIPE::CNP, &SPINPIPE::CNM, 4},
+      {[]() -> BASE& { return TBEO; }, XXE, XXO, "   O", &SPINPIPE::CNE, &SPINPIPE::CNO, 5}};
+  for (const OUTCOME& o : OUTCOMES) {
+    const BASE& tracker = o.tracker();
+    const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
     if (letter == o.first) {
       if (C) C->appendOutcome(o.memo, o.first);
-      o.countfirst = satmath::inc(o.countfirst);
+      this->*o.countfirst = satmath::inc(this->*o.countfirst);
     } else if (letter == o.second) {
       if (C) C->appendOutcome(o.memo, o.secondline);
-      o.countsecond = satmath::inc(o.countsecond);
+      this->*o.countsecond = satmath::inc(this->*o.countsecond);
     }
   }
   if (!C) return;
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
-  for (const OUTCOME& o : outcomes) {
+  for (const OUTCOME& o : OUTCOMES) {
     char label[32];  // two counts of at most 10 digits and the comma
-    char* p = DECIMAL(label, o.countfirst);
+    char* p = DECIMAL(label, this->*o.countfirst);
     *p++ = ',';
-    p = DECIMAL(p, o.countsecond);
+    p = DECIMAL(p, this->*o.countsecond);
     C->setCountLabel(o.memo + 8, std::string_view(label, static_cast<size_t>(p - label)));
   }
 }
@@ -220,22 +274,21 @@ void SPINPIPE::SETTABEL() {
   YT = satmath::inc(YT);
   const int32_t k = GETK();
   const int32_t j = TBRN.MCN.GETVLINT();
-  XT = 0;
-  auto number = [&](int32_t v) { PUT(row_[XT++], v); };
-  auto text = [&](const CODE& v) { row_[XT++].SET(v); };
-  number(YT);
-  number(TBFG2.PRM.GETVLAINT(k));
-  text(TBRN.CHX.GETVLASTR(j));
-  text(TBPM.CHX.GETVLASTR(j));
-  text(TBEO.CHX.GETVLASTR(j));
-  number(TBRN.SIT.GETCN());
-  number(TBPM.SIT.GETCN());
-  number(TBEO.SIT.GETCN());
-  text(TBFG2.MMP.GETVLASTR(k));
-  number(TBFG2.MMT.GETVLAINT(k));
-  number(TBFG2.SIT.GETVLINT());
-  number(TBFG2.SITG.GETVLINT());
-  D.writeRow(YT, row_);
+  SHEETLINE& l = line_;
+  l.R = YT;
+  l.PERM = TBFG2.PRM.GETVLAINT(k);
+  l.RN = TBRN.CHX.GETVLASTR(j);
+  l.PM = TBPM.CHX.GETVLASTR(j);
+  l.EO = TBEO.CHX.GETVLASTR(j);
+  l.SNR = TBRN.SIT.GETCN();
+  l.SPM = TBPM.SIT.GETCN();
+  l.SEO = TBEO.SIT.GETCN();
+  l.MP = TBFG2.MMP.GETVLASTR(k);
+  l.MT = TBFG2.MMT.GETVLAINT(k);
+  l.MS = TBFG2.SIT.GETVLINT();
+  l.MG = TBFG2.SITG.GETVLINT();
+  XT = SHEETCOLS;  // the column cursor ends past the last cell written
+  D.writeRow(YT, l);
 }
 
 void SPINPIPE::CLTEXTSE() {

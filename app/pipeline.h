@@ -33,6 +33,26 @@ using SHEETCELL = divobj::SHORTTEXT<15>;
 inline constexpr int SHEETCOLS = 12;
 using SHEETROW = std::array<SHEETCELL, SHEETCOLS>;
 
+// One record sheet row as SETTABEL reads it from the engine, columns 0..11:
+// r, perm, RN, PM, EO, SNR, SPM, SEO, MP, MT, MS, MG. A display turns it into
+// texts only where it shows them.
+struct SHEETLINE {
+  int32_t R = 0, PERM = 0;
+  divobj::CODE RN, PM, EO;
+  int32_t SNR = 0, SPM = 0, SEO = 0;
+  divobj::CODE MP;
+  int32_t MT = 0, MS = 0, MG = 0;
+};
+
+// The cells of a row as the grid shows them: whole numbers in plain decimal,
+// letters as they are.
+SHEETROW SHEETTEXTS(const SHEETLINE& line);
+
+// The row as a CSV line (cells comma-separated, no line end) written at
+// `at`, which has room for SHEETCSVMAX characters; returns its end.
+inline constexpr size_t SHEETCSVMAX = SHEETCOLS * 12;
+char* SHEETCSV(char* at, const SHEETLINE& line);
+
 // What every display of the pipeline shows: the record sheet and the
 // messages. The window implements it with its grid and boxes; the replay
 // tool and the tests implement it without a toolkit.
@@ -42,7 +62,7 @@ class DISPLAY {
   // StringGrid1: one cell (used for the headings of row 0).
   virtual void writeCell(int col, int row, std::string_view text) = 0;
   // StringGrid1: columns 0..11 of data row `row` (1..9990).
-  virtual void writeRow(int row, const SHEETROW& cells) = 0;
+  virtual void writeRow(int row, const SHEETLINE& line) = 0;
   // StringGrid1: every cell of rows 1..9998 emptied; the headings stay.
   virtual void clearSheet() = 0;
   // A modal message box with one OK button; returns when it is acknowledged.
@@ -125,6 +145,8 @@ class SPINPIPE {
   int32_t XT = 0;  // column cursor of the sheet writers
   int32_t CNN = 0, CNR = 0, CNP = 0, CNM = 0, CNE = 0, CNO = 0;
   int32_t PUNTA = 0;  // stake of the bet on display
+  // Whether the last spin showed "STOP WIN  !!!!" / "STOP LOSE  !!!!".
+  bool STOPWINSHOWN = false, STOPLOSESHOWN = false;
 
   // Steps of SETTEXT and the displays, public for the tests.
   bool GETEND();
@@ -144,7 +166,7 @@ class SPINPIPE {
  private:
   DISPLAY& D;
   CONTROLS* C;
-  SHEETROW row_;
+  SHEETLINE line_;
   types::SPINEVENT event_;
   bool ended_ = false;
 };

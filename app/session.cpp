@@ -60,7 +60,7 @@ std::vector<uint32_t> continuedLines(std::string_view text) {
 class NoDisplay final : public unit1::DISPLAY {
  public:
   void writeCell(int, int, std::string_view) override {}
-  void writeRow(int, const unit1::SHEETROW&) override {}
+  void writeRow(int, const unit1::SHEETLINE&) override {}
   void clearSheet() override {}
   void showMessage(std::string_view) override {}
   void showError(std::string_view) override {}
@@ -337,8 +337,8 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
     const size_t end = text.rfind('\n');
     text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
   }
-  replay::SCRIPT script;
-  if (!replay::PARSESCRIPT(text, script, error)) return false;
+  replay::Script script;
+  if (!replay::parseScript(text, script, error)) return false;
   const std::vector<uint32_t> continued = continuedLines(text);
 
   Session s;
@@ -357,33 +357,33 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
     return true;
   };
   bool ended = false;
-  for (const replay::ACTION& a : script.ACTIONS) {
+  for (const replay::Action& a : script.actions) {
     const bool option = replay::applyOption(a, script, opt);
     if (option) {
       valid = unit1::TOINTEGER(opt.VALUETEXT).has_value();
       continue;
     }
-    if (a.LINE != stepLine) {
-      stepLine = a.LINE;
+    if (a.line != stepLine) {
+      stepLine = a.line;
       start = s.entries_.empty() ||
-              !std::binary_search(continued.begin(), continued.end(), a.LINE);
+              !std::binary_search(continued.begin(), continued.end(), a.line);
     }
-    switch (a.WHAT) {
-      case replay::KIND::NUMBER:
-        ended = !spin(a.ARG);
+    switch (a.what) {
+      case replay::Kind::kNumber:
+        ended = !spin(a.arg);
         break;
-      case replay::KIND::RND:
+      case replay::Kind::kRnd:
         rng.seed(unit1::TICKCOUNT());
-        for (int32_t i = 0; i < a.ARG && !ended; ++i) {
+        for (int32_t i = 0; i < a.arg && !ended; ++i) {
           ended = !spin(unit1::DRAWNUMBER(rng));
           if (!valid) break;  // the first draw was abandoned: the draw stops
         }
         break;
-      case replay::KIND::RESETCN:
+      case replay::Kind::kResetCn:
         s.entries_.push_back({EntryKind::kResetCn, start, 0, 0});
         start = false;
         break;
-      case replay::KIND::RESETCARNET:
+      case replay::Kind::kResetCarnet:
         s.entries_.push_back({EntryKind::kResetCarnet, start, 0, 0});
         start = false;
         rows = 0;
@@ -437,10 +437,10 @@ void Rebuilt::setStakeBox(int box, std::string_view text, bool yellow) {
   b.yellow = yellow;
 }
 
-void Rebuilt::writeRow(int row, const unit1::SHEETROW& cells) {
+void Rebuilt::writeRow(int row, const unit1::SHEETLINE& line) {
   if (row < 1) return;
   if (rows.size() < static_cast<size_t>(row)) rows.resize(static_cast<size_t>(row));
-  rows[static_cast<size_t>(row - 1)] = cells;
+  rows[static_cast<size_t>(row - 1)] = line;
 }
 
 void restoreEngine(const Session& s) {

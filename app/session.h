@@ -160,7 +160,7 @@ class Rebuilt final : public unit1::DISPLAY, public unit1::CONTROLS {
   std::array<std::vector<std::string>, 3> outcomeTexts;
   std::array<std::string, 3> labels{"0", "0", "0"};      // Label11..Label13
   std::array<Box, 6> boxes;                              // Edit7..Edit12
-  std::vector<unit1::SHEETROW> rows;                     // the record sheet's rows
+  std::vector<unit1::SHEETLINE> rows;                    // the record sheet's rows
 
   Rebuilt() { rows.reserve(1024); }
 
@@ -169,7 +169,7 @@ class Rebuilt final : public unit1::DISPLAY, public unit1::CONTROLS {
   void setCountLabel(int label, std::string_view text) override;
   void setStakeBox(int box, std::string_view text, bool yellow) override;
   void writeCell(int, int, std::string_view) override {}
-  void writeRow(int row, const unit1::SHEETROW& cells) override;
+  void writeRow(int row, const unit1::SHEETLINE& line) override;
   void clearSheet() override { rows.clear(); }
   void showMessage(std::string_view) override {}
   void showError(std::string_view) override {}

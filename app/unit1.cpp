@@ -398,9 +398,9 @@ void TForm1::writeCell(int col, int row, std::string_view text) {
   sheet_.SETCELL(col, row, text);
 }
 
-void TForm1::writeRow(int row, const unit1::SHEETROW& cells) {
-  if (rebuild_) return rebuild_->writeRow(row, cells);
-  sheet_.SETROW(row, cells);
+void TForm1::writeRow(int row, const unit1::SHEETLINE& line) {
+  if (rebuild_) return rebuild_->writeRow(row, line);
+  sheet_.SETROW(row, unit1::SHEETTEXTS(line));
 }
 
 void TForm1::clearSheet() {

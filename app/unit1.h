@@ -103,7 +103,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void appendOutcome(int memo, std::string_view line) override;
   void setCountLabel(int label, std::string_view text) override;
   void writeCell(int col, int row, std::string_view text) override;
-  void writeRow(int row, const unit1::SHEETROW& cells) override;
+  void writeRow(int row, const unit1::SHEETLINE& line) override;
   void clearSheet() override;
   void setStakeBox(int box, std::string_view text, bool yellow) override;
   void showMessage(std::string_view text) override;

@@ -242,7 +242,10 @@ void TForm1::REBUILD() {
     const session::Rebuilt::Box& b = r.boxes[static_cast<size_t>(box - 7)];
     setStakeBox(box, b.text, b.yellow);
   }
-  sheet_.SETROWS(std::move(r.rows));
+  std::vector<unit1::SHEETROW> rows;
+  rows.reserve(r.rows.size());
+  for (const unit1::SHEETLINE& line : r.rows) rows.push_back(unit1::SHEETTEXTS(line));
+  sheet_.SETROWS(std::move(rows));
 }
 
 void TForm1::AFTEREDIT() {
@@ -343,7 +346,7 @@ bool TForm1::EXPORTCSV(const QString& path) {
   // quibelo-replay prints for the session. It runs on the engine the window
   // uses; the session then puts the engine back.
   std::string csv, messages, error;
-  replay::RUNREPLAY(session_.serialize(), replay::OPTIONS{}, csv, messages);
+  replay::runReplay(session_.serialize(), replay::Options{}, csv, messages);
   session::restoreEngine(session_);
   if (session::writeFileAtomically(path.toStdString(), csv, error)) return true;
   BOXSHOW(BOX::ERROR, QStringLiteral("Cannot export the record sheet: ") + QTEXT(error));

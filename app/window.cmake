@@ -1,5 +1,5 @@
 # The QUIBELO window (TForm1) and the program that shows it.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_library(quibelo_window STATIC unit1.h unit1.cpp unit1.ui memo.h memo.cpp sheetmodel.h sheetmodel.cpp
   unit1_session.cpp unit1_keypad.cpp)

@@ -3,16 +3,15 @@
 # setting changes as a player makes them, run by the Release build with the
 # CSV to /dev/null. Reports spins per second and peak resident memory.
 #   bench/replay_bench.sh [BINARY] [SPINS]
-# BINARY defaults to build-replay-rel/replay/quibelo-replay (built here if
+# BINARY defaults to build-rel/replay/quibelo-replay (preset release, built here if
 # missing). Goals: at least 5,000,000 spins/s, at most 48 MB peak RSS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${1:-build-replay-rel/replay/quibelo-replay}
+bin=${1:-build-rel/replay/quibelo-replay}
 spins=${2:-1000000}
 if [ ! -x "$bin" ]; then
-  cmake -S . -B build-replay-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUIBELO_BUILD_GUI=OFF -DQUIBELO_BUILD_TESTS=OFF >/dev/null
-  cmake --build build-replay-rel --target quibelo-replay
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target quibelo-replay
 fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

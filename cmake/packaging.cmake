@@ -1,9 +1,8 @@
 # Installing QUIBELO as a desktop application, and the Debian package.
 #
-# The window and the replay tool are installed only when their targets are
-# part of this build; the desktop entry, the icons and the AppStream metainfo
-# belong to the window and come with it, the manual page comes with
-# quibelo-replay.
+# quibelo-replay, its manual page and the package's documentation are always
+# installed; the window comes with its own manual page, the desktop entry,
+# the icons and the AppStream metainfo when it is built.
 
 set(QUIBELO_APP_ID org.quibelo.Quibelo)
 set(QUIBELO_MAINTAINER "QUIBELO maintainers <maintainers@quibelo.example.org>"
@@ -18,8 +17,33 @@ configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.desktop
                ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.desktop COPYONLY)
 configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.metainfo.xml.in
                ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml @ONLY)
-configure_file(${_quibelo_pkg_src}/quibelo-replay.1.in
-               ${_quibelo_pkg_bin}/quibelo-replay.1 @ONLY)
+
+# Manual pages and the changelog are installed gzipped, as Debian wants them;
+# gzip -n leaves out the name and time stamp, so that the same sources give
+# the same package bytes.
+find_program(QUIBELO_GZIP gzip REQUIRED)
+function(quibelo_gzipped source output)
+  add_custom_command(
+    OUTPUT ${output}.gz
+    COMMAND ${QUIBELO_GZIP} -9nc ${source} > ${output}.gz
+    DEPENDS ${source}
+    COMMENT "Compressing ${output}.gz"
+    VERBATIM)
+endfunction()
+
+set(_quibelo_man_pages quibelo-replay)
+if(QUIBELO_BUILD_GUI)
+  list(APPEND _quibelo_man_pages quibelo)
+endif()
+set(_quibelo_gzipped)
+foreach(page IN LISTS _quibelo_man_pages)
+  configure_file(${_quibelo_pkg_src}/${page}.1.in ${_quibelo_pkg_bin}/${page}.1 @ONLY)
+  quibelo_gzipped(${_quibelo_pkg_bin}/${page}.1 ${_quibelo_pkg_bin}/${page}.1)
+  list(APPEND _quibelo_gzipped ${_quibelo_pkg_bin}/${page}.1.gz)
+endforeach()
+quibelo_gzipped(${_quibelo_pkg_src}/changelog ${_quibelo_pkg_bin}/changelog)
+list(APPEND _quibelo_gzipped ${_quibelo_pkg_bin}/changelog.gz)
+add_custom_target(quibelo_docs ALL DEPENDS ${_quibelo_gzipped})
 
 # The PNG icons are rendered from the one SVG at build time, so that they can
 # never drift from it.
@@ -48,18 +72,16 @@ endif()
 
 # --- install layout ---------------------------------------------------------
 
-foreach(program IN ITEMS quibelo quibelo-replay)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
+install(TARGETS quibelo-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(page IN LISTS _quibelo_man_pages)
+  install(FILES ${_quibelo_pkg_bin}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+# The licence in the machine-readable form Debian reads, and the history.
+install(FILES ${_quibelo_pkg_src}/copyright ${_quibelo_pkg_bin}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quibelo)
 
-if(TARGET quibelo-replay)
-  install(FILES ${_quibelo_pkg_bin}/quibelo-replay.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
-
-if(TARGET quibelo)
+if(QUIBELO_BUILD_GUI)
+  install(TARGETS quibelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml
@@ -85,6 +107,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quibelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The QUIBELO developers")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "${QUIBELO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -93,7 +116,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_NAME quibelo)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # quibelo_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUIBELO_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A helper for players, not a game itself (Debian's games section is for
+# programs under /usr/games that one plays).
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUIBELO_WEBSIT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "satmath.h"
 #include "shorttext.h"
@@ -34,15 +33,28 @@ struct DIVERS {
   CODE VLSTR;
   bool VLBOOL = false;
   double VLDOUBLE = 0.0;
+  // Highest slot written since the series was last cleared: slots above it
+  // are all clear, so clearing costs what was written, not the whole series.
+  int32_t HIGH = 0;
   int32_t VLAINT[SLOTS + 1] = {};
   CODE VLASTR[SLOTS + 1] = {};
   bool VLABOOL[SLOTS + 1] = {};
 
-  // Every field back to cleared, as the series was created: all its bytes
-  // zero, written as one block (a whole session is replayed from a cleared
-  // engine at every undo, and element-wise clearing cost five times more).
-  void SETALLCL();
+  // Every field back to cleared, as the series was created.
+  void SETALLCL() {
+    CN = VLINT = 0;
+    VLSTR = CODE{};
+    VLBOOL = false;
+    VLDOUBLE = 0.0;
+    std::fill(VLAINT, VLAINT + HIGH + 1, 0);
+    std::fill(VLASTR, VLASTR + HIGH + 1, CODE{});
+    std::fill(VLABOOL, VLABOOL + HIGH + 1, false);
+    HIGH = 0;
+  }
 
+  void WRITTEN(int32_t ix) {
+    if (ix > HIGH) HIGH = ix;
+  }
   static constexpr bool writable(int32_t ix) { return ix >= 1 && ix <= SLOTS; }
   static constexpr bool readable(int32_t ix) { return ix >= 0 && ix <= SLOTS; }
 
@@ -61,6 +73,7 @@ struct DIVERS {
 
   void SETVLAINT(int32_t vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLAINT[ix] = vl;
   }
   int32_t GETVLAINT(int32_t ix) const {
@@ -69,6 +82,7 @@ struct DIVERS {
   }
   void SETVLASTR(CODE vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLASTR[ix] = vl;
   }
   const CODE& GETVLASTR(int32_t ix) const {
@@ -77,6 +91,7 @@ struct DIVERS {
   }
   void SETVLABOOL(bool vl, int32_t ix) {
     assert(writable(ix));
+    WRITTEN(ix);
     VLABOOL[ix] = vl;
   }
   bool GETVLABOOL(int32_t ix) const {
@@ -84,8 +99,5 @@ struct DIVERS {
     return VLABOOL[ix];
   }
 };
-
-static_assert(std::is_trivially_copyable_v<DIVERS>, "a value series is plain data");
-inline void DIVERS::SETALLCL() { std::memset(static_cast<void*>(this), 0, sizeof(DIVERS)); }
 
 }  // namespace divobj

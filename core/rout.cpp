@@ -114,10 +114,12 @@ void SETTBRR() { FILL(TBRR, REDS, RED); }
 void SETTBNN() { FILL(TBNN, BLACKS, BLACK); }
 
 void SETROUTCL() {
+  // The ring has been written in slots 1..CN at most: only those need clearing.
+  const int32_t used = CN < LOGSLOTS ? CN : LOGSLOTS;
   CN = NEWEST = 0;
   for (int32_t i = 0; i <= 20; ++i) TBRR[i] = TBNN[i] = 0;
   for (CODE& c : COLOUR) c = {};
-  for (int32_t i = 0; i <= LOGSLOTS; ++i) RN[i] = PM[i] = OE[i] = DOZZ[i] = COL[i] = {};
+  for (int32_t i = 0; i <= used; ++i) RN[i] = PM[i] = OE[i] = DOZZ[i] = COL[i] = {};
 }
 
 }  // namespace rout

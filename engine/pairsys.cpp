@@ -4,41 +4,28 @@
 
 namespace pairsys {
 
-const PAIR RN{[]() -> obibase::BASE& { return xmodul::TBRN; }, xmodul::XXR, xmodul::XXN,
-              xmodul::GETCHXRN};
-const PAIR PM{[]() -> obibase::BASE& { return xmodul::TBPM; }, xmodul::XXP, xmodul::XXM,
-              xmodul::GETCHXPM};
-const PAIR EO{[]() -> obibase::BASE& { return xmodul::TBEO; }, xmodul::XXE, xmodul::XXO,
-              xmodul::GETCHXEO};
+// Constants, so that the per-pair updates below reach their ledger directly.
+constexpr PAIR RN{[]() -> obibase::BASE& { return xmodul::TBRN; }, xmodul::XXR, xmodul::XXN,
+                  xmodul::GETCHXRN};
+constexpr PAIR PM{[]() -> obibase::BASE& { return xmodul::TBPM; }, xmodul::XXP, xmodul::XXM,
+                  xmodul::GETCHXPM};
+constexpr PAIR EO{[]() -> obibase::BASE& { return xmodul::TBEO; }, xmodul::XXE, xmodul::XXO,
+                  xmodul::GETCHXEO};
 
 namespace {
 
-// The update of one tracker, made for each of the three at compile time, so
-// that its letters and its log reader are constants of the code.
-template <const PAIR& p>
-void SYS(int32_t V) {
-  p.ledger().MCN.SETVLINT(V);
-  p.ledger().CHX.SETVLASTR(p.newest(), V);
-  if (V == 1) SET01(p);
-  if (V > 2) {
-    SET02(p);
-    SET03(p);
-  }
+// The three steps of a tracker on its ledger, inlined into each caller.
+inline void STEP01(obibase::BASE& ledger) {
+  ledger.MMP.SETVLASTR({}, 1);
+  ledger.MMT.SETVLAINT(0, 1);
 }
 
-}  // namespace
-
-void SET01(const PAIR& p) {
-  p.ledger().MMP.SETVLASTR({}, 1);
-  p.ledger().MMT.SETVLAINT(0, 1);
-}
-
-void SET02(const PAIR& p) {
-  const int32_t k = p.ledger().MCN.GETVLINT();
-  const divobj::CODE d = p.ledger().MMP.GETVLASTR(k - 1);
-  divobj::DIVERS& state = p.ledger().SIT;
+inline void STEP02(obibase::BASE& ledger, const PAIR& p) {
+  const int32_t k = ledger.MCN.GETVLINT();
+  const divobj::CODE d = ledger.MMP.GETVLASTR(k - 1);
+  divobj::DIVERS& state = ledger.SIT;
   if (d == p.first || d == p.second) {
-    if (p.ledger().CHX.GETVLASTR(k) == d)
+    if (ledger.CHX.GETVLASTR(k) == d)
       state.SETCN();
     else
       --state.CN;
@@ -48,11 +35,31 @@ void SET02(const PAIR& p) {
   if (state.CN < -1) state.CN = -1;
 }
 
-void SET03(const PAIR& p) {
-  const int32_t k = p.ledger().MCN.GETVLINT();
-  const divobj::CODE before = p.ledger().CHX.GETVLASTR(k - 1);
-  if (before == p.first || before == p.second) p.ledger().MMP.SETVLASTR(before, k);
+inline void STEP03(obibase::BASE& ledger, const PAIR& p) {
+  const int32_t k = ledger.MCN.GETVLINT();
+  const divobj::CODE before = ledger.CHX.GETVLASTR(k - 1);
+  if (before == p.first || before == p.second) ledger.MMP.SETVLASTR(before, k);
 }
+
+// The update of one tracker, made for each of the three at compile time, so
+// that its ledger, its letters and its log reader are constants of the code.
+template <const PAIR& p>
+void SYS(int32_t V) {
+  obibase::BASE& ledger = p.ledger();
+  ledger.MCN.SETVLINT(V);
+  ledger.CHX.SETVLASTR(p.newest(), V);
+  if (V == 1) STEP01(ledger);
+  if (V > 2) {
+    STEP02(ledger, p);
+    STEP03(ledger, p);
+  }
+}
+
+}  // namespace
+
+void SET01(const PAIR& p) { STEP01(p.ledger()); }
+void SET02(const PAIR& p) { STEP02(p.ledger(), p); }
+void SET03(const PAIR& p) { STEP03(p.ledger(), p); }
 
 }  // namespace pairsys
 

@@ -18,13 +18,13 @@
 
 namespace {
 
-[[noreturn]] void BROKEN(const char* what, std::string_view detail) {
+[[noreturn]] void broken(const char* what, std::string_view detail) {
   std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(detail.size() > 300 ? 300 : detail.size()),
                detail.data());
   std::abort();
 }
 
-std::vector<std::string_view> SPLIT(std::string_view s, char sep) {
+std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (size_t i = 0; i <= s.size(); ++i)
@@ -35,55 +35,55 @@ std::vector<std::string_view> SPLIT(std::string_view s, char sep) {
   return parts;
 }
 
-bool ISINT(std::string_view t, int64_t lo, int64_t hi) {
+bool isInt(std::string_view t, int64_t lo, int64_t hi) {
   const auto v = unit1::TOINTEGER(t);
   return v && !t.empty() && t[0] != '+' && *v >= lo && *v <= hi;
 }
 
-void CHECKCSV(std::string_view out) {
+void checkCsv(std::string_view out) {
   std::string_view rest = out;
-  const std::string header = std::string(replay::CSVHEADER) + "\n";
-  if (rest.substr(0, header.size()) != header) BROKEN("no CSV header", out);
+  const std::string header = std::string(replay::kCsvHeader) + "\n";
+  if (rest.substr(0, header.size()) != header) broken("no CSV header", out);
   rest.remove_prefix(header.size());
   int64_t r = 0;
   while (!rest.empty()) {
     const size_t eol = rest.find('\n');
-    if (eol == std::string_view::npos) BROKEN("unterminated CSV line", rest);
+    if (eol == std::string_view::npos) broken("unterminated CSV line", rest);
     const std::string_view line = rest.substr(0, eol);
     rest.remove_prefix(eol + 1);
-    const auto f = SPLIT(line, ',');
-    if (f.size() != 12) BROKEN("CSV row without 12 fields", line);
+    const auto f = split(line, ',');
+    if (f.size() != 12) broken("CSV row without 12 fields", line);
     const auto row = unit1::TOINTEGER(f[0]);
-    if (!row || (*row != r + 1 && *row != 1) || *row > unit1::XTLIM) BROKEN("row number out of order", line);
+    if (!row || (*row != r + 1 && *row != 1) || *row > unit1::XTLIM) broken("row number out of order", line);
     r = *row;
-    if (!ISINT(f[1], 0, 36)) BROKEN("perm not 0..36", line);
+    if (!isInt(f[1], 0, 36)) broken("perm not 0..36", line);
     for (int c = 2; c <= 4; ++c)
-      if (f[c].size() > 1) BROKEN("pair letter", line);
+      if (f[c].size() > 1) broken("pair letter", line);
     for (int c = 5; c <= 7; ++c)
-      if (!ISINT(f[c], -1, 1)) BROKEN("tracker counter outside -1..1", line);
+      if (!isInt(f[c], -1, 1)) broken("tracker counter outside -1..1", line);
     if (f[8].size() > 1 || (f[8].size() == 1 && std::string_view("RNPMEO").find(f[8][0]) == std::string_view::npos))
-      BROKEN("bet is no chance", line);
-    if (!ISINT(f[9], 0, INT32_MAX)) BROKEN("stake not a whole number >= 0", line);
-    if (!ISINT(f[10], INT32_MIN, INT32_MAX) || !ISINT(f[11], INT32_MIN, INT32_MAX))
-      BROKEN("balance not a 32-bit whole number", line);
+      broken("bet is no chance", line);
+    if (!isInt(f[9], 0, INT32_MAX)) broken("stake not a whole number >= 0", line);
+    if (!isInt(f[10], INT32_MIN, INT32_MAX) || !isInt(f[11], INT32_MIN, INT32_MAX))
+      broken("balance not a 32-bit whole number", line);
   }
 }
 
-void CHECKERR(std::string_view err) {
+void checkErr(std::string_view err) {
   int64_t last = 0;
-  for (std::string_view line : SPLIT(err, '\n')) {
+  for (std::string_view line : split(err, '\n')) {
     if (line.empty()) continue;
-    if (line.substr(0, 5) != "spin ") BROKEN("message line without its spin", line);
+    if (line.substr(0, 5) != "spin ") broken("message line without its spin", line);
     const size_t colon = line.find(": ");
-    if (colon == std::string_view::npos) BROKEN("message line without a colon", line);
+    if (colon == std::string_view::npos) broken("message line without a colon", line);
     const auto s = unit1::TOINTEGER(line.substr(5, colon - 5));
-    if (!s || *s < last || *s < 1) BROKEN("spin numbers out of order", line);
+    if (!s || *s < last || *s < 1) broken("spin numbers out of order", line);
     last = *s;
     const std::string_view text = line.substr(colon + 2);
     const bool invalid = text.size() >= 24 && text.front() == '"' &&
                          text.substr(text.size() - 23) == "\" is an invalid integer";
     if (text != unit1::MSGLIMIT && text != unit1::MSGSTOPWIN && text != unit1::MSGSTOPLOSE && !invalid)
-      BROKEN("unknown message", line);
+      broken("unknown message", line);
   }
 }
 
@@ -91,27 +91,31 @@ void CHECKERR(std::string_view err) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
-  replay::OPTIONS options;
-  options.SEED = 12345;
-  options.SUMMARY = size % 4 >= 2;
-  options.AUTORESET = size % 2 == 1;
+  replay::Options options;
+  options.seed = 12345;
+  options.summary = size % 4 >= 2;
+  options.autoReset = size % 2 == 1;
   std::string out, err;
-  const int rc = replay::RUNREPLAY(script, options, out, err);
-  if (rc == replay::EXITSCRIPT) {
-    if (!out.empty()) BROKEN("a script error printed output", out);
+  const int rc = replay::runReplay(script, options, out, err);
+  if (rc == replay::kExitScript) {
+    if (!out.empty()) broken("a script error printed output", out);
     const size_t nl = err.find('\n');
     if (err.substr(0, 5) != "line " || (nl != std::string::npos && nl + 1 != err.size()))
-      BROKEN("script error report", err);
+      broken("script error report", err);
+    // The bad token is quoted escaped: nothing but printable ASCII reaches
+    // the terminal.
+    for (const char c : err.substr(0, err.size() - 1))
+      if (c < 0x20 || c > 0x7e) broken("unescaped byte in a script error", err);
     return 0;
   }
-  if (rc != replay::EXITOK) BROKEN("unexpected exit status", std::to_string(rc));
-  if (!options.SUMMARY) CHECKCSV(out);
-  CHECKERR(err);
+  if (rc != replay::kExitOk) broken("unexpected exit status", std::to_string(rc));
+  if (!options.summary) checkCsv(out);
+  checkErr(err);
   // Same seed, same script: the same output, byte for byte.
   if (size < 512) {
     std::string out2, err2;
-    if (replay::RUNREPLAY(script, options, out2, err2) != rc || out2 != out || err2 != err)
-      BROKEN("two runs of one script differ", script);
+    if (replay::runReplay(script, options, out2, err2) != rc || out2 != out || err2 != err)
+      broken("two runs of one script differ", script);
   }
   return 0;
 }

@@ -13,27 +13,50 @@ namespace replay {
 
 namespace {
 
-bool BLANK(char c) {
+bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// A token as it is quoted in an error message: very long tokens are cut so
-// that the message stays one readable line.
-std::string QUOTED(std::string_view token) {
-  constexpr size_t SHOWN = 60;
+// A token as it is quoted in an error message. The message goes to a
+// terminal, so the token is shown as text that is safe to print: a control
+// character, a byte outside printable ASCII and the backslash itself appear
+// as escapes (\x1b, \xc3, \\), so that no byte of a broken or hostile script
+// reaches the terminal raw and every escape reads one way only. A very long
+// token is cut so that the message stays one readable line; the cut never
+// splits an escape.
+std::string quoted(std::string_view token) {
+  constexpr size_t kShown = 60;  // characters of the token shown at most
+  constexpr char kHex[] = "0123456789abcdef";
   std::string s = "\"";
-  if (token.size() > SHOWN) {
-    s.append(token.substr(0, SHOWN));
-    s.append("...");
-  } else {
-    s.append(token);
+  size_t shown = 0;
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
+    char piece[4];
+    size_t n = 0;
+    if (byte == '\\') {
+      piece[n++] = '\\';
+      piece[n++] = '\\';
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      piece[n++] = '\\';
+      piece[n++] = 'x';
+      piece[n++] = kHex[byte >> 4];
+      piece[n++] = kHex[byte & 0xf];
+    } else {
+      piece[n++] = c;
+    }
+    if (shown + n > kShown) {
+      s.append("...");
+      break;
+    }
+    s.append(piece, n);
+    shown += n;
   }
   s += '"';
   return s;
 }
 
 // Decimal digits only (no sign, no blanks), within LO..HI.
-std::optional<int32_t> SMALLNUMBER(std::string_view s, int32_t lo, int32_t hi) {
+std::optional<int32_t> smallNumber(std::string_view s, int32_t lo, int32_t hi) {
   if (s.empty()) return std::nullopt;
   int64_t v = 0;
   for (char c : s) {
@@ -45,40 +68,40 @@ std::optional<int32_t> SMALLNUMBER(std::string_view s, int32_t lo, int32_t hi) {
   return static_cast<int32_t>(v);
 }
 
-struct ARGWORD {
-  std::string_view WORD;
-  KIND WHAT;
-  int32_t LO, HI;
-  std::string_view WHATITIS;  // for the error message
+struct ArgWord {
+  std::string_view word;
+  Kind what;
+  int32_t lo, hi;
+  std::string_view rule;  // for the error message
 };
 
-constexpr ARGWORD ARGWORDS[] = {
-    {"rnd", KIND::RND, 0, 100, "the draw count must be 0..100"},
-    {"prog", KIND::PROG, 1, 4, "the progression must be 1..4"},
-    {"numstep", KIND::NUMSTEP, 2, 100, "Num.Step must be 2..100"},
-    {"valstep", KIND::VALSTEP, 1, 100, "Val.Step must be 1..100"},
-    {"win", KIND::WIN, 0, 100, "STOP WIN must be 0..100"},
-    {"lose", KIND::LOSE, 0, 100, "STOP LOSE must be 0..100"},
+constexpr ArgWord kArgWords[] = {
+    {"rnd", Kind::kRnd, 0, 100, "the draw count must be 0..100"},
+    {"prog", Kind::kProg, 1, 4, "the progression must be 1..4"},
+    {"numstep", Kind::kNumStep, 2, 100, "Num.Step must be 2..100"},
+    {"valstep", Kind::kValStep, 1, 100, "Val.Step must be 1..100"},
+    {"win", Kind::kWin, 0, 100, "STOP WIN must be 0..100"},
+    {"lose", Kind::kLose, 0, 100, "STOP LOSE must be 0..100"},
 };
 
-// One token into one action; false with MESSAGE set when it is no action.
-bool TOKEN(std::string_view tok, SCRIPT& out, uint32_t line, std::string& message) {
-  auto add = [&](KIND what, int32_t arg) { out.ACTIONS.push_back({line, what, arg}); };
+// One token into one action; false with message set when it is no action.
+bool parseToken(std::string_view tok, Script& out, uint32_t line, std::string& message) {
+  auto add = [&](Kind what, int32_t arg) { out.actions.push_back({line, what, arg}); };
   if (tok[0] >= '0' && tok[0] <= '9') {
-    const std::optional<int32_t> n = SMALLNUMBER(tok, 0, 36);
+    const std::optional<int32_t> n = smallNumber(tok, 0, 36);
     if (!n) {
-      message = QUOTED(tok) + ": a number must be 0..36 in decimal digits";
+      message = quoted(tok) + ": a number must be 0..36 in decimal digits";
       return false;
     }
-    add(KIND::NUMBER, *n);
+    add(Kind::kNumber, *n);
     return true;
   }
   if (tok == "reset-cn") {
-    add(KIND::RESETCN, 0);
+    add(Kind::kResetCn, 0);
     return true;
   }
   if (tok == "reset-carnet") {
-    add(KIND::RESETCARNET, 0);
+    add(Kind::kResetCarnet, 0);
     return true;
   }
   const size_t colon = tok.find(':');
@@ -86,337 +109,323 @@ bool TOKEN(std::string_view tok, SCRIPT& out, uint32_t line, std::string& messag
     const std::string_view word = tok.substr(0, colon);
     const std::string_view arg = tok.substr(colon + 1);
     if (word == "value") {
-      add(KIND::VALUE, static_cast<int32_t>(out.TEXTS.size()));
-      out.TEXTS.emplace_back(arg);
+      add(Kind::kValue, static_cast<int32_t>(out.texts.size()));
+      out.texts.emplace_back(arg);
       return true;
     }
-    for (const ARGWORD& w : ARGWORDS) {
-      if (word != w.WORD) continue;
-      const std::optional<int32_t> n = SMALLNUMBER(arg, w.LO, w.HI);
+    for (const ArgWord& w : kArgWords) {
+      if (word != w.word) continue;
+      const std::optional<int32_t> n = smallNumber(arg, w.lo, w.hi);
       if (!n) {
-        message = QUOTED(tok) + ": " + std::string(w.WHATITIS);
+        message = quoted(tok) + ": " + std::string(w.rule);
         return false;
       }
-      add(w.WHAT, *n);
+      add(w.what, *n);
       return true;
     }
   }
-  message = "unknown token " + QUOTED(tok);
+  message = "unknown token " + quoted(tok);
   return false;
 }
 
 // Output gathered in a large buffer and handed to the sink in big pieces:
 // a backtest writes millions of rows, and one write per row would cost more
 // than the engine itself.
-class BUFFERED {
+class Buffered {
  public:
-  explicit BUFFERED(SINK& sink) : SINK_(sink), BUF_(new char[CAP + SLACK]) {}
-  // Room for N more bytes; a piece larger than the slack goes in by parts.
-  void ROOM(size_t n) {
-    if (N_ + n > CAP + SLACK) FLUSH();
+  explicit Buffered(Sink& sink) : sink_(sink), buf_(new char[kCapacity + kSlack]) {}
+  // Room for n more bytes; a piece larger than the slack goes in by parts.
+  void room(size_t n) {
+    if (n_ + n > kCapacity + kSlack) flush();
   }
-  void PUT(std::string_view s) {
+  void put(std::string_view s) {
     while (!s.empty()) {
-      ROOM(s.size() < SLACK ? s.size() : SLACK);
-      const size_t take = std::min(s.size(), CAP + SLACK - N_);
-      std::memcpy(BUF_.get() + N_, s.data(), take);
-      N_ += take;
+      room(s.size() < kSlack ? s.size() : kSlack);
+      const size_t take = std::min(s.size(), kCapacity + kSlack - n_);
+      std::memcpy(buf_.get() + n_, s.data(), take);
+      n_ += take;
       s.remove_prefix(take);
     }
-    if (N_ >= CAP) FLUSH();
+    if (n_ >= kCapacity) flush();
   }
-  void PUT(char c) {
-    ROOM(1);
-    BUF_[N_++] = c;
+  void put(char c) {
+    room(1);
+    buf_[n_++] = c;
   }
-  void PUTNUM(int64_t v) {
-    ROOM(24);
-    N_ = static_cast<size_t>(std::to_chars(BUF_.get() + N_, BUF_.get() + CAP + SLACK, v).ptr -
-                             BUF_.get());
+  void putNumber(int64_t v) {
+    room(24);
+    n_ = static_cast<size_t>(std::to_chars(buf_.get() + n_, buf_.get() + kCapacity + kSlack, v).ptr -
+                             buf_.get());
   }
-  // Short pieces with room already made (ROOM): no checks per piece.
-  void RAW(std::string_view s) {
-    std::memcpy(BUF_.get() + N_, s.data(), s.size());
-    N_ += s.size();
+  // Short pieces with room already made (room): no checks per piece.
+  void raw(std::string_view s) {
+    std::memcpy(buf_.get() + n_, s.data(), s.size());
+    n_ += s.size();
   }
-  void RAW(char c) { BUF_[N_++] = c; }
-  // A sheet cell, room already made: its whole storage is copied as one
-  // block and only its text counted, which beats a copy sized per cell.
-  void RAWCELL(const unit1::SHEETCELL& cell, char after) {
-    char* const at = BUF_.get() + N_;
-    std::memcpy(at, cell.view().data(), unit1::SHEETCELL::CAPACITY);
-    at[cell.size()] = after;
-    N_ += cell.size() + 1;
+  void raw(char c) { buf_[n_++] = c; }
+  // A record sheet row as CSV, room already made.
+  void rawRow(const unit1::SHEETLINE& line) {
+    char* const at = buf_.get() + n_;
+    n_ += static_cast<size_t>(unit1::SHEETCSV(at, line) - at);
   }
-  void UNDO(size_t n) { N_ -= n; }
-  bool FLUSH() {
-    if (N_ > 0) {
-      if (!SINK_.WRITE(std::string_view(BUF_.get(), N_))) OK_ = false;
-      N_ = 0;
+  bool flush() {
+    if (n_ > 0) {
+      if (!sink_.write(std::string_view(buf_.get(), n_))) ok_ = false;
+      n_ = 0;
     }
-    return OK_;
+    return ok_;
   }
-  bool OK() const { return OK_; }
+  bool ok() const { return ok_; }
 
  private:
-  static constexpr size_t CAP = 1 << 16;  // handed over when this full
-  static constexpr size_t SLACK = 4096;   // room for one row past CAP
-  SINK& SINK_;
-  std::unique_ptr<char[]> BUF_;
-  size_t N_ = 0;
-  bool OK_ = true;
+  static constexpr size_t kCapacity = 1 << 16;  // handed over when this full
+  static constexpr size_t kSlack = 4096;   // room for one row past kCapacity
+  Sink& sink_;
+  std::unique_ptr<char[]> buf_;
+  size_t n_ = 0;
+  bool ok_ = true;
 };
 
 // A count kept in decimal as well: counting up one touches the last digits
 // only, and the text is at hand whenever a line names the count.
-class DECIMALCOUNT {
+class DecimalCount {
  public:
-  void NEXT() {
-    size_t i = N;
-    while (i > 0 && D[i - 1] == '9') D[--i] = '0';
+  void next() {
+    size_t i = n_;
+    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
     if (i > 0) {
-      ++D[i - 1];
+      ++digits_[i - 1];
     } else {  // all nines: one digit more
-      std::memmove(D + 1, D, N++);
-      D[0] = '1';
+      std::memmove(digits_ + 1, digits_, n_++);
+      digits_[0] = '1';
     }
   }
-  std::string_view text() const { return {D, N}; }
+  std::string_view text() const { return {digits_, n_}; }
 
  private:
-  char D[24] = {'0'};
-  size_t N = 1;
+  char digits_[24] = {'0'};
+  size_t n_ = 1;
 };
 
 // The display of a run without a window: the record sheet rows become CSV
 // lines, the message boxes lines of text; everything else shows nothing.
-class CSVDISPLAY final : public unit1::DISPLAY {
+class CsvDisplay final : public unit1::DISPLAY {
  public:
-  CSVDISPLAY(BUFFERED& out, BUFFERED& err, bool csv) : OUT(out), ERR(err), CSV(csv) {}
+  CsvDisplay(Buffered& out, Buffered& err, bool csv) : out_(out), err_(err), csv_(csv) {}
 
-  DECIMALCOUNT SPIN;  // the script's spin being processed, from 1
-  int64_t STOPWINS = 0, STOPLOSES = 0;
+  DecimalCount spin;  // the script's spin being processed, from 1
 
   void writeCell(int, int, std::string_view) override {}
   void clearSheet() override {}
   void endProgram() override {}
 
-  void writeRow(int, const unit1::SHEETROW& cells) override {
-    if (!CSV) return;
-    OUT.ROOM(unit1::SHEETCOLS * (unit1::SHEETCELL::CAPACITY + 1) + 1);
-    // Each cell followed by a comma; the last comma becomes the line end.
-    for (const unit1::SHEETCELL& cell : cells) OUT.RAWCELL(cell, ',');
-    OUT.UNDO(1);
-    OUT.RAW('\n');
-    OUT.PUT(std::string_view());  // hands a full buffer over
+  void writeRow(int, const unit1::SHEETLINE& line) override {
+    if (!csv_) return;
+    out_.room(unit1::SHEETCSVMAX + 1);
+    out_.rawRow(line);
+    out_.raw('\n');
+    out_.put(std::string_view());  // hands a full buffer over
   }
   void showMessage(std::string_view text) override {
-    if (text == unit1::MSGSTOPWIN) ++STOPWINS;
-    if (text == unit1::MSGSTOPLOSE) ++STOPLOSES;
-    LINE(text);
+    writeLine(text);
   }
-  void showError(std::string_view text) override { LINE(text); }
+  void showError(std::string_view text) override { writeLine(text); }
 
  private:
-  void LINE(std::string_view text) {
-    ERR.ROOM(32);
-    ERR.RAW("spin ");
-    ERR.RAW(SPIN.text());
-    ERR.RAW(": ");
-    ERR.PUT(text);  // any length: an invalid "Value" is named in full
-    ERR.PUT('\n');
+  void writeLine(std::string_view text) {
+    err_.room(32);
+    err_.raw("spin ");
+    err_.raw(spin.text());
+    err_.raw(": ");
+    err_.put(text);  // any length: an invalid "Value" is named in full
+    err_.put('\n');
   }
-  BUFFERED& OUT;
-  BUFFERED& ERR;
-  const bool CSV;
+  Buffered& out_;
+  Buffered& err_;
+  const bool csv_;
 };
 
 // The figures of --summary, gathered spin by spin from the engine's ledgers.
-struct SUMMARY {
-  int64_t SPINS = 0, ZEROS = 0, SHEETS = 0;
-  int64_t SETTLED = 0, WON = 0, LOST = 0, ZEROHITS = 0;
-  int64_t STAKED = 0, BANKED = 0;
-  int64_t LOWEST = 0, LARGEST = 0;
-  int64_t RUN = 0, LONGESTRUN = 0;
+struct Summary {
+  int64_t spins = 0, zeros = 0, sheets = 0;
+  int64_t settled = 0, won = 0, lost = 0, zeroHits = 0;
+  int64_t staked = 0, net = 0, banked = 0;
+  int64_t stopWins = 0, stopLoses = 0;
+  int64_t lowest = 0, largest = 0;
+  int64_t run = 0, longestRun = 0;
 
-  void LOSS() { LONGESTRUN = std::max(LONGESTRUN, ++RUN); }
+  void addLoss() { longestRun = std::max(longestRun, ++run); }
 };
 
-class RUNNER {
+class Runner {
  public:
-  RUNNER(const OPTIONS& options, SINK& out, SINK& err)
-      : OPT(options), OUT(out), ERR(err), D(OUT, ERR, !options.SUMMARY), PIPE(D) {}
+  Runner(const Options& options, Sink& out, Sink& err)
+      : options_(options), out_(out), err_(err), display_(out_, err_, !options.summary), pipe_(display_) {}
 
-  int RUN(const SCRIPT& script) {
+  int run(const Script& script) {
     xmodul::SETENGINECL();
-    PIPE.FORMCREATE();
-    if (OPT.SEED) RNG.seed(*OPT.SEED);
-    if (!OPT.SUMMARY) {
-      OUT.PUT(CSVHEADER);
-      OUT.PUT('\n');
+    pipe_.FORMCREATE();
+    if (options_.seed) rng_.seed(*options_.seed);
+    if (!options_.summary) {
+      out_.put(kCsvHeader);
+      out_.put('\n');
     }
-    for (const ACTION& a : script.ACTIONS) {
-      if (!DO(a, script)) break;
-      if (!OUT.OK() || !ERR.OK()) break;
+    for (const Action& a : script.actions) {
+      if (!apply(a, script)) break;
+      if (!out_.ok() || !err_.ok()) break;
     }
-    if (OPT.SUMMARY) PRINTSUMMARY();
-    const bool outok = OUT.FLUSH();
-    const bool errok = ERR.FLUSH();
-    return outok && errok ? EXITOK : EXITWRITE;
+    if (options_.summary) printSummary();
+    const bool outok = out_.flush();
+    const bool errok = err_.flush();
+    return outok && errok ? kExitOk : kExitWrite;
   }
 
  private:
   // One action; false once the run has ended.
-  bool DO(const ACTION& a, const SCRIPT& script) {
-    switch (a.WHAT) {
-      case KIND::NUMBER:
-        return ONESPIN(a.ARG) != unit1::SPINPIPE::SPIN::ENDED;
-      case KIND::RND:
+  bool apply(const Action& a, const Script& script) {
+    switch (a.what) {
+      case Kind::kNumber:
+        return oneSpin(a.arg) != unit1::SPINPIPE::SPIN::ENDED;
+      case Kind::kRnd:
         // As the "RND" button: seeded from the tick count at every click,
         // unless the whole run was given one seed.
-        if (!OPT.SEED) RNG.seed(unit1::TICKCOUNT());
-        for (int32_t i = 0; i < a.ARG; ++i) {
-          const unit1::SPINPIPE::SPIN r = ONESPIN(unit1::DRAWNUMBER(RNG));
+        if (!options_.seed) rng_.seed(unit1::TICKCOUNT());
+        for (int32_t i = 0; i < a.arg; ++i) {
+          const unit1::SPINPIPE::SPIN r = oneSpin(unit1::DRAWNUMBER(rng_));
           if (r == unit1::SPINPIPE::SPIN::ENDED) return false;
           if (r != unit1::SPINPIPE::SPIN::DONE) break;
         }
         return true;
-      case KIND::RESETCN:
-        PIPE.RESETCN();
+      case Kind::kResetCn:
+        pipe_.RESETCN();
         return true;
-      case KIND::RESETCARNET:
-        RESETCARNET();
+      case Kind::kResetCarnet:
+        resetCarnet();
         return true;
       default:
-        applyOption(a, script, S);
+        applyOption(a, script, settings_);
         return true;
     }
   }
 
-  void RESETCARNET() {
-    SUM.BANKED += xmodul::TBFG2.SITG.GETVLINT();
-    PIPE.RESETCARNET();
-  }
+  void resetCarnet() { pipe_.RESETCARNET(); }
 
-  unit1::SPINPIPE::SPIN ONESPIN(int32_t num) {
-    using xmodul::TBFG2;
-    if (OPT.AUTORESET && PIPE.YT >= unit1::XTLIM) RESETCARNET();
-    D.SPIN.NEXT();
-    const int32_t k0 = xmodul::GETK();
-    const bool pending = k0 > 0 && !TBFG2.MMP.GETVLASTR(k0).empty();
-    const int32_t stake0 = TBFG2.MMT.GETVLAINT(k0);
-    const bool newsheet = PIPE.YT == 0;
+  unit1::SPINPIPE::SPIN oneSpin(int32_t num) {
+    if (options_.autoReset && pipe_.YT >= unit1::XTLIM) resetCarnet();
+    display_.spin.next();
+    const bool newsheet = pipe_.YT == 0;
 
-    const unit1::SPINPIPE::SPIN r = PIPE.SETTEXT(num, S);
-    if (r != unit1::SPINPIPE::SPIN::DONE || !OPT.SUMMARY) return r;
+    const unit1::SPINPIPE::SPIN r = pipe_.SETTEXT(num, settings_);
+    if (r != unit1::SPINPIPE::SPIN::DONE || !options_.summary) return r;
 
-    ++SUM.SPINS;
-    if (newsheet) ++SUM.SHEETS;
-    if (num == 0) {
-      ++SUM.ZEROS;
-      if (pending) {
-        ++SUM.ZEROHITS;
-        SUM.STAKED += stake0;
-        SUM.LOSS();
-      }
-    } else if (xmodul::GETK() > 2) {
-      // The settlement of this spin, if a bet was pending: its stake is the
-      // one on display before the spin.
-      const int32_t won = xmodul::FGWIN.GETVLINT();
-      if (won == 1 || won == 2) {
-        ++SUM.SETTLED;
-        SUM.STAKED += stake0;
-        if (won == 1) {
-          ++SUM.WON;
-          SUM.RUN = 0;
-        } else {
-          ++SUM.LOST;
-          SUM.LOSS();
-        }
-      }
+    // What the spin did, as the engine reported it.
+    const types::SPINEVENT& e = pipe_.EVENT();
+    ++summary_.spins;
+    if (newsheet) ++summary_.sheets;
+    if (num == 0) ++summary_.zeros;
+    switch (e.SETTLED) {
+      case types::UNSETTLED:
+        break;
+      case types::WON:
+        ++summary_.settled;
+        ++summary_.won;
+        summary_.run = 0;
+        break;
+      case types::LOST:
+        ++summary_.settled;
+        ++summary_.lost;
+        summary_.addLoss();
+        break;
+      case types::LOSTTOZERO:
+        ++summary_.zeroHits;
+        summary_.addLoss();
+        break;
     }
-    const int32_t balance = TBFG2.SIT.GETVLINT();
-    SUM.LOWEST = SUM.SPINS == 1 ? balance : std::min<int64_t>(SUM.LOWEST, balance);
-    const int32_t k = xmodul::GETK();
-    if (k > 0 && !TBFG2.MMP.GETVLASTR(k).empty())
-      SUM.LARGEST = std::max<int64_t>(SUM.LARGEST, TBFG2.MMT.GETVLAINT(k));
+    if (e.SETTLED != types::UNSETTLED) summary_.staked += e.SETTLEDBET.STAKE;
+    summary_.net += e.NET();
+    if (e.CLOSED) summary_.banked += e.BANKED;
+    if (!e.PROPOSED.EMPTY()) summary_.largest = std::max<int64_t>(summary_.largest, e.PROPOSED.STAKE);
+    const int32_t balance = xmodul::TBFG2.SIT.GETVLINT();
+    summary_.lowest = summary_.spins == 1 ? balance : std::min<int64_t>(summary_.lowest, balance);
+    summary_.stopWins += pipe_.STOPWINSHOWN;
+    summary_.stopLoses += pipe_.STOPLOSESHOWN;
     return r;
   }
 
-  void PRINTSUMMARY() {
-    const int64_t banked = SUM.BANKED + xmodul::TBFG2.SITG.GETVLINT();
+  void printSummary() {
     const std::pair<std::string_view, int64_t> lines[] = {
-        {"spins", SUM.SPINS},
-        {"zeros", SUM.ZEROS},
-        {"sheets", SUM.SHEETS},
-        {"bets settled", SUM.SETTLED},
-        {"bets won", SUM.WON},
-        {"bets lost", SUM.LOST},
-        {"zeros that hit a pending bet", SUM.ZEROHITS},
-        {"pieces staked", SUM.STAKED},
-        {"banked", banked},
+        {"spins", summary_.spins},
+        {"zeros", summary_.zeros},
+        {"sheets", summary_.sheets},
+        {"bets settled", summary_.settled},
+        {"bets won", summary_.won},
+        {"bets lost", summary_.lost},
+        {"zeros that hit a pending bet", summary_.zeroHits},
+        {"pieces staked", summary_.staked},
+        {"net", summary_.net},
+        {"banked", summary_.banked},
         {"open balance", xmodul::TBFG2.SIT.GETVLINT()},
-        {"lowest balance", SUM.LOWEST},
-        {"largest stake", SUM.LARGEST},
-        {"longest losing run", SUM.LONGESTRUN},
-        {"stop-win messages", D.STOPWINS},
-        {"stop-lose messages", D.STOPLOSES},
+        {"lowest balance", summary_.lowest},
+        {"largest stake", summary_.largest},
+        {"longest losing run", summary_.longestRun},
+        {"stop-win messages", summary_.stopWins},
+        {"stop-lose messages", summary_.stopLoses},
     };
     for (const auto& [key, value] : lines) {
-      OUT.PUT(key);
-      OUT.PUT(": ");
-      OUT.PUTNUM(value);
-      OUT.PUT('\n');
+      out_.put(key);
+      out_.put(": ");
+      out_.putNumber(value);
+      out_.put('\n');
     }
   }
 
-  const OPTIONS& OPT;
-  BUFFERED OUT, ERR;
-  CSVDISPLAY D;
-  unit1::SPINPIPE PIPE;
-  unit1::SPINSETTINGS S;
-  std::mt19937_64 RNG;
-  SUMMARY SUM;
+  const Options& options_;
+  Buffered out_, err_;
+  CsvDisplay display_;
+  unit1::SPINPIPE pipe_;
+  unit1::SPINSETTINGS settings_;
+  std::mt19937_64 rng_;
+  Summary summary_;
 };
 
 }  // namespace
 
-bool applyOption(const ACTION& a, const SCRIPT& script, unit1::SPINSETTINGS& s) {
-  switch (a.WHAT) {
-    case KIND::PROG:
-      s.PROGRESSION = a.ARG;
+bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) {
+  switch (a.what) {
+    case Kind::kProg:
+      s.PROGRESSION = a.arg;
       return true;
-    case KIND::NUMSTEP:
+    case Kind::kNumStep:
       // A spin field set to the value it has does not change, so a text
       // typed into "Value" survives it.
-      if (s.NUMSTEP != a.ARG) {
-        s.NUMSTEP = a.ARG;
+      if (s.NUMSTEP != a.arg) {
+        s.NUMSTEP = a.arg;
         s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
       }
       return true;
-    case KIND::VALSTEP:
-      if (s.VALSTEP != a.ARG) {
-        s.VALSTEP = a.ARG;
+    case Kind::kValStep:
+      if (s.VALSTEP != a.arg) {
+        s.VALSTEP = a.arg;
         s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
       }
       return true;
-    case KIND::VALUE:
-      s.VALUETEXT = script.TEXTS[static_cast<size_t>(a.ARG)];
+    case Kind::kValue:
+      s.VALUETEXT = script.texts[static_cast<size_t>(a.arg)];
       return true;
-    case KIND::WIN:
-      s.WINLIMIT = a.ARG;
+    case Kind::kWin:
+      s.WINLIMIT = a.arg;
       return true;
-    case KIND::LOSE:
-      s.LOSELIMIT = a.ARG;
+    case Kind::kLose:
+      s.LOSELIMIT = a.arg;
       return true;
     default:
       return false;
   }
 }
 
-bool PARSESCRIPT(std::string_view script, SCRIPT& out, std::string& error) {
-  out.ACTIONS.clear();
-  out.TEXTS.clear();
+bool parseScript(std::string_view script, Script& out, std::string& error) {
+  out.actions.clear();
+  out.texts.clear();
   uint32_t line = 1;
   size_t i = 0;
   const size_t n = script.size();
@@ -425,15 +434,15 @@ bool PARSESCRIPT(std::string_view script, SCRIPT& out, std::string& error) {
     if (c == '\n') {
       ++line;
       ++i;
-    } else if (BLANK(c)) {
+    } else if (isBlank(c)) {
       ++i;
     } else if (c == '#') {
       while (i < n && script[i] != '\n') ++i;
     } else {
       const size_t start = i;
-      while (i < n && !BLANK(script[i]) && script[i] != '#') ++i;
+      while (i < n && !isBlank(script[i]) && script[i] != '#') ++i;
       std::string message;
-      if (!TOKEN(script.substr(start, i - start), out, line, message)) {
+      if (!parseToken(script.substr(start, i - start), out, line, message)) {
         error = "line " + std::to_string(line) + ": " + message;
         return false;
       }
@@ -442,27 +451,27 @@ bool PARSESCRIPT(std::string_view script, SCRIPT& out, std::string& error) {
   return true;
 }
 
-int RUNSCRIPT(const SCRIPT& script, const OPTIONS& options, SINK& out, SINK& err) {
-  RUNNER runner(options, out, err);
-  return runner.RUN(script);
+int runScript(const Script& script, const Options& options, Sink& out, Sink& err) {
+  Runner runner(options, out, err);
+  return runner.run(script);
 }
 
-int RUNREPLAY(std::string_view script, const OPTIONS& options, SINK& out, SINK& err) {
-  SCRIPT parsed;
+int runReplay(std::string_view script, const Options& options, Sink& out, Sink& err) {
+  Script parsed;
   std::string error;
-  if (!PARSESCRIPT(script, parsed, error)) {
+  if (!parseScript(script, parsed, error)) {
     error += '\n';
-    err.WRITE(error);
-    return EXITSCRIPT;
+    err.write(error);
+    return kExitScript;
   }
-  return RUNSCRIPT(parsed, options, out, err);
+  return runScript(parsed, options, out, err);
 }
 
-int RUNREPLAY(std::string_view script, const OPTIONS& options, std::string& out, std::string& err) {
-  STRINGSINK o, e;
-  const int status = RUNREPLAY(script, options, o, e);
-  out.append(o.TEXT);
-  err.append(e.TEXT);
+int runReplay(std::string_view script, const Options& options, std::string& out, std::string& err) {
+  StringSink o, e;
+  const int status = runReplay(script, options, o, e);
+  out.append(o.text);
+  err.append(e.text);
   return status;
 }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr std::string_view USAGE = "usage: quibelo-replay [--seed N] [--summary] [--auto-reset] [FILE]\n";
+constexpr std::string_view kUsage = "usage: quibelo-replay [--seed N] [--summary] [--auto-reset] [FILE]\n";
 
-constexpr std::string_view HELP = R"(
+constexpr std::string_view kHelp = R"(
 Feeds a script of spins and commands through QUIBELO's spin pipeline, the
 same one the window uses, and prints the record sheet as CSV.
 
@@ -63,24 +63,24 @@ not be written; 2 a bad option, an unreadable FILE or a script error
 (reported as "line L: MESSAGE", with nothing on standard output).
 )";
 
-class FILESINK final : public replay::SINK {
+class FileSink final : public replay::Sink {
  public:
-  explicit FILESINK(std::FILE* f) : F(f) {}
-  bool WRITE(std::string_view data) override {
-    return std::fwrite(data.data(), 1, data.size(), F) == data.size();
+  explicit FileSink(std::FILE* f) : file_(f) {}
+  bool write(std::string_view data) override {
+    return std::fwrite(data.data(), 1, data.size(), file_) == data.size();
   }
 
  private:
-  std::FILE* F;
+  std::FILE* file_;
 };
 
-int USAGEERROR(const std::string& message) {
+int usageError(const std::string& message) {
   std::fprintf(stderr, "quibelo-replay: %s\n%.*s", message.c_str(),
-               static_cast<int>(USAGE.size()), USAGE.data());
-  return replay::EXITSCRIPT;
+               static_cast<int>(kUsage.size()), kUsage.data());
+  return replay::kExitScript;
 }
 
-bool PARSESEED(std::string_view s, uint64_t& seed) {
+bool parseSeed(std::string_view s, uint64_t& seed) {
   if (s.empty() || s.size() > 20) return false;
   uint64_t v = 0;
   for (char c : s) {
@@ -93,7 +93,7 @@ bool PARSESEED(std::string_view s, uint64_t& seed) {
   return true;
 }
 
-bool READALL(std::FILE* f, std::string& text) {
+bool readAll(std::FILE* f, std::string& text) {
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
@@ -103,72 +103,72 @@ bool READALL(std::FILE* f, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  replay::OPTIONS options;
+  replay::Options options;
   const char* file = nullptr;
-  bool endofoptions = false;
+  bool endOfOptions = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (endofoptions || a == "-" || a.empty() || a[0] != '-') {
-      if (file) return USAGEERROR("more than one FILE");
+    if (endOfOptions || a == "-" || a.empty() || a[0] != '-') {
+      if (file) return usageError("more than one FILE");
       file = argv[i];
     } else if (a == "--") {
-      endofoptions = true;
+      endOfOptions = true;
     } else if (a == "--help") {
-      std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
-      std::fwrite(HELP.data(), 1, HELP.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : replay::EXITWRITE;
+      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : replay::kExitWrite;
     } else if (a == "--version") {
       std::printf("quibelo-replay %s\n", QUIBELO_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : replay::EXITWRITE;
+      return std::fflush(stdout) == 0 ? 0 : replay::kExitWrite;
     } else if (a == "--summary") {
-      options.SUMMARY = true;
+      options.summary = true;
     } else if (a == "--auto-reset") {
-      options.AUTORESET = true;
+      options.autoReset = true;
     } else if (a == "--seed" || a.starts_with("--seed=")) {
       std::string_view value;
       if (a == "--seed") {
-        if (i + 1 >= argc) return USAGEERROR("--seed needs a number");
+        if (i + 1 >= argc) return usageError("--seed needs a number");
         value = argv[++i];
       } else {
         value = a.substr(7);
       }
       uint64_t seed = 0;
-      if (!PARSESEED(value, seed))
-        return USAGEERROR("--seed needs a number 0..18446744073709551615, not \"" +
+      if (!parseSeed(value, seed))
+        return usageError("--seed needs a number 0..18446744073709551615, not \"" +
                           std::string(value) + "\"");
-      options.SEED = seed;
+      options.seed = seed;
     } else {
-      return USAGEERROR("unknown option \"" + std::string(a) + "\"");
+      return usageError("unknown option \"" + std::string(a) + "\"");
     }
   }
 
   std::string script;
   if (!file || std::string_view(file) == "-") {
-    if (!READALL(stdin, script)) {
+    if (!readAll(stdin, script)) {
       std::fprintf(stderr, "quibelo-replay: cannot read standard input: %s\n",
                    std::strerror(errno));
-      return replay::EXITSCRIPT;
+      return replay::kExitScript;
     }
   } else {
     std::FILE* f = std::fopen(file, "rb");
     if (!f) {
       std::fprintf(stderr, "quibelo-replay: cannot open %s: %s\n", file, std::strerror(errno));
-      return replay::EXITSCRIPT;
+      return replay::kExitScript;
     }
-    const bool ok = READALL(f, script);
+    const bool ok = readAll(f, script);
     const int saved = errno;
     std::fclose(f);
     if (!ok) {
       std::fprintf(stderr, "quibelo-replay: cannot read %s: %s\n", file, std::strerror(saved));
-      return replay::EXITSCRIPT;
+      return replay::kExitScript;
     }
   }
 
-  FILESINK out(stdout), err(stderr);
-  int status = replay::RUNREPLAY(script, options, out, err);
-  if (std::fflush(stdout) != 0 && status == replay::EXITOK) {
+  FileSink out(stdout), err(stderr);
+  int status = replay::runReplay(script, options, out, err);
+  if (std::fflush(stdout) != 0 && status == replay::kExitOk) {
     std::fprintf(stderr, "quibelo-replay: cannot write standard output\n");
-    status = replay::EXITWRITE;
+    status = replay::kExitWrite;
   }
   return status;
 }

@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file librsvg2-bin groff-base
+  desktop-file-utils appstream dpkg-dev file librsvg2-bin groff-base lintian
 )
 
 missing=()

@@ -12,13 +12,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-build=build-fuzz
+build=build-fuzz  # the fuzz preset's build directory
 
-# Asserts stay on (no NDEBUG): the value series check their slot indices.
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQUIBELO_FUZZ=ON -DQUIBELO_BUILD_GUI=OFF \
-  -DQUIBELO_BUILD_TESTS=OFF -DQUIBELO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j 2 --target quibelo_fuzz_pipeline quibelo_fuzz_replay
+# The fuzz preset keeps asserts on (-O1 -g, no NDEBUG): the value series
+# check their slot indices.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j 2
 
 mkdir -p "$build/artifacts" "$build/corpus/pipeline" "$build/corpus/replay"
 cp -n fuzz/corpus/pipeline/* "$build/corpus/pipeline/"

@@ -14,17 +14,15 @@
 # number of spins.
 #
 #   scripts/soak.sh [MILLIONS...]      default: 1 5 10
-#   BUILD=build-asan (default) names the sanitizer build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build-asan}
+build=build-asan  # the asan preset's build directory
 maxgrowth=${SOAK_MAX_GROWTH_KB:-4096}
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(1 5 10)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBELO_SANITIZE=ON \
-  -DQUIBELO_BUILD_GUI=OFF -DQUIBELO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j 2 --target quibelo-replay
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j 2 --target quibelo-replay
 replay="$build/replay/quibelo-replay"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

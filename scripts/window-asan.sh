@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window's tests (the stress test included) under the address and
-# undefined-behaviour sanitizers, offscreen, in build-asan-gui.
+# undefined-behaviour sanitizers, offscreen, in build-asan-gui (preset asan-gui).
 #
 # Leak detection is off: Qt keeps process-lifetime allocations (font
 # database, platform plugin, thread-local data) that LeakSanitizer reports at
@@ -10,11 +10,9 @@
 # still stop the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build-asan-gui}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBELO_SANITIZE=ON \
-  -DQUIBELO_BUILD_GUI=ON -DQUIBELO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j 2 --target tst_window tst_window_stress tst_session quibelo-replay
+cmake --preset asan-gui >/dev/null
+cmake --build --preset asan-gui -j 2
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -L window
+ctest --preset asan-gui

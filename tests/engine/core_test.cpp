@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Classified{28, "N", "P", "E", "D3", "C1"},
                       Classified{29, "N", "P", "O", "D3", "C2"},
                       Classified{2, "N", "M", "E", "D1", "C2"}),
-    [](const auto& info) { return "n" + std::to_string(info.param.number); });
+    // Appended rather than "n" + std::to_string(...): GCC 12 at -O3 reports a
+    // false overlap (-Wrestrict) in the insert that operator+ inlines.
+    [](const auto& info) { return std::string("n").append(std::to_string(info.param.number)); });
 
 TEST_F(SpinLog, TablesHoldEighteenRedsAndEighteenBlacks) {
   bool seen[37] = {};

@@ -44,7 +44,10 @@ TEST(BadValue, EachTextAbandonsTheSpinNamingItAndChangesNothing) {
       EXPECT_EQ(STATE(p), before) << "plan " << plan << " text of " << t.size() << " chars";
     }
     EXPECT_EQ(p.FAILURE(), "") << "plan " << plan;
-    p.S.VALUETEXT = "2";
+    // Set back from a string, not a literal: GCC 12 at -O3 reports a false
+    // overlap (-Wrestrict) in the literal assignment it inlines here.
+    const std::string valid = "2";
+    p.S.VALUETEXT = valid;
     EXPECT_TRUE(p.SPIN(17));
     EXPECT_EQ(p.FAILURE(), "");
   }
@@ -52,23 +55,31 @@ TEST(BadValue, EachTextAbandonsTheSpinNamingItAndChangesNothing) {
 
 TEST(BadScript, DigitsOtherThanAsciiAreRefusedNamingTheLine) {
   // Arabic-Indic three, full-width one and two, superscript three, a
-  // thousands separator, and each inside an argument.
-  const char* const tokens[] = {"\xd9\xa3", "\xef\xbc\x91\xef\xbc\x92", "\xc2\xb3", "1,000",
-                                "rnd:\xd9\xa3", "prog:\xef\xbc\x92", "win:\xc2\xb3", "lose:1_0"};
-  for (const char* t : tokens) {
+  // thousands separator, and each inside an argument; the message names the
+  // token with its bytes outside ASCII escaped.
+  const std::pair<const char*, const char*> tokens[] = {
+      {"\xd9\xa3", "\\xd9\\xa3"},
+      {"\xef\xbc\x91\xef\xbc\x92", "\\xef\\xbc\\x91\\xef\\xbc\\x92"},
+      {"\xc2\xb3", "\\xc2\\xb3"},
+      {"1,000", "1,000"},
+      {"rnd:\xd9\xa3", "rnd:\\xd9\\xa3"},
+      {"prog:\xef\xbc\x92", "prog:\\xef\\xbc\\x92"},
+      {"win:\xc2\xb3", "win:\\xc2\\xb3"},
+      {"lose:1_0", "lose:1_0"}};
+  for (const auto& [t, shown] : tokens) {
     std::string out, err;
-    EXPECT_EQ(replay::RUNREPLAY(std::string("5 6\n") + t + "\n7", {}, out, err), replay::EXITSCRIPT) << t;
+    EXPECT_EQ(replay::runReplay(std::string("5 6\n") + t + "\n7", {}, out, err), replay::kExitScript) << t;
     EXPECT_EQ(out, "") << t;
     EXPECT_EQ(err.rfind("line 2: ", 0), 0u) << err;
-    EXPECT_NE(err.find(t), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("\"") + shown + "\""), std::string::npos) << err;
   }
 }
 
 TEST(BadScript, AnEmptyScriptIsARunOfNothing) {
   for (const char* script : {"", "\n\n", "   # only a comment\n"}) {
     std::string out, err;
-    EXPECT_EQ(replay::RUNREPLAY(script, {}, out, err), replay::EXITOK);
-    EXPECT_EQ(out, std::string(replay::CSVHEADER) + "\n");
+    EXPECT_EQ(replay::runReplay(script, {}, out, err), replay::kExitOk);
+    EXPECT_EQ(out, std::string(replay::kCsvHeader) + "\n");
     EXPECT_EQ(err, "");
   }
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Build the Debian package with cpack into a scratch directory and check its
 # name, control fields, contents and computed dependencies; then unpack it
-# into a scratch root and run the replay tool from there.
-# Usage: deb_package.sh BUILD_DIR SCRATCH VERSION HAS_GUI HAS_REPLAY
+# into a scratch root and run the replay tool from there; lintian judges it.
+# Usage: deb_package.sh BUILD_DIR SCRATCH VERSION HAS_GUI
 set -uo pipefail
-build=$1 scratch=$2 version=$3 has_gui=$4 has_replay=$5
+build=$1 scratch=$2 version=$3 has_gui=$4
 . "$(dirname "$0")/layout_checks.sh"
 
 rm -rf "$scratch"
@@ -27,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quibelo ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+[ "$(field Section)" = misc ] || fail "Section is '$(field Section)'"
 field Maintainer | grep -q '^[^<]\+ <[^@>]\+@[^>]\+>$' || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 synopsis=$(field Description | sed -n 1p)
 extended=$(field Description | sed -n '2{s/^ *//;p}')
@@ -36,12 +36,12 @@ extended=$(field Description | sed -n '2{s/^ *//;p}')
 
 depends=$(field Depends)
 echo "Depends: $depends"
-if [ "$has_replay" = 1 ] || [ "$has_gui" = 1 ]; then
-  grep -q '\blibc6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libc6"
-  grep -q '\blibstdc++6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libstdc++6"
-fi
+grep -q '\blibc6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libc6"
+grep -q '\blibstdc++6 (>= ' <<<"$depends" || fail "Depends lacks a versioned libstdc++6"
 if [ "$has_gui" = 1 ]; then
   grep -q '\blibqt6widgets6\b' <<<"$depends" || fail "Depends lacks libqt6widgets6"
+  # Qt Test belongs to the tests; the window must not pull it in.
+  ! grep -q 'libqt6test' <<<"$depends" || fail "Depends names Qt Test: $depends"
 elif grep -q libqt6 <<<"$depends"; then
   fail "Depends names Qt but the window is not packaged"
 fi
@@ -53,12 +53,21 @@ stray=$(grep -v '^\./usr\(/\|$\)\|^\./$' <<<"$listing")
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
-check_layout "$root" "$has_gui" "$has_replay" "$version"
+check_layout "$root" "$has_gui" "$version"
 # Shipped binaries are stripped.
 for b in "$root"/usr/bin/*; do
   [ -e "$b" ] || continue
   file -b "$b" | grep -q 'not stripped' && fail "$(basename "$b") is not stripped"
 done
+
+# Debian's own checks: no error and no warning (informational tags are
+# listed but do not fail).
+if lintian_out=$(lintian --fail-on error,warning --display-info "$deb" 2>&1); then
+  [ -z "$lintian_out" ] || echo "lintian (informational only):"$'\n'"$lintian_out"
+else
+  echo "$lintian_out"
+  fail "lintian reports errors or warnings"
+fi
 
 echo "contents:"
 dpkg-deb -c "$deb" | awk '{print $6}'

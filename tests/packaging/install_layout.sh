@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch DESTDIR, then check what landed where.
-# Usage: install_layout.sh BUILD_DIR SCRATCH VERSION HAS_GUI HAS_REPLAY
+# Usage: install_layout.sh BUILD_DIR SCRATCH VERSION HAS_GUI
 set -uo pipefail
-build=$1 scratch=$2 version=$3 has_gui=$4 has_replay=$5
+build=$1 scratch=$2 version=$3 has_gui=$4
 . "$(dirname "$0")/layout_checks.sh"
 
 rm -rf "$scratch"
@@ -16,7 +16,7 @@ fi
 stray=$(cd "$scratch" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$stray" ] || fail "installed outside /usr: $stray"
 
-check_layout "$scratch" "$has_gui" "$has_replay" "$version"
+check_layout "$scratch" "$has_gui" "$version"
 echo "installed files:"
 (cd "$scratch" && find . -type f | sort)
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

@@ -7,30 +7,60 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 id=org.quibelo.Quibelo
 icon_sizes="16 22 24 32 48 64 128 256"
 
-# check_layout ROOT HAS_GUI HAS_REPLAY VERSION
-check_layout() {
-  local root=$1 has_gui=$2 has_replay=$3 version=$4
-  local usr=$root/usr share=$root/usr/share
+# A gzip file made reproducibly (gzip -9n: no name, no time stamp) whose
+# content is sound.
+check_gzipped() {
+  local gz=$1 what=$2
+  if [ ! -f "$gz" ]; then
+    fail "$what missing"
+  elif ! gzip -t "$gz" 2>/dev/null; then
+    fail "$what is not a sound gzip file"
+  elif ! file -b "$gz" | grep -q '^gzip compressed data, max compression, from Unix'; then
+    fail "$what is not gzip -9n output: $(file -b "$gz")"
+  elif file -b "$gz" | grep -qE 'was "|last modified'; then
+    fail "$what records a name or time stamp: $(file -b "$gz")"
+  fi
+}
 
-  if [ "$has_replay" = 1 ]; then
-    [ -x "$usr/bin/quibelo-replay" ] || fail "usr/bin/quibelo-replay missing or not executable"
-    [ -f "$share/man/man1/quibelo-replay.1" ] || fail "man page not in share/man/man1"
-    if [ -x "$usr/bin/quibelo-replay" ]; then
-      local out
-      if out=$("$usr/bin/quibelo-replay" --version 2>&1 </dev/null); then
-        grep -qF "$version" <<<"$out" \
-          || fail "installed quibelo-replay --version does not name $version: $out"
-        echo "installed quibelo-replay --version: $out"
-      else
-        fail "installed quibelo-replay --version exited $?: $out"
-      fi
+# check_layout ROOT HAS_GUI VERSION
+check_layout() {
+  local root=$1 has_gui=$2 version=$3
+  local usr=$root/usr share=$root/usr/share man1=$root/usr/share/man/man1
+  local doc=$root/usr/share/doc/quibelo
+
+  [ -x "$usr/bin/quibelo-replay" ] || fail "usr/bin/quibelo-replay missing or not executable"
+  check_gzipped "$man1/quibelo-replay.1.gz" "man page quibelo-replay.1.gz"
+  [ ! -e "$man1/quibelo-replay.1" ] || fail "an uncompressed quibelo-replay.1 is installed"
+  if [ -x "$usr/bin/quibelo-replay" ]; then
+    local out
+    if out=$("$usr/bin/quibelo-replay" --version 2>&1 </dev/null); then
+      grep -qF "$version" <<<"$out" \
+        || fail "installed quibelo-replay --version does not name $version: $out"
+      echo "installed quibelo-replay --version: $out"
+    else
+      fail "installed quibelo-replay --version exited $?: $out"
     fi
+  fi
+
+  # The licence in Debian's machine-readable form, and the history whose
+  # latest entry is this version.
+  if [ -f "$doc/copyright" ]; then
+    head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+      || fail "copyright is not in the machine-readable format"
+    grep -q '^License: GPL-3.0-or-later$' "$doc/copyright" || fail "copyright does not name GPL-3.0-or-later"
   else
-    [ ! -e "$share/man/man1/quibelo-replay.1" ] || fail "man page installed without quibelo-replay"
+    fail "usr/share/doc/quibelo/copyright missing"
+  fi
+  check_gzipped "$doc/changelog.gz" "changelog.gz"
+  if [ -f "$doc/changelog.gz" ]; then
+    local logged
+    logged=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+    [ "$logged" = "$version" ] || fail "the changelog's latest entry is '$logged', not $version"
   fi
 
   if [ "$has_gui" = 1 ]; then
     [ -x "$usr/bin/quibelo" ] || fail "usr/bin/quibelo missing or not executable"
+    check_gzipped "$man1/quibelo.1.gz" "man page quibelo.1.gz"
     local desktop=$share/applications/$id.desktop
     local metainfo=$share/metainfo/$id.metainfo.xml
     [ -f "$desktop" ] || fail "desktop entry missing"
@@ -73,5 +103,6 @@ check_layout() {
     fi
   else
     [ ! -e "$share/applications/$id.desktop" ] || fail "desktop entry installed without the window"
+    [ ! -e "$man1/quibelo.1.gz" ] || fail "the window's man page installed without the window"
   fi
 }

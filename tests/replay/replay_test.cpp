@@ -11,7 +11,7 @@
 
 namespace {
 
-using replay::KIND;
+using replay::Kind;
 
 std::vector<std::string> lines(const std::string& s) {
   std::vector<std::string> v;
@@ -23,29 +23,29 @@ std::vector<std::string> lines(const std::string& s) {
 }
 
 TEST(ReplayParse, ActionsWithTheirLines) {
-  replay::SCRIPT s;
+  replay::Script s;
   std::string error;
-  ASSERT_TRUE(replay::PARSESCRIPT(
+  ASSERT_TRUE(replay::parseScript(
       "# heading\n 07\tvalue:a:b rnd:0#x\r\n\nprog:4 value: numstep:100 valstep:1 "
       "win:0 lose:100 reset-cn reset-carnet 36#",
       s, error))
       << error;
-  struct WANT {
+  struct Want {
     uint32_t line;
-    KIND what;
+    Kind what;
     int32_t arg;
   };
-  const WANT want[] = {{2, KIND::NUMBER, 7},     {2, KIND::VALUE, 0},       {2, KIND::RND, 0},
-                       {4, KIND::PROG, 4},       {4, KIND::VALUE, 1},       {4, KIND::NUMSTEP, 100},
-                       {4, KIND::VALSTEP, 1},    {4, KIND::WIN, 0},         {4, KIND::LOSE, 100},
-                       {4, KIND::RESETCN, 0},    {4, KIND::RESETCARNET, 0}, {4, KIND::NUMBER, 36}};
-  ASSERT_EQ(s.ACTIONS.size(), std::size(want));
+  const Want want[] = {{2, Kind::kNumber, 7},     {2, Kind::kValue, 0},       {2, Kind::kRnd, 0},
+                       {4, Kind::kProg, 4},       {4, Kind::kValue, 1},       {4, Kind::kNumStep, 100},
+                       {4, Kind::kValStep, 1},    {4, Kind::kWin, 0},         {4, Kind::kLose, 100},
+                       {4, Kind::kResetCn, 0},    {4, Kind::kResetCarnet, 0}, {4, Kind::kNumber, 36}};
+  ASSERT_EQ(s.actions.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
-    EXPECT_EQ(s.ACTIONS[i].LINE, want[i].line) << i;
-    EXPECT_EQ(s.ACTIONS[i].WHAT, want[i].what) << i;
-    EXPECT_EQ(s.ACTIONS[i].ARG, want[i].arg) << i;
+    EXPECT_EQ(s.actions[i].line, want[i].line) << i;
+    EXPECT_EQ(s.actions[i].what, want[i].what) << i;
+    EXPECT_EQ(s.actions[i].arg, want[i].arg) << i;
   }
-  EXPECT_EQ(s.TEXTS, (std::vector<std::string>{"a:b", ""}));
+  EXPECT_EQ(s.texts, (std::vector<std::string>{"a:b", ""}));
 }
 
 TEST(ReplayParse, BadTokensNameTheirLine) {
@@ -60,21 +60,53 @@ TEST(ReplayParse, BadTokensNameTheirLine) {
       {"Reset-Cn", "line 1: unknown token \"Reset-Cn\""},
   };
   for (const auto& [script, message] : cases) {
-    replay::SCRIPT s;
+    replay::Script s;
     std::string error;
-    EXPECT_FALSE(replay::PARSESCRIPT(script, s, error)) << script;
+    EXPECT_FALSE(replay::parseScript(script, s, error)) << script;
     EXPECT_EQ(error, message);
   }
   // A very long token is named by its beginning.
-  replay::SCRIPT s;
+  replay::Script s;
   std::string error;
-  EXPECT_FALSE(replay::PARSESCRIPT(std::string(10000, 'z'), s, error));
+  EXPECT_FALSE(replay::parseScript(std::string(10000, 'z'), s, error));
   EXPECT_EQ(error, "line 1: unknown token \"" + std::string(60, 'z') + "...\"");
+}
+
+// A bad token goes to the terminal: every byte that is not printable ASCII
+// is shown escaped, the backslash too so that an escape reads one way only,
+// and a long token is cut at 60 shown characters without splitting an escape.
+TEST(ReplayParse, BadTokensAreSafeToPrint) {
+  const auto repeat = [](std::string_view piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  const std::string unknown = "line 1: unknown token ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[2J", unknown + "\"\\x1b[2J\""},
+      {"7\x07", "line 1: \"7\\x07\": a number must be 0..36 in decimal digits"},
+      {"prog:\x7f", "line 1: \"prog:\\x7f\": the progression must be 1..4"},
+      {std::string("a\0b", 3), unknown + "\"a\\x00b\""},
+      {"caf\xc3\xa9", unknown + "\"caf\\xc3\\xa9\""},
+      {"\xff\x80", unknown + "\"\\xff\\x80\""},
+      // A backslash typed in the script is not taken for an escape.
+      {"a\\x1b", unknown + "\"a\\\\x1b\""},
+      {"say\"hi\"", unknown + "\"say\"hi\"\""},
+      {repeat("\x1b", 100), unknown + "\"" + repeat("\\x1b", 15) + "...\""},
+      {repeat("z", 59) + "\x01zz", unknown + "\"" + repeat("z", 59) + "...\""},
+      {repeat("\\", 31), unknown + "\"" + repeat("\\\\", 30) + "...\""},
+  };
+  for (const auto& [script, message] : cases) {
+    replay::Script s;
+    std::string error;
+    EXPECT_FALSE(replay::parseScript(script, s, error)) << message;
+    EXPECT_EQ(error, message);
+  }
 }
 
 TEST(Replay, ScriptErrorRunsNothing) {
   std::string out, err;
-  EXPECT_EQ(replay::RUNREPLAY("17 17\nrnd:5 bogus", {}, out, err), replay::EXITSCRIPT);
+  EXPECT_EQ(replay::runReplay("17 17\nrnd:5 bogus", {}, out, err), replay::kExitScript);
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "line 2: unknown token \"bogus\"\n");
 }
@@ -82,7 +114,7 @@ TEST(Replay, ScriptErrorRunsNothing) {
 // The cycle target that the last spin copied shows what "Value" held.
 int32_t valueAfter(const std::string& script) {
   std::string out, err;
-  EXPECT_EQ(replay::RUNREPLAY(script, {}, out, err), replay::EXITOK);
+  EXPECT_EQ(replay::runReplay(script, {}, out, err), replay::kExitOk);
   EXPECT_EQ(err, "") << script;
   return xmodul::NVSTEP.GETVLINT();
 }
@@ -102,10 +134,10 @@ TEST(Replay, ValueFollowsTheStepFieldsWhenTheyChange) {
 }
 
 TEST(Replay, StopWinAfterEverySpinOfADraw) {
-  replay::OPTIONS o;
-  o.SEED = 42;
+  replay::Options o;
+  o.seed = 42;
   std::string out, err;
-  ASSERT_EQ(replay::RUNREPLAY("win:1 1 2 3 5 7 rnd:10", o, out, err), replay::EXITOK);
+  ASSERT_EQ(replay::runReplay("win:1 1 2 3 5 7 rnd:10", o, out, err), replay::kExitOk);
   std::vector<std::string> want;
   for (int s = 5; s <= 15; ++s) want.push_back("spin " + std::to_string(s) + ": STOP WIN  !!!!");
   EXPECT_EQ(lines(err), want);
@@ -113,22 +145,22 @@ TEST(Replay, StopWinAfterEverySpinOfADraw) {
 }
 
 TEST(Replay, RunsAreIndependentAndSeedsRepeat) {
-  replay::OPTIONS o;
-  o.SEED = 9;
+  replay::Options o;
+  o.seed = 9;
   std::string a, b, c, err;
-  ASSERT_EQ(replay::RUNREPLAY("prog:2 rnd:100 reset-cn rnd:100", o, a, err), replay::EXITOK);
-  ASSERT_EQ(replay::RUNREPLAY("1 2 3 4 5 6 7 8 9", {}, c, err), replay::EXITOK);
-  ASSERT_EQ(replay::RUNREPLAY("prog:2 rnd:100 reset-cn rnd:100", o, b, err), replay::EXITOK);
+  ASSERT_EQ(replay::runReplay("prog:2 rnd:100 reset-cn rnd:100", o, a, err), replay::kExitOk);
+  ASSERT_EQ(replay::runReplay("1 2 3 4 5 6 7 8 9", {}, c, err), replay::kExitOk);
+  ASSERT_EQ(replay::runReplay("prog:2 rnd:100 reset-cn rnd:100", o, b, err), replay::kExitOk);
   EXPECT_EQ(a, b);
   EXPECT_EQ(lines(a).size(), 201u);
 }
 
 TEST(Replay, FailingOutputIsReported) {
-  struct FULL final : replay::SINK {
-    bool WRITE(std::string_view) override { return false; }
+  struct FailingSink final : replay::Sink {
+    bool write(std::string_view) override { return false; }
   } full;
-  replay::STRINGSINK err;
-  EXPECT_EQ(replay::RUNREPLAY("17", {}, full, err), replay::EXITWRITE);
+  replay::StringSink err;
+  EXPECT_EQ(replay::runReplay("17", {}, full, err), replay::kExitWrite);
 }
 
 }  // namespace

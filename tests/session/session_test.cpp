@@ -79,7 +79,7 @@ void expectSameShown(const Session& a, const Session& b) {
 
 // The CSV of the current record sheet as the pipeline showed it.
 std::string sheetCsv(const testsupport::RECORDINGDISPLAY& d, size_t firstRow) {
-  std::string csv(replay::CSVHEADER);
+  std::string csv(replay::kCsvHeader);
   csv += '\n';
   for (size_t r = firstRow; r < d.rowsWritten.size(); ++r) {
     for (int c = 0; c < unit1::SHEETCOLS; ++c) {
@@ -143,7 +143,7 @@ TEST_F(SessionTest, WrittenFormIsTheReplayScriptOfWhatWasShown) {
     // each new sheet from r = 1 again, and a line per message box.
     const std::string script = s.serialize();
     std::string out, err;
-    ASSERT_EQ(replay::RUNREPLAY(script, replay::OPTIONS{}, out, err), replay::EXITOK) << err;
+    ASSERT_EQ(replay::runReplay(script, replay::Options{}, out, err), replay::kExitOk) << err;
     EXPECT_EQ(out, sheetCsv(shown.d, 0));
     EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')),
               shown.d.messages.size() + shown.d.errors.size());
@@ -210,7 +210,7 @@ TEST_F(SessionTest, BadScriptsAreRefusedNamingLineAndTokenAndChangeNothing) {
   } cases[] = {
       {"1 2\n3 37\n", "line 2: \"37\": a number must be 0..36 in decimal digits"},
       {"# c\nprog:9", "line 2: \"prog:9\": the progression must be 1..4"},
-      {"\x01\x02\xff", "line 1: unknown token \"\x01\x02\xff\""},
+      {"\x01\x02\xff", "line 1: unknown token \"\\x01\\x02\\xff\""},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -47,7 +47,8 @@ class TRACKINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
   void appendOutcome(int, std::string_view) override {}
   void setCountLabel(int, std::string_view) override {}
   void writeCell(int, int, std::string_view) override {}
-  void writeRow(int row, const unit1::SHEETROW& cells) override {
+  void writeRow(int row, const unit1::SHEETLINE& line) override {
+    const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
     if (row != S.lastRowIndex + 1) S.rowsInOrder = false;
     S.lastRowIndex = row;
     S.lastRow = cells;

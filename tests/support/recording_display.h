@@ -56,7 +56,8 @@ class RECORDINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
     labels.at(label - 11) = std::string(text);
   }
   void writeCell(int col, int row, std::string_view text) override { SET(col, row, text); }
-  void writeRow(int row, const unit1::SHEETROW& cells) override {
+  void writeRow(int row, const unit1::SHEETLINE& line) override {
+    const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
     rowsWritten.push_back(cells);
     for (int c = 0; c < unit1::SHEETCOLS; ++c) SET(c, row, cells[c]);
   }
