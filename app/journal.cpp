@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,8 @@
 namespace session {
 
 namespace {
+
+constexpr std::chrono::milliseconds kSyncPause{500};
 
 std::string reason(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
@@ -238,6 +241,10 @@ void Journal::syncLoop() {
     }
     if (dir) syncDirectory(directoryOf(path_));
     lock.lock();
+    // The writes of the next moment are synced together: a player enters a
+    // few numbers a second, a draw or a backtest thousands, and neither
+    // should pay a sync each.
+    wake_.wait_for(lock, kSyncPause, [this] { return stop_; });
   }
 }
 

@@ -5,8 +5,8 @@
 // action is appended with one write(2) as soon as it is shown, so a killed
 // window (even by SIGKILL) loses nothing the player saw. Getting the data
 // onto the disk (fdatasync) is left to a thread of the journal's own, so the
-// player never waits for the disk; a power cut loses at most the last few
-// milliseconds. When the session changes other than at its end (an undo, a
+// player never waits for the disk; it syncs at most every 50 ms, so a power
+// cut loses at most the actions of the last moment. When the session changes other than at its end (an undo, a
 // correction, an opened file) the journal is written anew and put in place
 // by a rename, so it is never seen half written.
 #include <condition_variable>

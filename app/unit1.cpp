@@ -146,7 +146,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
   SETKEYPAD();
 }
 
-TForm1::~TForm1() { delete ui; }
+TForm1::~TForm1() {
+  if (journalpending_) JOURNALFLUSH();
+  delete ui;
+}
 
 void TForm1::FormCreate() {
   pipe_.FORMCREATE();  // red and black tables, stake boxes, sheet headings
@@ -439,7 +442,7 @@ void TForm1::endProgram() {
 void TForm1::BOXSHOW(BOX kind, const QString& text) {
   // What the player has seen so far is in the journal before a box waits
   // for them.
-  if (recording_) JOURNALFLUSH();
+  if (recording_ || journalpending_) JOURNALFLUSH();
   if (boxhook_) {
     boxhook_(kind, text);
     return;

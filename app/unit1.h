@@ -119,6 +119,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void SETANCHORS();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
   void BOXSHOW(BOX kind, const QString& text);
 
   // Sessions (unit1_session.cpp).
@@ -133,6 +134,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void AFTEREDIT();
   void ADOPT(session::Session&& s);
   void JOURNALFLUSH();
+  void JOURNALSOON();
   void JOURNALREWRITE();
   void JOURNALFAILED(const std::string& error);
   void UPDATEACTIONS();
@@ -157,6 +159,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   session::Session session_;
   std::unique_ptr<session::Journal> journal_;
   bool journalbroken_ = false;
+  bool journalpending_ = false;  // actions not yet in the journal, none of them painted
   session::Rebuilt* rebuild_ = nullptr;  // a rebuild in progress takes the displays
   bool recording_ = false;               // a player action is being recorded
   bool applyingoptions_ = false;

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -159,7 +160,7 @@ void TForm1::NOTEOPTIONS() {
   session_.setOptions(SETTINGS());
   // Before this run's first action the journal still holds the last run's
   // session: an option alone does not replace it.
-  if (journal_ && journal_->isOpen()) JOURNALFLUSH();
+  if (journal_ && journal_->isOpen()) JOURNALSOON();
 }
 
 void TForm1::STEPBEGIN(const unit1::SPINSETTINGS& settings) {
@@ -171,8 +172,23 @@ void TForm1::STEPBEGIN(const unit1::SPINSETTINGS& settings) {
 void TForm1::STEPEND() {
   recording_ = false;
   session_.endStep();
-  JOURNALFLUSH();
+  JOURNALSOON();
   UPDATEACTIONS();
+}
+
+// Nothing of an action is on the screen before the window paints, and it
+// paints only once the event loop runs again: the journal is written then,
+// before the paint (a whole draw, or all the numbers clicked between two
+// paints, in one write), or before any message box.
+void TForm1::JOURNALSOON() {
+  if (journalpending_) return;
+  journalpending_ = true;
+  QTimer::singleShot(0, this, &TForm1::JOURNALFLUSH);
+}
+
+bool TForm1::event(QEvent* event) {
+  if (event->type() == QEvent::UpdateRequest && journalpending_) JOURNALFLUSH();
+  return QMainWindow::event(event);
 }
 
 void TForm1::SETJOURNAL(const QString& path) {
@@ -183,6 +199,7 @@ void TForm1::SETJOURNAL(const QString& path) {
 }
 
 void TForm1::JOURNALFLUSH() {
+  journalpending_ = false;
   if (!journal_ || journalbroken_) return;
   if (!journal_->isOpen()) return JOURNALREWRITE();
   const std::string lines = session_.unjournalled();
@@ -191,6 +208,7 @@ void TForm1::JOURNALFLUSH() {
 }
 
 void TForm1::JOURNALREWRITE() {
+  journalpending_ = false;
   if (!journal_ || journalbroken_) return;
   std::string error;
   if (journal_->replace(session_.serialize(), error))
@@ -207,6 +225,7 @@ void TForm1::JOURNALFAILED(const std::string& error) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // A normal end: the next start offers no resume.
+  JOURNALFLUSH();
   if (journal_ && !journalbroken_) journal_->finish();
   QMainWindow::closeEvent(event);
 }

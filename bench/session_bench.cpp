@@ -5,6 +5,8 @@
 //   undo, and a correction of the first number, on a full sheet;
 //   opening and resuming a session of 9990 numbers.
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ui_unit1.h"
@@ -53,15 +56,25 @@ std::unique_ptr<TForm1> FORM(const QString& journal) {
   return w;
 }
 
-// A whole sheet clicked number by number, as the window benchmark does.
-double FULLSHEET(TForm1& w) {
-  return TIMED([&] {
+// Processor time of the whole process, every thread (the journal's too).
+double CPUMS() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// A whole sheet clicked number by number, as the window benchmark does:
+// wall time and processor time.
+std::pair<double, double> FULLSHEET(TForm1& w) {
+  const double cpu = CPUMS();
+  const double wall = TIMED([&] {
     for (int i = 0; i < unit1::XTLIM; ++i) {
       const int num = (i * 7 + i / 37) % 37;
       w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
       if (i % 100 == 99) SETTLE();
     }
   });
+  return {wall, CPUMS() - cpu};
 }
 
 }  // namespace
@@ -71,15 +84,24 @@ int main(int argc, char* argv[]) {
   QTemporaryDir dir;
   const QString journal = dir.path() + "/state/quibelo/last-session.quibelo";
 
-  constexpr int RUNS = 5;
-  std::vector<double> without, with;
-  for (int i = 0; i < RUNS; ++i) {  // alternated, so that both meet the same machine
-    without.push_back(FULLSHEET(*FORM(QString())));
-    with.push_back(FULLSHEET(*FORM(journal)));
+  // The machine is shared: the least of several alternated runs is the
+  // figure least disturbed by others, wall and processor time both.
+  constexpr int RUNS = 9;
+  std::vector<double> offwall, onwall, offcpu, oncpu;
+  for (int i = 0; i < RUNS; ++i) {
+    const auto off = FULLSHEET(*FORM(QString()));
+    const auto on = FULLSHEET(*FORM(journal));
+    offwall.push_back(off.first);
+    offcpu.push_back(off.second);
+    onwall.push_back(on.first);
+    oncpu.push_back(on.second);
   }
-  const double off = MEDIAN(without), on = MEDIAN(with);
-  std::printf("9990 spins on the pad: without journal %.0f ms, with journal %.0f ms, journal adds %.1f%% (goal <= 2%%)\n",
-              off, on, 100.0 * (on - off) / off);
+  auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  std::printf("9990 spins on the pad, least of %d: wall %.0f ms without journal, %.0f ms with (%+.1f%%); processor %.0f ms without, %.0f ms with (%+.1f%%) (goal <= 2%%)\n",
+              RUNS, least(offwall), least(onwall), 100.0 * (least(onwall) - least(offwall)) / least(offwall),
+              least(offcpu), least(oncpu), 100.0 * (least(oncpu) - least(offcpu)) / least(offcpu));
+  std::printf("  medians: wall %.0f / %.0f ms, processor %.0f / %.0f ms\n", MEDIAN(offwall),
+              MEDIAN(onwall), MEDIAN(offcpu), MEDIAN(oncpu));
 
   auto w = FORM(journal);
   FULLSHEET(*w);

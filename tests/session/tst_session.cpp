@@ -131,6 +131,7 @@ class TestSession : public QObject {
           break;
       }
     }
+    QCoreApplication::processEvents();  // painted, so journaled
   }
   // The position in `acts` of number-list line `line`.
   static size_t ACTOFLINE(const std::vector<ACT>& acts, int line) {
@@ -343,6 +344,7 @@ class TestSession : public QObject {
     PLAY({{ACT::NUMBER, 7}, {ACT::NUMBER, 20}, {ACT::RESETCN, 0}, {ACT::NUMBER, 0}});
     ui().SpinEdit1->setValue(30);
     ui().Button2->click();
+    QCoreApplication::processEvents();
     QByteArray journal = READ(JOURNAL());
     QVERIFY(journal.endsWith('\n'));
     const qsizetype lastLine = journal.lastIndexOf('\n', journal.size() - 2) + 1;
@@ -517,7 +519,7 @@ class TestSession : public QObject {
 };
 
 // The child of killedWindowResumes: plays numbers and draws, telling its
-// parent every number as soon as the window shows it, until it is killed.
+// parent every number once the window has painted it, until it is killed.
 static int PLAYUNTILKILLED(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -537,6 +539,7 @@ static int PLAYUNTILKILLED(int argc, char* argv[]) {
       const int n = static_cast<int>(rng() % 37);
       form.SPEEDBUTTON(n == 0 ? 37 : n)->click();
     }
+    QCoreApplication::processEvents();  // the window paints what it was given
     const QStringList& lines = form.UI().Memo1->LINES();
     std::string out;
     for (; told < lines.size(); ++told) out += lines.at(told).toStdString() + ' ';
