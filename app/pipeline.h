@@ -17,7 +17,7 @@ namespace unit1 {
 
 // The options page as the pipeline reads it at the start of every spin.
 struct SPINSETTINGS {
-  int32_t PROGRESSION = 1;      // 1 hollandese, 2 Martingala, 3 Imbattibile, 4 Americana
+  int32_t PROGRESSION = types::HOLLANDESE;  // types::PLAN: the radio button selected
   int32_t NUMSTEP = 2;          // "Num.Step", 2..100
   int32_t VALSTEP = 1;          // "Val.Step", 1..100
   std::string VALUETEXT = "2";  // "Value", free text

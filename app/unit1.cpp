@@ -1,32 +1,46 @@
 #include "unit1.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "journal.h"
+#include "chart.h"
 #include "memo.h"
 #include "rout.h"
 #include "ui_unit1.h"
 
+// The program's web page; a build that names none opens the player's guide.
 #ifndef QUIBELO_WEBSIT
-#define QUIBELO_WEBSIT "https://quibelo.example.org/"
+#define QUIBELO_WEBSIT ""
 #endif
 
 namespace {
 
-const QString WEBSIT = QStringLiteral(QUIBELO_WEBSIT);
 // The browser the program was made for; other systems use their default one.
 const QString IEXPLORE = QStringLiteral("C:\\Program Files (x86)\\Internet Explorer\\iexplore.exe");
 
@@ -59,20 +73,38 @@ QString QTEXT(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A number of the pad: yellow digits on the number's table colour.
-QPixmap PADPICTURE(int32_t num) {
+// A number of the pad: yellow digits on the number's table colour, 19 x 19
+// in the layout's pixels, drawn at the screen's pixel ratio so that the
+// digits stay sharp on a scaled screen.
+QPixmap PADPICTURE(int32_t num, qreal ratio) {
   QColor back = Qt::black;
   if (num == 0) back = PADGREEN;
   for (int i = 1; i <= 18; ++i)
     if (rout::TBRR[i] == num) back = PADRED;
-  QPixmap pm(19, 19);
+  const int side = static_cast<int>(std::ceil(19 * ratio));
+  QPixmap pm(side, side);
+  pm.setDevicePixelRatio(ratio);
   pm.fill(back);
   QPainter p(&pm);
+  p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(YELLOW);
   p.setFont(FONT(QStringLiteral("Arial"), num >= 10 ? 11 : 12, true, false));
-  p.drawText(pm.rect(), Qt::AlignCenter, QString::number(num));
+  p.drawText(QRectF(0, 0, 19, 19), Qt::AlignCenter, QString::number(num));
   return pm;
 }
+
+QIcon PADICON(int32_t num) {
+  QIcon icon;
+  QList<qreal> ratios{1, 2};
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (!ratios.contains(screen->devicePixelRatio())) ratios << screen->devicePixelRatio();
+  for (qreal r : ratios) icon.addPixmap(PADPICTURE(num, r));
+  return icon;
+}
+
+// The heading cells' padding inside their border, left and right.
+constexpr int HEADPADDING = 2;
+constexpr int COLWIDTH = 35, ROWHEIGHT = 24;
 
 // The program's icon: a roulette wheel seen from above.
 QIcon WHEELICON() {
@@ -112,11 +144,16 @@ QIcon WHEELICON() {
 
 // -------------------------------------------------------------------- TForm1
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::TForm1), websit_(QStringLiteral(QUIBELO_WEBSIT)) {
+  SETSUBSTITUTES();
   ui->setupUi(this);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   move(529, 150);
   resize(456, 242);
+  // The layout's size is the least the window takes: smaller, it would cut
+  // off the pad and the buttons. More room goes to the grid and the chart.
+  setMinimumSize(456, 242);
   setWindowIcon(WHEELICON());
   stakeboxes_ = {ui->Edit7, ui->Edit8, ui->Edit9, ui->Edit10, ui->Edit11, ui->Edit12};
   stakeyellow_.fill(-1);
@@ -125,8 +162,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
   SETFONTS();
   SETCOLOURS();
   SETGRID();
+  SETCHART();
   SETANCHORS();
+  SETCORNERMENU();
   FormCreate();
+  SETCOLUMNWIDTHS();  // the headings are written now
+  for (int i = 0; i < 3; ++i) countwidth_[i] = windowfont_.width(countlabels_[i]->text());
+  PLACECOUNTLABELS();
   SETPAD();  // after FormCreate: the pictures take their colours from the red table
 
   connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -137,13 +179,42 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
   connect(ui->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
   connect(ui->SpinEdit4, &QSpinBox::valueChanged, this, &TForm1::SpinEdit4Change);
   connect(ui->SpinEdit5, &QSpinBox::valueChanged, this, &TForm1::SpinEdit5Change);
+  // The chart draws the stop limits as they are set, before the next spin.
+  for (QSpinBox* limit : {ui->SpinEdit2, ui->SpinEdit3})
+    connect(limit, &QSpinBox::valueChanged, this,
+            [this] { chart_->setLimits(ui->SpinEdit3->value(), ui->SpinEdit2->value()); });
 
   // Sessions and typed numbers: additions around the specified pages.
   SETJOURNAL(QString::fromStdString(session::journalPath()));
-  SETCORNERMENU();
   SETCORRECTIONMENU();
   SETOPTIONWATCH();
   SETKEYPAD();
+}
+
+void TForm1::SETSUBSTITUTES() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static constexpr struct {
+    const char* named;
+    const char* free;
+  } FAMILIES[] = {
+      // Debian's fonts made with the very metrics of the named ones.
+      {"Arial", "Liberation Sans"},
+      {"Courier", "Liberation Mono"},
+      {"Courier New", "Liberation Mono"},
+      {"Times New Roman", "Liberation Serif"},
+      // No free font has these metrics; the closest in look and width.
+      {"Comic Sans MS", "Comic Neue"},
+      {"Constantia", "Liberation Serif"},
+      {"Franklin Gothic Medium", "Liberation Sans"},
+      {"Microsoft YaHei", "Liberation Sans"},
+      {"@Microsoft YaHei", "Liberation Sans"},
+  };
+  const QStringList installed = QFontDatabase::families();
+  for (const auto& f : FAMILIES)
+    if (!installed.contains(QLatin1String(f.named)))
+      QFont::insertSubstitution(QLatin1String(f.named), QLatin1String(f.free));
 }
 
 TForm1::~TForm1() {
@@ -176,20 +247,83 @@ void TForm1::SETFONTS() {
                      static_cast<QWidget*>(ui->Edit13)})
     w->setFont(mono13);
   ui->Button6->setFont(FONT(MONO, 19, true, true));
+  // The plan names fill their radio buttons to the pixel; the gap between
+  // circle and name gives up two of its pixels so that "hollandese" ends
+  // before the next column's circle.
+  ui->Panel6->setStyleSheet(QStringLiteral("QRadioButton { spacing: 4px; }"));
+  windowfont_ = AsciiWidths(font());
+  boxfont_ = AsciiWidths(mono13);
+  FITLABELS();
 
-  // Labels size themselves to their text. Their design widths fit the fonts
-  // named above; where the machine substitutes a wider font, the label grows
-  // to the right and stays above its neighbour rather than cutting its text.
+  // What a stake box takes from its width before its text: the frame the
+  // style draws, and the line edit's own margin of 2 pixels on each side.
+  QStyleOptionFrame o;
+  o.initFrom(ui->Edit7);
+  o.rect = QRect(0, 0, 100, 23);
+  o.lineWidth = ui->Edit7->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, ui->Edit7);
+  o.midLineWidth = 0;
+  o.state |= QStyle::State_Sunken;
+  editloss_ =
+      100 - ui->Edit7->style()->subElementRect(QStyle::SE_LineEditContents, &o, ui->Edit7).width() +
+      2 * 2;
+  for (size_t i = 0; i < stakeboxes_.size(); ++i) stakerects_[i] = stakeboxes_[i]->geometry();
+  // The page tabs take the height of the original tabs, so that the pages
+  // keep the 217 pixels of height the layout was drawn for.
+  ui->PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 23px; }"));
+}
+
+// Labels size themselves to their text. Their design widths fit the fonts
+// named above; where a text still needs more, the label grows to the right
+// and stays above its neighbour rather than cutting its text. A slanted first
+// letter that reaches left of the text's start gets that much margin.
+void TForm1::FITLABELS() {
   for (QLabel* l : findChildren<QLabel*>()) {
-    const int needed = l->sizeHint().width();
+    const QFontMetrics fm(l->font());
+    const QRect ink = fm.boundingRect(l->text());
+    const int left = std::max(0, -ink.left());
+    const int needed = left + std::max(fm.horizontalAdvance(l->text()), ink.right() + 1);
+    l->setContentsMargins(left, 0, 0, 0);
     if (needed > l->width()) {
       l->resize(needed, l->height());
       l->raise();
     }
   }
-  // The page tabs take the height of the original tabs, so that the pages
-  // keep the 217 pixels of height the layout was drawn for.
-  ui->PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 23px; }"));
+}
+
+// The three outcome counts stand under their memos. Label13 keeps its place
+// and grows to the right; Label12 and Label11 keep theirs while their text
+// ends before the next count begins, and otherwise move left, into the free
+// space beside the American parameters, so that four- and five-digit counts
+// never run into each other.
+void TForm1::PLACECOUNTLABELS() {
+  constexpr int LEFTS[3] = {260, 314, 372};
+  constexpr int TOP = 127, HEIGHT = 17, GAP = 4;
+  const int margin = windowfont_.leftOverhang();
+  int limit = ui->TabSheet3->width();
+  for (int i = 2; i >= 0; --i) {
+    QLabel* l = countlabels_[i];
+    const int w = margin + countwidth_[i];
+    int x = LEFTS[i];
+    if (i < 2 && x + w > limit) x = limit - w;
+    const QRect r(x, TOP, std::max(w, 1), HEIGHT);
+    if (l->geometry() != r) l->setGeometry(r);
+    if (l->contentsMargins().left() != margin) l->setContentsMargins(margin, 0, 0, 0);
+    limit = x - GAP;
+  }
+}
+
+// A stake box shows its stake whole: a stake wider than the box widens it
+// about its centre, above its neighbours, until the stake shrinks again.
+void TForm1::FITSTAKEBOX(int i) {
+  QLineEdit* e = stakeboxes_[i];
+  const QRect home = stakerects_[i];
+  const int needed = boxfont_.width(e->text()) + editloss_;
+  QRect r = home;
+  if (needed > home.width()) {
+    r = QRect(home.x() - (needed - home.width()) / 2, home.y(), needed, home.height());
+    e->raise();
+  }
+  if (e->geometry() != r) e->setGeometry(r);
 }
 
 void TForm1::SETCOLOURS() {
@@ -217,7 +351,7 @@ void TForm1::SETPAD() {
     auto* b = new QToolButton(ui->Panel1);
     b->setObjectName(QStringLiteral("SpeedButton%1").arg(n));
     b->setGeometry(left, top, 23, 22);
-    b->setIcon(QIcon(PADPICTURE(num)));
+    b->setIcon(PADICON(num));
     b->setIconSize(QSize(19, 19));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setCursor(Qt::PointingHandCursor);
@@ -240,7 +374,6 @@ void TForm1::SETGRID() {
   p.setColor(QPalette::AlternateBase, ALTERNATECOLOR);
   p.setColor(QPalette::Text, Qt::black);
   g->setPalette(p);
-  constexpr int COLWIDTH = 35, ROWHEIGHT = 24;
   QHeaderView* h = g->horizontalHeader();
   QHeaderView* v = g->verticalHeader();
   for (QHeaderView* hv : {h, v}) {
@@ -259,22 +392,121 @@ void TForm1::SETGRID() {
   // The fixed row and column: flat, in the grid's fixed colour.
   const QString fixed = QStringLiteral(
                             "QHeaderView::section, QTableCornerButton::section {"
-                            " background-color: %1; color: black; padding: 0 2px;"
+                            " background-color: %1; color: black; padding: 0 %2px;"
                             " border: none; border-right: 1px solid #808080;"
                             " border-bottom: 1px solid #808080; }")
-                            .arg(FIXEDCOLOR.name());
+                            .arg(FIXEDCOLOR.name())
+                            .arg(HEADPADDING);
   g->setStyleSheet(fixed);
+  // What a cell takes from its column's width before its text: the grid
+  // line and the item margins the style puts on both sides; a heading
+  // takes its padding and its border.
+  cellloss_ = (g->showGrid() ? 1 : 0) +
+              2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+  headloss_ = 2 * HEADPADDING + 1;
+  SETCOLUMNWIDTHS();
+}
+
+// Every column is 35 pixels wide, as the sheet was drawn, unless its heading
+// needs more; the fixed column holds the row numbers up to the sheet's
+// capacity. A column widens later only for a longer text (FITCOLUMNS).
+void TForm1::SETCOLUMNWIDTHS() {
+  QTableView* g = ui->StringGrid1;
+  colwidth_.fill(COLWIDTH);
+  colwidth_[0] = std::max(
+      COLWIDTH, windowfont_.width(std::to_string(unit1::XTLIM)) + headloss_);
+  for (int c = 1; c < unit1::SHEETCOLS; ++c)
+    colwidth_[c] = std::max(COLWIDTH, windowfont_.width(sheet_.CELL(c, 0)) + headloss_);
+  g->verticalHeader()->setFixedWidth(colwidth_[0]);
+  QHeaderView* h = g->horizontalHeader();
+  for (int c = 1; c < unit1::SHEETCOLS; ++c)
+    if (h->sectionSize(c - 1) != colwidth_[c]) h->resizeSection(c - 1, colwidth_[c]);
+}
+
+void TForm1::FITCOLUMNS(const unit1::SHEETROW& cells) {
+  for (int c = 1; c < unit1::SHEETCOLS; ++c) {
+    const int needed = windowfont_.width(cells[c].view()) + cellloss_;
+    if (needed > colwidth_[c]) {
+      colwidth_[c] = needed;
+      ui->StringGrid1->horizontalHeader()->resizeSection(c - 1, needed);
+    }
+  }
+}
+
+// Was row `row` of the sheet (the newest before the one being written) in
+// view? Then the sheet follows play; a player looking at older rows keeps
+// them in view.
+bool TForm1::NEWESTINVIEW(int row) const {
+  if (row <= 0) return true;
+  const QTableView* g = ui->StringGrid1;
+  const int first = g->rowAt(0), last = g->rowAt(g->viewport()->height() - 1);
+  return row - 1 >= first && (last < 0 || row - 1 <= last);
+}
+
+void TForm1::SETCHART() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("TabSheet4"));
+  chart_ = new BalanceChart(page);
+  chart_->setObjectName(QStringLiteral("Chart1"));
+  chart_->setGeometry(0, 0, 452, 217);
+  ui->PageControl1->addTab(page, QStringLiteral("chart"));
+}
+
+// The window's menu, behind a button in the corner of the tab bar.
+void TForm1::SETCORNERMENU() {
+  cornerbutton_ = new QToolButton(ui->PageControl1);
+  cornerbutton_->setObjectName(QStringLiteral("CornerButton"));
+  cornerbutton_->setText(QStringLiteral("\u2630"));  // the trigram "heaven": a menu
+  cornerbutton_->setToolTip(QStringLiteral("Menu"));
+  cornerbutton_->setPopupMode(QToolButton::InstantPopup);
+  cornerbutton_->setAutoRaise(true);
+  cornerbutton_->setFocusPolicy(Qt::NoFocus);
+  auto* menu = new QMenu(cornerbutton_);
+  ADDSESSIONCOMMANDS(menu);  // unit1_session.cpp
+  menu->addSeparator();
+  ADDVIEWCOMMANDS(menu);
+  cornerbutton_->setMenu(menu);
+  ui->PageControl1->setCornerWidget(cornerbutton_, Qt::TopRightCorner);
+}
+
+void TForm1::ADDVIEWCOMMANDS(QMenu* menu) {
+  stayontop_ = menu->addAction(QStringLiteral("Stay on top"));
+  stayontop_->setCheckable(true);
+  stayontop_->setChecked(windowFlags() & Qt::WindowStaysOnTopHint);
+  connect(stayontop_, &QAction::toggled, this, &TForm1::STAYONTOPCLICK);
+  QAction* guide = menu->addAction(QStringLiteral("Player's guide"));
+  guide->setShortcut(QKeySequence::HelpContents);
+  guide->setShortcutContext(Qt::WindowShortcut);
+  addAction(guide);  // F1 works with the menu closed
+  connect(guide, &QAction::triggered, this, &TForm1::GUIDECLICK);
 }
 
 void TForm1::SETANCHORS() {
   ui->TabSheet1->installEventFilter(this);
   ui->TabSheet2->installEventFilter(this);
+  chart_->parentWidget()->installEventFilter(this);
+  ui->StringGrid1->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui->Panel1 && event->type() == QEvent::KeyPress &&
       TYPEDKEY(static_cast<QKeyEvent*>(event)))
     return true;
+  if (watched == ui->StringGrid1 && event->type() == QEvent::KeyPress) {
+    // End and Ctrl+End go to the last cell written, "MG" of the newest row
+    // (or of the current row), not to the empty far end of the grid.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_End && pipe_.YT > 0) {
+      QTableView* g = ui->StringGrid1;
+      const int row = key->modifiers() & Qt::ControlModifier
+                          ? pipe_.YT - 1
+                          : std::max(0, g->currentIndex().row());
+      const QModelIndex last = sheet_.index(row, unit1::SHEETCOLS - 2);
+      g->setCurrentIndex(last);
+      g->scrollTo(last);
+      return true;
+    }
+  }
   if (event->type() == QEvent::Resize) {
     // Panel1 and the record sheet keep their distances to the four sides of
     // their page: Panel1 sits 4 px left of the page, 6 px short of its right
@@ -284,6 +516,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       ui->Panel1->setGeometry(-4, 0, s.width() - 2, s.height() - 2);
     } else if (watched == ui->TabSheet2) {
       ui->StringGrid1->setGeometry(ui->TabSheet2->rect());
+    } else if (watched == chart_->parentWidget()) {
+      chart_->setGeometry(chart_->parentWidget()->rect());
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -364,9 +598,48 @@ bool TForm1::STARTBROWSER(const QString& address) {
 }
 
 void TForm1::Button6Click() {
-  const bool started = launcher_ ? launcher_(WEBSIT) : STARTBROWSER(WEBSIT);
+  if (websit_.isEmpty()) {
+    GUIDECLICK();
+    return;
+  }
+  const bool started = launcher_ ? launcher_(websit_) : STARTBROWSER(websit_);
   if (!started)
-    BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + WEBSIT);
+    BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + websit_);
+}
+
+QString TForm1::GUIDEFILE() {
+  // Installed, the program is <prefix>/bin/quibelo and the guide
+  // <prefix>/share/doc/quibelo/guide.html; the build tree keeps a copy at
+  // the same place under its root, one or two folders above its programs.
+  QDir dir(QCoreApplication::applicationDirPath());
+  for (int up = 0; up < 3; ++up) {
+    const QString file = dir.absoluteFilePath(QStringLiteral("share/doc/quibelo/guide.html"));
+    if (QFileInfo::exists(file)) return QFileInfo(file).canonicalFilePath();
+    if (!dir.cdUp()) break;
+  }
+  return {};
+}
+
+void TForm1::GUIDECLICK() {
+  const QString file = GUIDEFILE();
+  if (file.isEmpty()) {
+    BOXSHOW(BOX::ERROR, QStringLiteral("The player's guide is not installed."));
+    return;
+  }
+  OPENLOCAL(file);
+}
+
+void TForm1::OPENLOCAL(const QString& file) {
+  const QString url = QUrl::fromLocalFile(file).toString();
+  const bool started = launcher_ ? launcher_(url) : QDesktopServices::openUrl(QUrl(url));
+  if (!started) BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + url);
+}
+
+void TForm1::STAYONTOPCLICK(bool on) {
+  if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on) return;
+  const bool shown = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the window
+  if (shown) show();
 }
 
 void TForm1::SpinEdit4Change() {
@@ -393,7 +666,14 @@ void TForm1::appendOutcome(int memo, std::string_view line) {
 
 void TForm1::setCountLabel(int label, std::string_view text) {
   if (rebuild_) return rebuild_->setCountLabel(label, text);
-  if (label >= 11 && label <= 13) countlabels_[label - 11]->setText(QTEXT(text));
+  if (label < 11 || label > 13) return;
+  const int i = label - 11;
+  countlabels_[i]->setText(QTEXT(text));
+  const int w = windowfont_.width(text);
+  if (w != countwidth_[i]) {
+    countwidth_[i] = w;
+    PLACECOUNTLABELS();
+  }
 }
 
 void TForm1::writeCell(int col, int row, std::string_view text) {
@@ -403,12 +683,35 @@ void TForm1::writeCell(int col, int row, std::string_view text) {
 
 void TForm1::writeRow(int row, const unit1::SHEETLINE& line) {
   if (rebuild_) return rebuild_->writeRow(row, line);
-  sheet_.SETROW(row, unit1::SHEETTEXTS(line));
+  // The view moves once the spins of a command are all written: scrolling
+  // at every row of a burst would lay the grid out again at every row.
+  if (!follow_ && NEWESTINVIEW(row - 1)) {
+    follow_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
+  }
+  const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
+  sheet_.SETROW(row, cells);
+  FITCOLUMNS(cells);
+  // The chart plots what the row shows: "MS", "MG", and "MT" where "MP"
+  // names a bet.
+  chart_->addRow(row, line.MS, line.MG, line.MP.empty() ? 0 : line.MT);
+}
+
+void TForm1::FOLLOW() {
+  if (!follow_) return;
+  follow_ = false;
+  QTableView* g = ui->StringGrid1;
+  if (pipe_.YT > 0) g->scrollTo(sheet_.index(pipe_.YT - 1, std::max(0, g->columnAt(0))));
 }
 
 void TForm1::clearSheet() {
   if (rebuild_) return rebuild_->clearSheet();
+  follow_ = false;
   sheet_.CLEARROWS();
+  SETCOLUMNWIDTHS();
+  ui->StringGrid1->scrollToTop();
+  ui->StringGrid1->horizontalScrollBar()->setValue(0);
+  chart_->restart();
 }
 
 void TForm1::setStakeBox(int box, std::string_view text, bool yellow) {
@@ -417,7 +720,10 @@ void TForm1::setStakeBox(int box, std::string_view text, bool yellow) {
   const int i = box - rout::XR;
   QLineEdit* e = stakeboxes_[i];
   const QString t = QTEXT(text);
-  if (e->text() != t) e->setText(t);
+  if (e->text() != t) {
+    e->setText(t);
+    FITSTAKEBOX(i);
+  }
   // Every spin repaints all six boxes; a palette change costs a restyle, so
   // only a box whose colour really changes gets one.
   if (stakeyellow_[i] != static_cast<signed char>(yellow)) {

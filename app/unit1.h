@@ -5,6 +5,7 @@
 // of the options page, and it shows what the pipeline tells it to show.
 #include <QAbstractTableModel>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "asciiwidths.h"
 #include "pipeline.h"
 #include "session.h"
 #include "sheetmodel.h"
@@ -21,7 +23,10 @@
 namespace Ui {
 class TForm1;
 }
+class BalanceChart;
+class QAction;
 class QLineEdit;
+class QMenu;
 class TMEMO;
 class QLabel;
 class QToolButton;
@@ -52,6 +57,19 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void SETLAUNCHER(LAUNCHER launcher) { launcher_ = std::move(launcher); }
   static bool STARTBROWSER(const QString& address);
 
+  // The address "web site" opens: the program's web page when the build
+  // names one, otherwise the player's guide. Settable for the tests.
+  void SETWEBSIT(const QString& address) { websit_ = address; }
+  // The installed player's guide, found from the program's own folder
+  // (an installation's share/doc/quibelo, or the build tree's copy);
+  // empty when there is none.
+  static QString GUIDEFILE();
+
+  // Maps the families the layout names to installed free fonts with the
+  // same metrics (or the closest look), unless the named family itself is
+  // installed. Called once, before the first window is made.
+  static void SETSUBSTITUTES();
+
   // The options page as the pipeline reads it at a spin.
   unit1::SPINSETTINGS SETTINGS() const;
 
@@ -59,6 +77,9 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   const unit1::SHEETMODEL& SHEET() const { return sheet_; }
   Ui::TForm1& UI() { return *ui; }
   QToolButton* SPEEDBUTTON(int n) const { return speedbuttons_.at(n - 1); }
+  BalanceChart* CHART() const { return chart_; }
+  QToolButton* CORNERBUTTON() const { return cornerbutton_; }
+  QAction* STAYONTOP() const { return stayontop_; }
 
   // Handlers of the window's commands.
   void SpeedButtonClick(int32_t NUM);  // SpeedButton1..37
@@ -70,6 +91,8 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void Button6Click();                 // "web site"
   void SpinEdit4Change();
   void SpinEdit5Change();
+  void GUIDECLICK();                  // "Player's guide" (F1)
+  void STAYONTOPCLICK(bool on);       // "Stay on top"
 
   // ---- Sessions (unit1_session.cpp). Every command that names a file
   // reports a failure in the error box and then changes nothing.
@@ -117,13 +140,24 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void SETPAD();
   void SETGRID();
   void SETANCHORS();
+  void SETCHART();
+  void SETCORNERMENU();
+  void ADDVIEWCOMMANDS(QMenu* menu);
+  void FITLABELS();
+  void PLACECOUNTLABELS();
+  void FITSTAKEBOX(int i);
+  void SETCOLUMNWIDTHS();
+  void FITCOLUMNS(const unit1::SHEETROW& cells);
+  bool NEWESTINVIEW(int row) const;
+  void FOLLOW();
+  void OPENLOCAL(const QString& file);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
   void BOXSHOW(BOX kind, const QString& text);
 
   // Sessions (unit1_session.cpp).
-  void SETCORNERMENU();
+  void ADDSESSIONCOMMANDS(QMenu* menu);
   void SETCORRECTIONMENU();
   void SETOPTIONWATCH();
   void STEPBEGIN(const unit1::SPINSETTINGS& settings);
@@ -171,4 +205,17 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   // Typed numbers.
   QString typed_;
   QLabel* typedlabel_ = nullptr;
+  QString websit_;
+  BalanceChart* chart_ = nullptr;
+  QToolButton* cornerbutton_ = nullptr;
+  QAction* stayontop_ = nullptr;
+  bool follow_ = false;  // the sheet is to show its newest row
+  // Room for text, measured once from the style: what a stake box, a grid
+  // cell and a grid heading take from their width for frame and margins.
+  int editloss_ = 0, cellloss_ = 0, headloss_ = 0;
+  std::array<QRect, 6> stakerects_{};       // the stake boxes' own places
+  std::array<int, unit1::SHEETCOLS> colwidth_{};  // widths of columns 0..11
+  std::array<int, 3> countwidth_{};               // text widths of Label11..13
+  AsciiWidths windowfont_;  // the window's font: the grid's and the count labels'
+  AsciiWidths boxfont_;     // the stake boxes' font
 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "journal.h"
+#include "chart.h"
 #include "memo.h"
 #include "replay.h"
 #include "ui_unit1.h"
@@ -46,21 +47,10 @@ const QString SESSIONFILTER = QStringLiteral("QUIBELO sessions (*.quibelo);;All 
 
 // ---------------------------------------------------------------- the menu
 
-void TForm1::SETCORNERMENU() {
-  auto* button = new QToolButton(ui->PageControl1);
-  button->setObjectName(QStringLiteral("MenuButton"));
-  button->setText(QStringLiteral("Menu"));
-  button->setToolTip(QStringLiteral("Sessions: new, open, save, export, undo, redo"));
-  button->setPopupMode(QToolButton::InstantPopup);
-  button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  // No taller than the tabs, so the pages keep their height.
-  button->setFixedHeight(21);
-  sessionmenu_ = new QMenu(button);
-  sessionmenu_->setObjectName(QStringLiteral("SessionMenu"));
-  button->setMenu(sessionmenu_);
-  ui->PageControl1->setCornerWidget(button, Qt::TopRightCorner);
-
+// The session commands, first in the menu behind the tab bar's corner
+// button (SETCORNERMENU).
+void TForm1::ADDSESSIONCOMMANDS(QMenu* menu) {
+  sessionmenu_ = menu;
   auto add = [this](const QString& text, QKeySequence::StandardKey key, auto handler) {
     QAction* a = sessionmenu_->addAction(text);
     if (key != QKeySequence::UnknownKey) a->setShortcut(key);
@@ -100,6 +90,7 @@ void TForm1::SETCORNERMENU() {
   const QKeySequence ctrlshiftz(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
   if (!redokeys.contains(ctrlshiftz)) redokeys.append(ctrlshiftz);
   redoaction_->setShortcuts(redokeys);
+  sessionmenu_->addSeparator();
   sessionmenu_->addSeparator();
   add(QStringLiteral("Quit"), QKeySequence::Quit, [this] { close(); });
   connect(sessionmenu_, &QMenu::aboutToShow, this, &TForm1::UPDATEACTIONS);
@@ -255,15 +246,23 @@ void TForm1::REBUILD() {
     lines.reserve(static_cast<qsizetype>(r.outcomes[m].size()));
     for (uint8_t i : r.outcomes[m]) lines.append(outcome[i]);
     outcomememos_[m]->SETLINES(std::move(lines));
-    countlabels_[m]->setText(QString::fromStdString(r.labels[m]));
+    setCountLabel(static_cast<int>(m) + 11, r.labels[m]);
   }
   for (int box = 7; box <= 12; ++box) {
     const session::Rebuilt::Box& b = r.boxes[static_cast<size_t>(box - 7)];
     setStakeBox(box, b.text, b.yellow);
   }
+  // The sheet, its column widths and the chart, from the rows of the sheet
+  // on show.
+  clearSheet();
   std::vector<unit1::SHEETROW> rows;
   rows.reserve(r.rows.size());
-  for (const unit1::SHEETLINE& line : r.rows) rows.push_back(unit1::SHEETTEXTS(line));
+  for (size_t i = 0; i < r.rows.size(); ++i) {
+    const unit1::SHEETLINE& line = r.rows[i];
+    rows.push_back(unit1::SHEETTEXTS(line));
+    FITCOLUMNS(rows.back());
+    chart_->addRow(static_cast<int>(i) + 1, line.MS, line.MG, line.MP.empty() ? 0 : line.MT);
+  }
   sheet_.SETROWS(std::move(rows));
 }
 

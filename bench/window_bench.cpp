@@ -3,6 +3,7 @@
 //   one "RND" click of 100 draws with every display repainted;
 //   a whole record sheet of 9990 spins entered on the pad;
 //   "reset Carnet" on the full sheet;
+//   a whole record sheet again with the chart page on show;
 //   peak resident memory after the full sheet, against the empty window.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chart.h"
 #include "ui_unit1.h"
 #include "unit1.h"
 #include "xmodul.h"
@@ -169,15 +171,18 @@ int main(int argc, char* argv[]) {
               MEDIAN(rnd), *std::max_element(rnd.begin(), rnd.end()));
 
   // A whole sheet, clicked number by number, the window repainted as it goes.
+  const auto fullsheet = [&w] {
+    for (int i = 0; i < unit1::XTLIM; ++i) {
+      const int num = (i * 7 + i / 37) % 37;
+      w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
+      if (i % 100 == 99) SETTLE();
+    }
+    SETTLE();
+  };
   ui.Button4->click();
   SETTLE();
   const auto a = CLOCK::now();
-  for (int i = 0; i < unit1::XTLIM; ++i) {
-    const int num = (i * 7 + i / 37) % 37;
-    w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
-    if (i % 100 == 99) SETTLE();
-  }
-  SETTLE();
+  fullsheet();
   const auto b = CLOCK::now();
   std::printf("9990 spins on the pad: %.0f ms (goal <= 1500 ms), sheet rows %d\n", MS(a, b),
               w.PIPE().YT);
@@ -190,6 +195,18 @@ int main(int argc, char* argv[]) {
   SETTLE();
   const auto d = CLOCK::now();
   std::printf("reset Carnet on a full sheet, sheet on show: %.2f ms (goal <= 50 ms)\n", MS(c, d));
+
+  // The same sheet with the chart on show: the chart takes its points at
+  // every pass of the event loop and repaints, as it would under a player.
+  ui.PageControl1->setCurrentIndex(3);
+  SETTLE();
+  const auto e = CLOCK::now();
+  fullsheet();
+  w.CHART()->flush();  // the last points, which may wait for the next redraw
+  w.CHART()->repaint();
+  const auto f = CLOCK::now();
+  std::printf("9990 spins on the pad, chart page on show: %.0f ms (goal <= 1500 ms), points %d\n",
+              MS(e, f), static_cast<int>(w.CHART()->bankedPoints().size()));
 
   std::printf("peak RSS: empty window %.1f MB, after a full sheet %.1f MB, difference %.1f MB (goal <= 64 MB)\n",
               emptykb / 1024.0, fullkb / 1024.0, (fullkb - emptykb) / 1024.0);

@@ -15,6 +15,12 @@ set(_quibelo_pkg_bin ${PROJECT_BINARY_DIR}/packaging)
 # tests validate exactly the files that get installed.
 configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.desktop
                ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.desktop COPYONLY)
+# The program's web page, when the build names one, is the metainfo's and the
+# package's home page; an empty address names none.
+set(QUIBELO_HOMEPAGE_URL "")
+if(QUIBELO_WEBSIT)
+  set(QUIBELO_HOMEPAGE_URL "<url type=\"homepage\">${QUIBELO_WEBSIT}</url>")
+endif()
 configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.metainfo.xml.in
                ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml @ONLY)
 
@@ -120,7 +126,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUIBELO_MAINTAINER}")
 # programs under /usr/games that one plays).
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUIBELO_WEBSIT}")
+if(QUIBELO_WEBSIT)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUIBELO_WEBSIT}")
+endif()
+# The window draws its texts in the fonts its layout was measured with (or
+# their metric-compatible free twins); the shared libraries come from shlibdeps.
+if(QUIBELO_BUILD_GUI)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-comic-neue, fonts-dejavu-core")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the

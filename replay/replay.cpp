@@ -77,7 +77,7 @@ struct ArgWord {
 
 constexpr ArgWord kArgWords[] = {
     {"rnd", Kind::kRnd, 0, 100, "the draw count must be 0..100"},
-    {"prog", Kind::kProg, 1, 4, "the progression must be 1..4"},
+    {"prog", Kind::kProg, types::HOLLANDESE, types::AMERICANA, "the progression must be 1..4"},
     {"numstep", Kind::kNumStep, 2, 100, "Num.Step must be 2..100"},
     {"valstep", Kind::kValStep, 1, 100, "Val.Step must be 1..100"},
     {"win", Kind::kWin, 0, 100, "STOP WIN must be 0..100"},

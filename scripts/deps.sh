@@ -8,6 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file librsvg2-bin groff-base lintian
+  # the window: its chart, and the fonts its layout was measured with
+  qt6-charts-dev libqt6opengl6-dev fonts-liberation2 fonts-comic-neue
 )
 
 missing=()

@@ -156,7 +156,7 @@ class American : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    settings.progr = 4;
+    settings.progr = types::AMERICANA;
   }
 };
 

@@ -190,7 +190,7 @@ TEST_F(SpinLog, KeepsTheMostRecentEntriesPastCapacity) {
 // The engine reads the newest log entry for its trackers; that must stay
 // right when the run has passed the log's capacity across record sheets.
 TEST_F(SpinLog, TrackersReadTheNewestEntryPastCapacity) {
-  settings.progr = 1;
+  settings.progr = types::HOLLANDESE;
   for (int32_t i = 1; i <= 10010; ++i) {
     if (k() == 9990) resetCarnet();
     spin(i % 36 + 1);

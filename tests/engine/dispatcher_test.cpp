@@ -31,7 +31,7 @@ TEST_F(Dispatcher, FirstFourNumbersNeverBet) {
     resetCarnet();
     for (int i = 1; i <= 4; ++i) {
       spin(number(rng));
-      EXPECT_EQ(FGWIN.GETVLINT(), 0);
+      EXPECT_EQ(FGWIN.GETVLINT(), types::NOBET);
       if (i <= 3) {
         EXPECT_EQ(pending(), "") << "round " << round << ", k " << k();
         EXPECT_EQ(pendingStake(), 0);
@@ -68,13 +68,13 @@ TEST_F(Dispatcher, ProgressionOutsideOneToFourRunsOnlyTheTrackers) {
   settings.progr = 0;
   spins({1, 2, 3, 5, 5});
   EXPECT_EQ(TBPM.SIT.GETCN(), 0) << "the trackers ran: +1 then back to 0";
-  EXPECT_EQ(FGWIN.GETVLINT(), 0);
+  EXPECT_EQ(FGWIN.GETVLINT(), types::NOBET);
   EXPECT_EQ(pending(), "");
   EXPECT_EQ(TBFG2.MMP.GETVLASTR(4), "");
 }
 
 TEST_F(Dispatcher, ResetCarnetWhileABetIsPending) {
-  settings.progr = 1;
+  settings.progr = types::HOLLANDESE;
   play("LW");
   steerToBet();
   const int32_t old = k();
@@ -95,7 +95,7 @@ TEST_F(Dispatcher, ResetCarnetWhileABetIsPending) {
 // Each plan keeps its own state while another one runs; the shared balance
 // is simply written by whichever plan settles.
 TEST_F(Dispatcher, SwitchingPlansKeepsEachPlansState) {
-  settings.progr = 1;
+  settings.progr = types::HOLLANDESE;
   play("LLL");  // Dutch: stakes 1, 2, 2; balance -5, next stake 2
   while (k() < 10) play("L");
   steerToBet();
@@ -103,7 +103,7 @@ TEST_F(Dispatcher, SwitchingPlansKeepsEachPlansState) {
   ASSERT_EQ(dutchM, 2);
   ASSERT_EQ(FG2UNI.GETUNICN(), 1) << "the recovery table as the first spin left it";
 
-  settings.progr = 2;
+  settings.progr = types::MARTINGALA;
   const auto mart = play("L");
   EXPECT_EQ(sit(), -1) << "the Martingale's own balance: minus its row 1 outlay";
   EXPECT_EQ(FG2UNI.GETUNICN(), 2);
@@ -113,7 +113,7 @@ TEST_F(Dispatcher, SwitchingPlansKeepsEachPlansState) {
   EXPECT_EQ(FG2HOL.GETM(), dutchM);
   EXPECT_EQ(FG2HOL.GETCNT(), dutchCnt);
 
-  settings.progr = 1;
+  settings.progr = types::HOLLANDESE;
   const auto back = play("L");
   EXPECT_EQ(back[0].stake, 2) << "stake chosen under the Martingale, settled by the Dutch plan";
   EXPECT_EQ(sit(), dutchGp - 2) << "the Dutch cycle resumes";

@@ -115,7 +115,7 @@ class Dutch : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    settings.progr = 1;
+    settings.progr = types::HOLLANDESE;
   }
 };
 

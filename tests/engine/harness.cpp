@@ -74,7 +74,7 @@ std::vector<Bet> EngineTest::play(std::string_view outcomes) {
       if (chance == "P" || chance == "M") l.half = want;
       if (chance == "E" || chance == "O") l.parity = want;
       spin(numberWith(l.colour, l.half, l.parity));
-      EXPECT_EQ(xmodul::FGWIN.GETVLINT(), o == 'W' ? 1 : 2) << "bet " << bets.size() + 1;
+      EXPECT_EQ(xmodul::FGWIN.GETVLINT(), o == 'W' ? types::BETWON : types::BETLOST) << "bet " << bets.size() + 1;
     }
     bets.push_back({o, stake, sit(), sitg()});
   }

@@ -29,7 +29,7 @@ int32_t numberWith(std::string_view colour, std::string_view half, std::string_v
 std::string_view opposite(std::string_view letter);
 
 struct Settings {
-  int32_t progr = 1;   // 1 Dutch, 2 Martingale, 3 unbeatable, 4 American
+  int32_t progr = types::HOLLANDESE;
   int32_t nstep = 2;   // "Num.Step"
   int32_t vstep = 1;   // "Val.Step"
   int32_t nvstep = 2;  // "Value"

@@ -136,7 +136,7 @@ class Martingale : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    settings.progr = 2;
+    settings.progr = types::MARTINGALA;
   }
 };
 

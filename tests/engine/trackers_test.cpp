@@ -188,40 +188,40 @@ class Settlement : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    settings.progr = 1;
+    settings.progr = types::HOLLANDESE;
     spins({1, 2, 3});
-    EXPECT_EQ(FGWIN.GETVLINT(), 0) << "nothing was chosen after spin 2";
+    EXPECT_EQ(FGWIN.GETVLINT(), types::NOBET) << "nothing was chosen after spin 2";
     spin(5);
-    EXPECT_EQ(FGWIN.GETVLINT(), 0);
+    EXPECT_EQ(FGWIN.GETVLINT(), types::NOBET);
     EXPECT_EQ(pending(), "M");
   }
 };
 
 TEST_F(Settlement, PendingChanceThatComesOutWins) {
   spin(5);
-  EXPECT_EQ(FGWIN.GETVLINT(), 1);
+  EXPECT_EQ(FGWIN.GETVLINT(), types::BETWON);
 }
 
 TEST_F(Settlement, PendingChanceThatMissesLoses) {
   spin(20);
-  EXPECT_EQ(FGWIN.GETVLINT(), 2);
+  EXPECT_EQ(FGWIN.GETVLINT(), types::BETLOST);
 }
 
 TEST_F(Settlement, ZeroSettlesNothingAndTheNextNumberSettles) {
   const int32_t k4 = k();
   spin(0);
-  EXPECT_EQ(FGWIN.GETVLINT(), 0);
+  EXPECT_EQ(FGWIN.GETVLINT(), types::NOBET);
   EXPECT_EQ(k(), k4);
   EXPECT_EQ(pending(), "M");
   spin(20);
-  EXPECT_EQ(FGWIN.GETVLINT(), 2);
+  EXPECT_EQ(FGWIN.GETVLINT(), types::BETLOST);
 }
 
 TEST_F(Settlement, WinOnAnyOfTheThreeLogsOfTheSpin) {
   // "M" is settled against whichever pair it belongs to: 18 is red and even
   // as well, and those letters must not confuse the settlement.
   spin(18);
-  EXPECT_EQ(FGWIN.GETVLINT(), 1);
+  EXPECT_EQ(FGWIN.GETVLINT(), types::BETWON);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class Unbeatable : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    settings.progr = 3;
+    settings.progr = types::IMBATTIBILE;
   }
 };
 

@@ -43,10 +43,10 @@ TEST_P(ZeroTable, OneAndTwoZerosOnABetAtTheStartOfACycle) {
   EXPECT_EQ(pending(), chance);
   EXPECT_EQ(sit(), c.sit1);
   EXPECT_EQ(pendingStake(), c.stake1);
-  if (c.progr == 2) {
+  if (c.progr == types::MARTINGALA) {
     EXPECT_EQ(FG2UNI.GETUNICN(), 2);
   }
-  if (c.progr == 4) {
+  if (c.progr == types::AMERICANA) {
     EXPECT_EQ(americanList(), (std::vector<int32_t>{1, 1, 2}));
   }
 
@@ -54,10 +54,10 @@ TEST_P(ZeroTable, OneAndTwoZerosOnABetAtTheStartOfACycle) {
   EXPECT_EQ(sit(), c.sit2);
   EXPECT_EQ(pendingStake(), c.stake2);
   EXPECT_EQ(sitg(), 0) << "a zero never closes a cycle";
-  if (c.progr == 1) {
+  if (c.progr == types::HOLLANDESE) {
     EXPECT_EQ(FG2HOL.GETCNT(), 3) << "two open losses recorded";
   }
-  if (c.progr == 4) {
+  if (c.progr == types::AMERICANA) {
     EXPECT_EQ(americanList(), (std::vector<int32_t>{1, 1, 2, 3}));
   }
 
@@ -68,10 +68,10 @@ TEST_P(ZeroTable, OneAndTwoZerosOnABetAtTheStartOfACycle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, ZeroTable,
-                         ::testing::Values(ZeroCase{"Dutch", 1, 1, -1, 2, -3, 2, -1, 0},
-                                           ZeroCase{"Martingale", 2, 1, -1, 2, -3, 4, 0, 1},
-                                           ZeroCase{"Unbeatable", 3, 1, -1, 1, -2, 1, -1, 0},
-                                           ZeroCase{"American", 4, 2, -2, 3, -5, 4, -1, 0}),
+                         ::testing::Values(ZeroCase{"Dutch", types::HOLLANDESE, 1, -1, 2, -3, 2, -1, 0},
+                                           ZeroCase{"Martingale", types::MARTINGALA, 1, -1, 2, -3, 4, 0, 1},
+                                           ZeroCase{"Unbeatable", types::IMBATTIBILE, 1, -1, 1, -2, 1, -1, 0},
+                                           ZeroCase{"American", types::AMERICANA, 2, -2, 3, -5, 4, -1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Zero : public EngineTest {
@@ -90,7 +90,7 @@ class Zero : public EngineTest {
 };
 
 TEST_F(Zero, WithoutAPendingBetChangesNothing) {
-  for (int32_t progr = 1; progr <= 4; ++progr) {
+  for (int32_t progr = types::HOLLANDESE; progr <= types::AMERICANA; ++progr) {
     xmodul::SETENGINECL();
     settings.progr = progr;
     Snapshot before = snap();
@@ -109,7 +109,7 @@ TEST_F(Zero, WithoutAPendingBetChangesNothing) {
 }
 
 TEST_F(Zero, UnknownProgressionChangesNothing) {
-  settings.progr = 1;
+  settings.progr = types::HOLLANDESE;
   steerToBet();
   settings.progr = 7;
   const Snapshot before = snap();
@@ -118,7 +118,7 @@ TEST_F(Zero, UnknownProgressionChangesNothing) {
 }
 
 TEST_F(Zero, NeverClosesAnAmericanCycleNorClearsTheTrackers) {
-  settings.progr = 4;
+  settings.progr = types::AMERICANA;
   steerToBet();
   const int32_t counter = TBRN.SIT.GETCN();
   ASSERT_NE(counter, 0);
@@ -131,10 +131,10 @@ TEST_F(Zero, NeverClosesAnAmericanCycleNorClearsTheTrackers) {
 }
 
 TEST_F(Zero, AppliesThePlanSelectedAtTheZero) {
-  settings.progr = 1;
+  settings.progr = types::HOLLANDESE;
   steerToBet();
   ASSERT_EQ(pendingStake(), 1);
-  settings.progr = 2;
+  settings.progr = types::MARTINGALA;
   spin(0);
   EXPECT_EQ(sit(), -1);
   EXPECT_EQ(FG2UNI.GETUNICN(), 2);

@@ -36,7 +36,7 @@ class PLAYER {
   PLAYER(int plan, uint64_t seed) : inv_(plan), plan_(plan), rng_(seed) {
     xmodul::SETENGINECL();
     pipe_.FORMCREATE();
-    S.PROGRESSION = plan == 0 ? 1 : plan;
+    S.PROGRESSION = plan == 0 ? types::HOLLANDESE : plan;
     Check(AFTER::RESETCN);  // the state right after window creation
   }
 
@@ -102,7 +102,7 @@ class PLAYER {
   // The options page: the spin edits keep their ranges, and a change of
   // "Num.Step" or "Val.Step" writes their product into "Value".
   void SETPROG(int32_t p) {
-    if (plan_ == 0) S.PROGRESSION = 1 + ((p - 1) % 4 + 4) % 4;
+    if (plan_ == 0) S.PROGRESSION = types::HOLLANDESE + ((p - 1) % types::PLANCOUNT + types::PLANCOUNT) % types::PLANCOUNT;
   }
   void SETNUMSTEP(int32_t n) {
     n = n < 2 ? 2 : n > 100 ? 100 : n;

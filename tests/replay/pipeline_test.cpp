@@ -81,7 +81,7 @@ TEST_F(Pipeline, StakeBoxShowsThePendingBetOnly) {
 }
 
 TEST_F(Pipeline, NoBetLeavesEveryBoxGreenButPuntaHoldsTheCarriedStake) {
-  S.PROGRESSION = 3;          // unbeatable: a deficit carries the stake on
+  S.PROGRESSION = types::IMBATTIBILE;          // unbeatable: a deficit carries the stake on
   spins({1, 2, 3, 5, 20, 20});  // the second 20 chooses no chance at -2
   expectBoxes(0, "");
   EXPECT_EQ(xmodul::TBFG2.SIT.GETVLINT(), -2);
@@ -136,7 +136,7 @@ TEST_F(Pipeline, ResetCarnetEmptiesTheSheetAndRestartsTheEngine) {
 
 TEST_F(Pipeline, InvalidValueAbandonsTheSpinAfterTheSettingsCopy) {
   spins({1});
-  S.PROGRESSION = 4;
+  S.PROGRESSION = types::AMERICANA;
   S.NUMSTEP = 7;
   S.VALSTEP = 9;
   for (const char* text : {"", "abc", " 5", "0x10", "2147483648"}) {

@@ -478,6 +478,9 @@ class TestSession : public QObject {
       texts << a->text();
       keys << a->shortcut();
     }
+    // The session commands come first; the view's commands follow them.
+    texts = texts.mid(0, 8);
+    keys = keys.mid(0, 8);
     QCOMPARE(texts, (QStringList{"New session", "Open session…", "Save session as…",
                                  "Export record sheet as CSV…", "Resume last session", "Undo",
                                  "Redo", "Quit"}));

@@ -256,17 +256,17 @@ class INVARIANTS {
     if (IsChance(pending) && TBFG2.MMT.GETVLAINT(k) < 1)
       f << "pending bet " << pending << " with stake " << TBFG2.MMT.GETVLAINT(k) << "; ";
     switch (plan_) {
-      case 1:  // Dutch: the cycle is never in profit between numbers
+      case types::HOLLANDESE:  // Dutch: the cycle is never in profit between numbers
         if (SIT > 0) f << "Dutch balance " << SIT << " above 0; ";
         if (SIT != FG2HOL.GETGP()) f << "Dutch SIT " << SIT << " != GP " << FG2HOL.GETGP() << "; ";
         if (k > 0 && FG2HOL.GETM() < 1) f << "Dutch stake level " << FG2HOL.GETM() << "; ";
         if (!restarted && SITG < prevSITG_) f << "Dutch banked total fell; ";
         break;
-      case 3:  // unbeatable: likewise
+      case types::IMBATTIBILE:  // unbeatable: likewise
         if (SIT > 0) f << "unbeatable balance " << SIT << " above 0; ";
         if (!restarted && SITG < prevSITG_) f << "unbeatable banked total fell; ";
         break;
-      case 2: {  // Martingale: minus the outlay of the rows lost in the open cycle
+      case types::MARTINGALA: {  // Martingale: minus the outlay of the rows lost in the open cycle
         const int32_t n = FG2UNI.GETUNICN();
         const I64 want = n <= 1 ? 0 : -I64{FG2UNI.TBL[n - 1].C};
         if (n < 0 || n > obiuniprogres::TBLROWS) f << "Martingale row " << n << "; ";
@@ -276,7 +276,7 @@ class INVARIANTS {
           f << "Martingale banked " << I64{SITG} - prevSITG_ << " in one spin; ";
         break;
       }
-      case 4: {  // American: balance + live numbers = the fresh list's sum
+      case types::AMERICANA: {  // American: balance + live numbers = the fresh list's sum
         const auto& A = FG2AME;
         const I64 fresh = I64{A.GETNELEM()} * A.GETVELEM();
         if (k > 0 && SIT != A.GETGP()) f << "American SIT " << SIT << " != GP " << A.GETGP() << "; ";

@@ -1,8 +1,24 @@
 // The QUIBELO window driven as a player drives it: clicks on the pad and the
 // buttons, values typed into the options page, with the message boxes
 // recorded instead of shown.
+#include <QAbstractButton>
+#include <QChart>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,9 +29,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QApplication>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "chart.h"
 #include "memo.h"
 #include "rout.h"
 #include "ui_unit1.h"
@@ -38,6 +58,79 @@ QStringList LINES(const TMEMO* memo) { return memo->LINES(); }
 QColor BASECOLOUR(const QWidget* w) { return w->palette().color(QPalette::Base); }
 
 const QColor GREEN(0, 128, 0), YELLOW(255, 255, 0);
+
+// Where a text's pixels fall when it is drawn from x = 0: how far a slanted
+// first glyph reaches to the left, and where the last pixel or the advance
+// ends on the right, whichever is further.
+struct INK {
+  int left, right, height;
+};
+INK INKOF(const QFont& font, const QString& text) {
+  const QFontMetrics fm(font);
+  const QRect br = fm.boundingRect(text);
+  return {std::max(0, -br.left()), std::max(fm.horizontalAdvance(text), br.right() + 1),
+          fm.height()};
+}
+
+// A text drawn from the left of `room` (in its widget's coordinates) inside
+// a widget of size `size`: every pixel of it lies within the widget, and
+// the layout of the text (its advance) within the room the widget gives it.
+QString FITS(const QString& what, const QString& text, const QFont& font, const QRect& room,
+             const QSize& size, int slack = 0) {
+  const INK ink = INKOF(font, text);
+  QStringList faults;
+  if (room.left() + slack - ink.left < 0) faults << "cut on the left";
+  if (std::max(room.left() + ink.right, room.left() + QFontMetrics(font).horizontalAdvance(text)) >
+      std::min(room.right() + 1 + slack, size.width()))
+    faults << QStringLiteral("needs %1 px, has %2").arg(ink.right).arg(room.width());
+  if (ink.height > room.height() + 2 * slack) faults << "too low";
+  return faults.isEmpty() ? QString() : what + " \"" + text + "\": " + faults.join(", ");
+}
+
+// A text centred in `room`.
+QString FITSCENTRED(const QString& what, const QString& text, const QFont& font, const QRect& room) {
+  const INK ink = INKOF(font, text);
+  if (ink.left + ink.right <= room.width() && ink.height <= room.height()) return {};
+  return what + " \"" + text + QStringLiteral("\": needs %1 x %2, has %3 x %4")
+                                     .arg(ink.left + ink.right)
+                                     .arg(ink.height)
+                                     .arg(room.width())
+                                     .arg(room.height());
+}
+
+QRect LINEEDITROOM(const QLineEdit* e) {
+  QStyleOptionFrame o;
+  o.initFrom(e);
+  o.rect = e->rect();
+  o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+  o.midLineWidth = 0;
+  o.state |= QStyle::State_Sunken;
+  // QLineEdit keeps 2 px free on either side of its text.
+  return e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).adjusted(2, 0, -2, 0);
+}
+
+QRect HEADERROOM(const QHeaderView* h, int section, int width, int height) {
+  QStyleOptionHeader o;
+  o.initFrom(h);
+  o.rect = QRect(0, 0, width, height);
+  o.section = section;
+  o.orientation = h->orientation();
+  o.text = h->model()->headerData(section, h->orientation()).toString();
+  return h->style()->subElementRect(QStyle::SE_HeaderLabel, &o, h);
+}
+
+// Where a text control's text falls, in its parent's coordinates.
+// A label's text is its ink, centred on its height; another control is its
+// whole geometry.
+QRect TEXTAREA(const QWidget* w) {
+  if (const auto* l = qobject_cast<const QLabel*>(w)) {
+    const INK ink = INKOF(w->font(), l->text());
+    const QRect c = l->contentsRect();
+    return QRect(w->x() + c.left() - ink.left, w->y() + (w->height() - ink.height) / 2,
+                 ink.left + ink.right, ink.height);
+  }
+  return w->geometry();
+}
 
 }  // namespace
 
@@ -94,7 +187,8 @@ class TestWindow : public QObject {
     QCOMPARE(ui().PageControl1->currentWidget(), ui().TabSheet1);
     QStringList tabs;
     for (int i = 0; i < ui().PageControl1->count(); ++i) tabs << ui().PageControl1->tabText(i);
-    QCOMPARE(tabs, (QStringList{"Table", "CARNET", "options"}));
+    QCOMPARE(tabs, (QStringList{"Table", "CARNET", "options", "chart"}));
+    QVERIFY(form->STAYONTOP()->isChecked());
     QCOMPARE(BOXES(), QStringList(6, "0/green"));
     QVERIFY(LINES(ui().Memo1).isEmpty());
     QVERIFY(ui().Memo2->isHidden());
@@ -112,7 +206,9 @@ class TestWindow : public QObject {
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("perm"));
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QCOMPARE(ui().StringGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(ui().StringGrid1->horizontalHeader()->sectionSize(5), 35);
+    // Every column is 35 pixels wide unless its heading needs more.
+    QCOMPARE(ui().StringGrid1->horizontalHeader()->sectionSize(1), 35);  // "RN"
+    for (int c = 0; c < 54; ++c) QVERIFY(ui().StringGrid1->horizontalHeader()->sectionSize(c) >= 35);
     // Ranges and initial values of every spin field, and the other settings.
     struct RANGE {
       QSpinBox* s;
@@ -194,6 +290,21 @@ class TestWindow : public QObject {
     QCOMPARE(font(ui().Button6), QStringLiteral("DejaVu Sans Mono 19 bi"));
     QCOMPARE(font(ui().Label5), QStringLiteral("Constantia 11 bi"));
     QCOMPARE(font(ui().Label7), QStringLiteral("Arial 13 bi"));  // the window's
+    // Each named family is drawn by itself or by its free twin of the same
+    // metrics (the closest look where there is none).
+    const QStringList installed = QFontDatabase::families();
+    const struct {
+      QWidget* w;
+      const char* drawnby;
+    } drawn[] = {{form.get(), "Liberation Sans"},    {ui().Button2, "Liberation Mono"},
+                 {ui().Button3, "Comic Neue"},       {ui().Label5, "Liberation Serif"},
+                 {ui().Button5, "Liberation Sans"},  {ui().Label1, "DejaVu Sans Mono"},
+                 {ui().StringGrid1, "Liberation Sans"}};
+    for (const auto& d : drawn) {
+      const QString named = d.w->font().family();
+      if (installed.contains(named)) continue;  // the real font is there
+      QCOMPARE(QFontInfo(d.w->font()).family(), QString::fromLatin1(d.drawnby));
+    }
     QCOMPARE(ui().Panel1->palette().color(QPalette::Window), QColor(0, 128, 128));
     QCOMPARE(ui().Panel4->palette().color(QPalette::Window), QColor(255, 0, 0));
     QCOMPARE(ui().Panel6->palette().color(QPalette::Window), QColor(183, 158, 216));
@@ -471,6 +582,8 @@ class TestWindow : public QObject {
     QVERIFY(!form->isVisible());
   }
 
+  // "web site" opens the configured address; with none configured, and on
+  // F1, the player's guide from the build tree.
   void webSite() {
     QStringList asked;
     bool works = false;
@@ -478,16 +591,37 @@ class TestWindow : public QObject {
       asked << address;
       return works;
     });
+    const QString address = QStringLiteral("https://quibelo.test/");
+    form->SETWEBSIT(address);
     QTest::mouseClick(ui().Button6, Qt::LeftButton);
-    QCOMPARE(asked, QStringList{QStringLiteral(QUIBELO_WEBSIT)});
+    QCOMPARE(asked, QStringList{address});
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(shown.front().kind, TForm1::BOX::ERROR);
-    QVERIFY(shown.front().text.contains(QStringLiteral(QUIBELO_WEBSIT)));
+    QVERIFY(shown.front().text.contains(address));
     shown.clear();
     works = true;
     QTest::mouseClick(ui().Button6, Qt::LeftButton);
     QVERIFY(shown.empty());
     QCOMPARE(asked.size(), 2);
+
+    asked.clear();
+    form->SETWEBSIT(QString());
+    QTest::mouseClick(ui().Button6, Qt::LeftButton);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(shown.empty());
+    for (const QString& a : asked) {
+      const QUrl url(a);
+      QVERIFY2(url.isLocalFile() && a.endsWith("share/doc/quibelo/guide.html"), qPrintable(a));
+      QFile guide(url.toLocalFile());
+      QVERIFY(guide.open(QIODevice::ReadOnly));
+      const QString html = QString::fromUtf8(guide.readAll());
+      for (const char* topic : {"hollandese", "Martingala", "Imbattibile", "Americana", "STOP LOSE",
+                                "quibelo-replay", "quibelo-sim", "reset Carnet", "MG"})
+        QVERIFY2(html.contains(QLatin1String(topic)), topic);
+    }
   }
 
   void diagnosticLine() {
@@ -499,18 +633,378 @@ class TestWindow : public QObject {
     QVERIFY(ui().Memo2->isHidden());
   }
 
-  // Every page as a picture under the build folder, for a person to look at.
+  // A whole record sheet of play through the window's pipeline, numbers
+  // from a fixed seed, under `plan`.
+  void FULLSHEET(QRadioButton* plan) {
+    plan->setChecked(true);
+    std::mt19937_64 rng(12);
+    const unit1::SPINSETTINGS settings = form->SETTINGS();
+    while (form->PIPE().YT < unit1::XTLIM) form->PIPE().SETTEXT(unit1::DRAWNUMBER(rng), settings);
+  }
+
+  // The texts of the window that do not fit the room their geometry gives
+  // them, or that run into a neighbour, on each of the four pages.
+  QStringList UNFIT() {
+    QStringList faults;
+    const int shown = ui().PageControl1->currentIndex();
+    for (int page = 0; page < ui().PageControl1->count(); ++page) {
+      ui().PageControl1->setCurrentIndex(page);
+      QApplication::processEvents();
+      for (const QString& f : UNFITSHOWN())
+        faults << ui().PageControl1->tabText(page) + ": " + f;
+    }
+    ui().PageControl1->setCurrentIndex(shown);
+    return faults;
+  }
+
+  // The same for the page on show.
+  QStringList UNFITSHOWN() {
+    QStringList faults;
+    auto note = [&](const QString& f) {
+      if (!f.isEmpty()) faults << f;
+    };
+    for (QLabel* l : form->findChildren<QLabel*>()) {
+      if (l->isHidden() || l->text().isEmpty() || l->inherits("QTipLabel")) continue;
+      const QRect c = l->contentsRect();
+      if ((l->alignment() & Qt::AlignHorizontal_Mask) > Qt::AlignLeft)
+        faults << l->objectName() + " is not left-aligned";
+      note(FITS(l->objectName(), l->text(), l->font(), QRect(c.left(), 0, c.width(), l->height()),
+                l->size()));
+    }
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+      if (b->isHidden() || b->text().isEmpty() || !b->isVisibleTo(form.get())) continue;
+      if (qobject_cast<QToolButton*>(b)) continue;  // the pad and the menu button show pictures
+      QStyleOptionButton o;
+      o.initFrom(b);
+      o.text = b->text();
+      o.rect = b->rect();
+      if (qobject_cast<QRadioButton*>(b)) {
+        const QRect room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b);
+        note(FITS(b->objectName(), b->text(), b->font(), room, b->size()));
+      } else {
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b);
+        note(FITSCENTRED(b->objectName(), b->text(), b->font(), room));
+      }
+    }
+    for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
+      if (!e->isVisibleTo(form.get()) || e->text().isEmpty()) continue;
+      const QString name =
+          e->parentWidget()->inherits("QSpinBox") ? e->parentWidget()->objectName() : e->objectName();
+      note(FITS(name, e->text(), e->font(), LINEEDITROOM(e), e->size()));
+    }
+    for (TMEMO* m : {ui().Memo1, ui().Memo3, ui().Memo4, ui().Memo5}) {
+      if (!m->isVisibleTo(form.get())) continue;
+      const QRect room(4, 0, m->viewport()->width() - 8, QFontMetrics(m->font()).lineSpacing());
+      QString widest;
+      int widestright = 0;
+      const QSet<QString> lines(m->LINES().begin(), m->LINES().end());
+      for (const QString& line : lines) {
+        const int right = INKOF(m->font(), line).right;
+        if (right > widestright) {
+          widestright = right;
+          widest = line;
+        }
+      }
+      note(FITS(m->objectName(), widest, m->font(), room, m->viewport()->size(), 4));
+    }
+    // The page tabs, and the menu button beside them.
+    const QTabBar* bar = ui().PageControl1->tabBar();
+    const int tabspace = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+      const QRect r = bar->tabRect(i);
+      note(FITSCENTRED("tab", bar->tabText(i), bar->font(),
+                       QRect(0, 0, r.width() - tabspace / 2, r.height())));
+    }
+    if (bar->mapTo(form.get(), QPoint(bar->tabRect(bar->count() - 1).right(), 0)).x() >=
+        form->CORNERBUTTON()->mapTo(form.get(), QPoint(0, 0)).x())
+      faults << "the tabs run under the menu button";
+    // No text runs into a neighbour of the same parent. (The outcome memos
+    // overlap by the layout's own geometry; their lines are checked above.)
+    QList<QWidget*> texts;
+    for (QWidget* w : form->findChildren<QWidget*>())
+      if ((qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+           (qobject_cast<QLineEdit*>(w) && !w->parentWidget()->inherits("QSpinBox")) ||
+           qobject_cast<QSpinBox*>(w)) &&
+          w->isVisibleTo(form.get()) && w->parentWidget() != form->CORNERBUTTON() &&
+          !w->inherits("QTipLabel") && !w->parentWidget()->inherits("QTabBar") &&
+          !w->parentWidget()->inherits("QTabWidget"))
+        texts << w;
+    for (QWidget* a : texts)
+      for (QWidget* b : texts) {
+        if (a == b || a->parentWidget() != b->parentWidget()) continue;
+        if (TEXTAREA(a).intersects(TEXTAREA(b)))
+          faults << a->objectName() + " runs into " + b->objectName();
+      }
+    return faults;
+  }
+
+  // The record sheet: headings, row numbers, and every cell written.
+  QStringList UNFITSHEET() {
+    QStringList faults;
+    auto note = [&](const QString& f) {
+      if (!f.isEmpty()) faults << f;
+    };
+    const QTableView* g = ui().StringGrid1;
+    const QHeaderView* h = g->horizontalHeader();
+    const QHeaderView* v = g->verticalHeader();
+    const QAbstractItemModel* m = g->model();
+    for (int c = 0; c < 11; ++c)
+      note(FITS("heading", m->headerData(c, Qt::Horizontal).toString(), h->font(),
+                HEADERROOM(h, c, h->sectionSize(c), h->height()), QSize(h->sectionSize(c), h->height())));
+    const int rows = form->PIPE().YT;
+    const int textmargin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    std::array<QString, 11> widest;
+    std::array<int, 11> widestright{};
+    const QFontMetrics cellmetrics(g->font());
+    QSet<QString> measured;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 11; ++c) {
+        const QString t = m->data(m->index(r, c)).toString();
+        if (t.size() < widest[c].size() || measured.contains(t)) continue;
+        measured.insert(t);
+        const QRect br = cellmetrics.boundingRect(t);
+        const int right = std::max(cellmetrics.horizontalAdvance(t), br.right() + 1);
+        if (right > widestright[c]) {
+          widestright[c] = right;
+          widest[c] = t;
+        }
+      }
+    for (int c = 0; c < 11; ++c) {
+      const int w = g->columnWidth(c) - (g->showGrid() ? 1 : 0);
+      note(FITS(QStringLiteral("cell of %1").arg(m->headerData(c, Qt::Horizontal).toString()),
+                widest[c], g->font(), QRect(textmargin, 0, w - 2 * textmargin, g->rowHeight(0) - 1),
+                QSize(w, g->rowHeight(0) - 1), textmargin));
+    }
+    const QString lastrow = rows > 0 ? m->headerData(rows - 1, Qt::Vertical).toString() : "1";
+    note(FITS("row number", lastrow, v->font(), HEADERROOM(v, 0, v->width(), v->sectionSize(0)),
+              QSize(v->width(), v->sectionSize(0))));
+    return faults;
+  }
+
+  // Every text of every page is whole at the layout's geometry: at start,
+  // and at the largest values a sheet of play gives, under each plan.
+  void textsFit_data() {
+    QTest::addColumn<int>("plan");
+    QTest::newRow("start") << 0;
+    QTest::newRow("hollandese") << 1;
+    QTest::newRow("Martingala") << 2;
+    QTest::newRow("Imbattibile") << 3;
+    QTest::newRow("Americana") << 4;
+  }
+  void textsFit() {
+    QFETCH(int, plan);
+    QCOMPARE(form->size(), QSize(456, 242));
+    QStringList faults = UNFIT() + UNFITSHEET();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    if (plan == 0) return;
+    QRadioButton* plans[] = {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3,
+                             ui().RadioButton4};
+    // The stake boxes are watched through the run for the widest stake.
+    QString widest = "0";
+    for (QLineEdit* e : {ui().Edit7, ui().Edit8, ui().Edit9, ui().Edit10, ui().Edit11, ui().Edit12})
+      connect(e, &QLineEdit::textChanged, this, [&widest](const QString& t) {
+        if (t.size() > widest.size()) widest = t;
+      });
+    FULLSHEET(plans[plan - 1]);
+    QCOMPARE(form->PIPE().YT, 9990);
+    QVERIFY(ui().Label11->text().section(',', 0, 0).size() == 4 ||
+            ui().Label11->text().section(',', 1, 1).size() == 4);
+    faults = UNFITSHEET();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    for (QSpinBox* sp : {ui().SpinEdit1, ui().SpinEdit2, ui().SpinEdit3, ui().SpinEdit4, ui().SpinEdit5})
+      sp->setValue(sp->maximum());
+    QCOMPARE(ui().Edit13->text(), QStringLiteral("10000"));
+    // The widest stake of the run in each box in turn, the others at "0".
+    ui().PageControl1->setCurrentIndex(0);
+    for (int box = 7; box <= 12; ++box) {
+      form->PIPE().CLTEXTSE();
+      form->setStakeBox(box, widest.toStdString(), true);
+      QApplication::processEvents();
+      faults = UNFITSHOWN();
+      QVERIFY2(faults.isEmpty(), qPrintable(widest + ": " + faults.join("\n")));
+    }
+    faults = UNFIT();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    // Counts of several sheets of play: five digits each.
+    for (int label = 11; label <= 13; ++label) form->setCountLabel(label, "12345,12345");
+    faults = UNFIT();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+  }
+
+  // The sheet follows play while its newest row is in view, stays where the
+  // player scrolled to otherwise, and shows row 1 after "reset Carnet".
+  void sheetFollows() {
+    QTableView* g = ui().StringGrid1;
+    ui().PageControl1->setCurrentIndex(1);
+    auto inview = [g](int row) {  // grid row, 1-based
+      QApplication::processEvents();
+      const QRect r = g->visualRect(g->model()->index(row - 1, 0));
+      return r.isValid() && r.top() >= 0 && r.bottom() < g->viewport()->height();
+    };
+    for (int i = 0; i < 40; ++i) SPIN(i % 37);
+    QVERIFY(inview(40));
+    ui().SpinEdit1->setValue(100);
+    QTest::mouseClick(ui().Button2, Qt::LeftButton);  // from another page too
+    ui().PageControl1->setCurrentIndex(1);
+    QVERIFY(inview(140));
+    g->scrollToTop();
+    SPIN(5);
+    QVERIFY(inview(1));
+    QVERIFY(!inview(141));
+    // Ctrl+End: the newest row, never the empty far end.
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(g->currentIndex().row(), 140);
+    QCOMPARE(g->currentIndex().column(), 10);
+    QVERIFY(inview(141));
+    SPIN(6);
+    QVERIFY(inview(142));
+    ui().PageControl1->setCurrentIndex(2);
+    QTest::mouseClick(ui().Button4, Qt::LeftButton);
+    ui().PageControl1->setCurrentIndex(1);
+    QVERIFY(inview(1));
+    QCOMPARE(g->verticalScrollBar()->value(), 0);
+    SPIN(7);
+    QVERIFY(inview(1));
+  }
+
+  // The layout's size is the least; a larger window gives the room to the
+  // sheet and the chart, and the pad stays where it was.
+  void sizes() {
+    QCOMPARE(form->minimumSize(), QSize(456, 242));
+    form->resize(300, 150);
+    QCOMPARE(form->size(), QSize(456, 242));
+    const QPoint pad = form->SPEEDBUTTON(1)->mapTo(form.get(), QPoint(0, 0));
+    const QPoint close = ui().Button3->mapTo(form.get(), QPoint(0, 0));
+    form->resize(800, 600);
+    QApplication::processEvents();
+    QCOMPARE(form->SPEEDBUTTON(1)->mapTo(form.get(), QPoint(0, 0)), pad);
+    QCOMPARE(ui().Button3->mapTo(form.get(), QPoint(0, 0)), close);
+    ui().PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    QCOMPARE(ui().StringGrid1->size(), ui().TabSheet2->size());
+    QVERIFY(ui().StringGrid1->width() > 750);
+    ui().PageControl1->setCurrentIndex(3);
+    QApplication::processEvents();
+    QCOMPARE(form->CHART()->size(), form->CHART()->parentWidget()->size());
+    QVERIFY(form->CHART()->height() > 500);
+  }
+
+  void stayOnTop() {
+    QToolButton* corner = form->CORNERBUTTON();
+    QCOMPARE(ui().PageControl1->cornerWidget(Qt::TopRightCorner), corner);
+    QCOMPARE(corner->popupMode(), QToolButton::InstantPopup);
+    QVERIFY(corner->menu()->actions().contains(form->STAYONTOP()));
+    QAction* top = form->STAYONTOP();
+    QVERIFY(top->isCheckable());
+    QVERIFY(top->isChecked());
+    top->trigger();
+    QVERIFY(!(form->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(form->isVisible());
+    top->trigger();
+    QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(form->isVisible());
+  }
+
+  // The chart plots what the sheet shows, row by row, restarts with
+  // "reset Carnet" and draws the stop limits while they are set.
+  void chart() {
+    BalanceChart* chart = form->CHART();
+    ui().RadioButton2->setChecked(true);
+    std::mt19937_64 rng(5);
+    const unit1::SPINSETTINGS settings = form->SETTINGS();
+    for (int i = 0; i < 300; ++i) form->PIPE().SETTEXT(unit1::DRAWNUMBER(rng), settings);
+    QCOMPARE(chart->bankedPoints().size(), 300);
+    bool banked = false, staked = false;
+    for (int r = 1; r <= 300; ++r) {
+      const int mg = CELL(11, r).toInt(), ms = CELL(10, r).toInt();
+      const int stake = CELL(8, r).isEmpty() ? 0 : CELL(9, r).toInt();
+      QCOMPARE(chart->bankedPoints()[r - 1], QPointF(r, mg));
+      QCOMPARE(chart->totalPoints()[r - 1], QPointF(r, mg + ms));
+      QCOMPARE(chart->stakePoints()[r - 1], QPointF(r, stake));
+      banked |= mg != 0;
+      staked |= stake != 0;
+    }
+    QVERIFY(banked && staked);
+    // Hidden, the chart waits (it is not even built); shown, the series
+    // take every point.
+    QVERIFY(!chart->bankedSeries() || chart->bankedSeries()->count() == 0);
+    ui().PageControl1->setCurrentIndex(3);
+    QApplication::processEvents();
+    // More points than the chart has pixels are thinned: every point drawn
+    // is a point of the sheet, in order, and the highest and lowest of each
+    // line are among them.
+    const auto drawn = [](const QList<QPointF>& all, const QList<QPointF>& line, int width) {
+      if (line.size() > std::max<qsizetype>(width + 2, 2 * 100 + 2)) return false;
+      qsizetype at = 0;
+      for (const QPointF& p : line) {
+        while (at < all.size() && all[at] != p) ++at;
+        if (at == all.size()) return false;
+      }
+      const auto below = [](QPointF a, QPointF b) { return a.y() < b.y(); };
+      const auto [lo, hi] = std::minmax_element(all.begin(), all.end(), below);
+      const auto [linelo, linehi] = std::minmax_element(line.begin(), line.end(), below);
+      return linelo->y() == lo->y() && linehi->y() == hi->y();
+    };
+    QVERIFY(drawn(chart->bankedPoints(), chart->bankedSeries()->points(), chart->width()));
+    QVERIFY(drawn(chart->totalPoints(), chart->totalSeries()->points(), chart->width()));
+    QVERIFY(drawn(chart->stakePoints(), chart->stakeSeries()->points(), chart->width()));
+    QVERIFY(chart->bankedSeries()->count() < 300);
+    // Live: a spin with the page on show reaches the series.
+    form->Button4Click();
+    QApplication::processEvents();
+    for (int n : {17, 4, 0, 22}) SPIN(n);
+    QTRY_COMPARE(chart->bankedSeries()->points(), chart->bankedPoints());
+    QCOMPARE(chart->bankedPoints().size(), 4);
+    QVERIFY(!chart->winSeries()->isVisible());
+    ui().SpinEdit3->setValue(20);
+    ui().SpinEdit2->setValue(30);
+    QTRY_VERIFY(chart->winSeries()->isVisible());
+    QCOMPARE(chart->winSeries()->at(0).y(), 20.0);
+    QCOMPARE(chart->loseSeries()->at(1).y(), -30.0);
+    ui().SpinEdit3->setValue(0);
+    QTRY_VERIFY(!chart->winSeries()->isVisible());
+    form->Button4Click();
+    QTRY_COMPARE(chart->bankedSeries()->count(), 0);
+    SPIN(4);
+    QTRY_COMPARE(chart->bankedSeries()->points(), (QList<QPointF>{QPointF(1, 0)}));
+  }
+
+  // The pad's pictures are drawn for the screen's pixel ratio, not scaled.
+  void sharpPictures() {
+    const qreal ratio = form->devicePixelRatio();
+    for (int n : {1, 17, 37}) {
+      const QIcon icon = form->SPEEDBUTTON(n)->icon();
+      const QPixmap pm = icon.pixmap(QSize(19, 19), ratio);
+      QCOMPARE(pm.deviceIndependentSize().toSize(), QSize(19, 19));
+      QVERIFY2(icon.availableSizes().contains(QSize(19, 19) * ratio),
+               qPrintable(QString::number(ratio)));
+      QCOMPARE(pm.size(), QSize(19, 19) * ratio);
+    }
+  }
+
+  // Every page as a picture under the build folder, for a person to look
+  // at: at start and after a whole sheet of play, at the screen's scale.
   void renderPages() {
-    for (int n : {7, 20, 0, 3, 11, 26, 8, 31, 14, 2, 33, 19}) SPIN(n);
-    QVERIFY(QDir().mkpath(QUIBELO_PNGDIR));
-    const char* names[] = {"table.png", "carnet.png", "options.png"};
-    for (int i = 0; i < 3; ++i) {
-      ui().PageControl1->setCurrentIndex(i);
-      const QImage img = form->grab().toImage();
-      QCOMPARE(img.size(), QSize(456, 242) * img.devicePixelRatio());
-      if (i == 0) QCOMPARE(ui().TabSheet1->height(), 217);
-      const QString path = QStringLiteral(QUIBELO_PNGDIR "/") + names[i];
-      QVERIFY(img.save(path));
+    const qreal ratio = form->devicePixelRatio();
+    const QString dir = QStringLiteral(QUIBELO_PNGDIR "/") +
+                        (ratio == 1 ? QString("scale1") : QStringLiteral("scale%1").arg(ratio));
+    QVERIFY(QDir().mkpath(dir));
+    const char* names[] = {"table", "carnet", "options", "chart"};
+    for (const char* when : {"start", "full"}) {
+      if (QLatin1String(when) == QLatin1String("full")) {
+        ui().SpinEdit2->setValue(40);
+        ui().SpinEdit3->setValue(60);
+        FULLSHEET(ui().RadioButton2);
+      }
+      for (int i = 0; i < 4; ++i) {
+        ui().PageControl1->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QImage img = form->grab().toImage();
+        QCOMPARE(img.size(), QSize(456, 242) * ratio);
+        if (i == 0) QCOMPARE(ui().TabSheet1->height(), 217);
+        QVERIFY(img.save(dir + QStringLiteral("/%1-%2.png").arg(when, names[i])));
+      }
     }
   }
 };

@@ -1,0 +1,29 @@
+#pragma once
+// AsciiWidths: how wide a short text of one font is, without laying it out.
+// The record sheet and the count labels are measured at every spin to make
+// room for longer numbers; they hold digits, signs, commas and chance
+// letters, whose widths are looked up once per font and then summed.
+#include <QFont>
+#include <QString>
+#include <array>
+#include <string_view>
+
+class AsciiWidths {
+ public:
+  AsciiWidths() = default;
+  explicit AsciiWidths(const QFont& font);
+
+  // Pixels that `text` covers from its origin to the end of its ink, a
+  // slanted last glyph included; never less than the laid-out text.
+  int width(std::string_view text) const;
+  int width(const QString& text) const;
+  // Pixels a slanted first glyph reaches left of the origin.
+  int leftOverhang() const { return left_; }
+
+ private:
+  int sum(int sixtyfourths) const;
+
+  std::array<int, 128> advance_{};  // in 1/64 px, rounded up
+  int widest_ = 0;                  // any other character
+  int right_ = 0, left_ = 0;
+};
