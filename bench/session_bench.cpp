@@ -116,8 +116,10 @@ int main(int argc, char* argv[]) {
     insert.push_back(TIMED([&] { w->INSERTNUMBER(0, 9); }));
     TIMED([&] { w->UNDOSTEP(); });
   }
-  std::printf("full sheet of %d numbers: undo median %.1f ms (worst %.1f), correction of the first number median %.1f ms (worst %.1f), insertion median %.1f ms (goal <= 50 ms)\n",
-              static_cast<int>(w->SESSION().shownCount()), MEDIAN(undo),
+  // Undo and change ran on the 9990 numbers; the insertions on 9989 after
+  // one was deleted, so that each has room.
+  std::printf("full sheet of 9990 numbers (insertion: 9989 + 1 = %d): undo median %.1f ms (worst %.1f), correction of the first number median %.1f ms (worst %.1f), insertion median %.1f ms (goal <= 50 ms)\n",
+              static_cast<int>(w->SESSION().shownCount()) + 1, MEDIAN(undo),
               *std::max_element(undo.begin(), undo.end()), MEDIAN(change),
               *std::max_element(change.begin(), change.end()), MEDIAN(insert));
 
