@@ -95,7 +95,9 @@ QPixmap PADPICTURE(int32_t num, qreal ratio) {
 
 QIcon PADICON(int32_t num) {
   QIcon icon;
-  QList<qreal> ratios{1, 2};
+  // Drawn for the screens there are (start-up draws all 37): on any other
+  // ratio the icon scales the nearest picture.
+  QList<qreal> ratios{1};
   for (const QScreen* screen : QGuiApplication::screens())
     if (!ratios.contains(screen->devicePixelRatio())) ratios << screen->devicePixelRatio();
   for (qreal r : ratios) icon.addPixmap(PADPICTURE(num, r));
@@ -106,10 +108,12 @@ QIcon PADICON(int32_t num) {
 constexpr int HEADPADDING = 2;
 constexpr int COLWIDTH = 35, ROWHEIGHT = 24;
 
-// The program's icon: a roulette wheel seen from above.
+// The program's icon: a roulette wheel seen from above, in the sizes a title
+// bar and a task bar use; the menu and the software centre take the
+// installed icon theme's larger ones.
 QIcon WHEELICON() {
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+  for (int size : {16, 24, 32, 48, 64}) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
