@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 TMEMO::TMEMO(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -32,6 +33,20 @@ void TMEMO::appendPlainText(const QString& line) {
   SETRANGE();
   if (following) bar->setValue(bar->maximum());
   viewport()->update();
+}
+
+void TMEMO::SETLINES(QStringList lines) {
+  lines_ = std::move(lines);
+  SETRANGE();
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  viewport()->update();
+}
+
+int TMEMO::LINEAT(int y) const {
+  const int h = LINEHEIGHT();
+  if (h <= 0 || y < 2) return -1;
+  const qsizetype line = verticalScrollBar()->value() + (y - 2) / h;
+  return line < lines_.size() ? static_cast<int>(line) : -1;
 }
 
 void TMEMO::paintEvent(QPaintEvent*) {

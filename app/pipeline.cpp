@@ -329,6 +329,14 @@ void SPINPIPE::MISECHS(int32_t N) {
   if (N >= rout::XR && N <= rout::XP && C) C->setStakeBox(N, GETSPUNTA(), true);
 }
 
+void SPINPIPE::SETPIPECL() {
+  YT = XT = 0;
+  CNN = CNR = CNP = CNM = CNE = CNO = 0;
+  PUNTA = 0;
+  event_ = {};
+  ended_ = false;
+}
+
 void SPINPIPE::RESETCN() {
   SET04CL();
   CLTEXTSE();

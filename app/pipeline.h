@@ -142,6 +142,10 @@ class SPINPIPE {
 
   bool ENDED() const { return ended_; }
 
+  // The pipeline's own counters back to start-up, for a replay of a whole
+  // session from a cleared engine; the displays are the caller's.
+  void SETPIPECL();
+
   // Record sheet counters and the six outcome counts.
   int32_t YT = 0;  // rows written on this sheet
   int32_t XT = 0;  // column cursor of the sheet writers

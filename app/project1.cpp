@@ -11,5 +11,8 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.quibelo.Quibelo"));
   TForm1 Form1;
   Form1.show();
+  // "quibelo FILE" opens a session; otherwise a session that did not end
+  // normally is offered for resuming.
+  Form1.STARTSESSION(QApplication::arguments());
   return app.exec();
 }

@@ -57,6 +57,13 @@ void SHEETMODEL::CLEARROWS() {
   endResetModel();
 }
 
+void SHEETMODEL::SETROWS(std::vector<SHEETROW> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  far_.clear();
+  endResetModel();
+}
+
 int SHEETMODEL::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ROWCOUNT - 1;
 }

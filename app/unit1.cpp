@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "journal.h"
 #include "chart.h"
 #include "memo.h"
 #include "rout.h"
@@ -186,6 +187,12 @@ TForm1::TForm1(QWidget* parent)
   for (QSpinBox* limit : {ui->SpinEdit2, ui->SpinEdit3})
     connect(limit, &QSpinBox::valueChanged, this,
             [this] { chart_->setLimits(ui->SpinEdit3->value(), ui->SpinEdit2->value()); });
+
+  // Sessions and typed numbers: additions around the specified pages.
+  SETJOURNAL(QString::fromStdString(session::journalPath()));
+  SETCORRECTIONMENU();
+  SETOPTIONWATCH();
+  SETKEYPAD();
 }
 
 void TForm1::SETSUBSTITUTES() {
@@ -214,7 +221,10 @@ void TForm1::SETSUBSTITUTES() {
       QFont::insertSubstitution(QLatin1String(f.named), QLatin1String(f.free));
 }
 
-TForm1::~TForm1() { delete ui; }
+TForm1::~TForm1() {
+  if (journalpending_) JOURNALFLUSH();
+  delete ui;
+}
 
 void TForm1::FormCreate() {
   pipe_.FORMCREATE();  // red and black tables, stake boxes, sheet headings
@@ -456,6 +466,8 @@ void TForm1::SETCORNERMENU() {
   cornerbutton_->setAutoRaise(true);
   cornerbutton_->setFocusPolicy(Qt::NoFocus);
   auto* menu = new QMenu(cornerbutton_);
+  ADDSESSIONCOMMANDS(menu);  // unit1_session.cpp
+  menu->addSeparator();
   ADDVIEWCOMMANDS(menu);
   cornerbutton_->setMenu(menu);
   ui->PageControl1->setCornerWidget(cornerbutton_, Qt::TopRightCorner);
@@ -481,6 +493,9 @@ void TForm1::SETANCHORS() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->Panel1 && event->type() == QEvent::KeyPress &&
+      TYPEDKEY(static_cast<QKeyEvent*>(event)))
+    return true;
   if (watched == ui->StringGrid1 && event->type() == QEvent::KeyPress) {
     // End and Ctrl+End go to the last cell written, "MG" of the newest row
     // (or of the current row), not to the empty far end of the grid.
@@ -529,7 +544,16 @@ unit1::SPINSETTINGS TForm1::SETTINGS() const {
 
 // ------------------------------------------------------------------ commands
 
-void TForm1::SpeedButtonClick(int32_t NUM) { pipe_.SETTEXT(NUM, SETTINGS()); }
+// Each command that acts on the engine is one player action of the session:
+// recorded as the pipeline shows it, journaled before any message box.
+void TForm1::SpeedButtonClick(int32_t NUM) {
+  const unit1::SPINSETTINGS settings = SETTINGS();
+  STEPBEGIN(settings);
+  // A spin abandoned for its "Value" is kept all the same: it set the
+  // engine's options.
+  if (pipe_.SETTEXT(NUM, settings) == unit1::SPINPIPE::SPIN::ABANDONED) session_.addSpin(NUM);
+  STEPEND();
+}
 
 void TForm1::Button1Click() {
   const int32_t cn = rout::GETCN();
@@ -539,14 +563,36 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   std::mt19937_64 rng(unit1::TICKCOUNT());  // a fresh seed at every click
-  pipe_.DRAW(ui->SpinEdit1->value(), rng, SETTINGS());
+  const std::mt19937_64 start = rng;
+  const unit1::SPINSETTINGS settings = SETTINGS();
+  const int32_t count = ui->SpinEdit1->value();
+  STEPBEGIN(settings);
+  const int32_t done = pipe_.DRAW(count, rng, settings);
+  if (done < count && !pipe_.ENDED()) {
+    // Draw number done + 1 was abandoned: the same generator again names it.
+    std::mt19937_64 again = start;
+    int32_t abandoned = 0;
+    for (int32_t i = 0; i <= done; ++i) abandoned = unit1::DRAWNUMBER(again);
+    session_.addSpin(abandoned);
+  }
+  STEPEND();
 }
 
 void TForm1::Button3Click() { close(); }
 
-void TForm1::Button4Click() { pipe_.RESETCARNET(); }
+void TForm1::Button4Click() {
+  STEPBEGIN(SETTINGS());
+  pipe_.RESETCARNET();
+  session_.addReset(session::EntryKind::kResetCarnet);
+  STEPEND();
+}
 
-void TForm1::Button5Click() { pipe_.RESETCN(); }
+void TForm1::Button5Click() {
+  STEPBEGIN(SETTINGS());
+  pipe_.RESETCN();
+  session_.addReset(session::EntryKind::kResetCn);
+  STEPEND();
+}
 
 bool TForm1::STARTBROWSER(const QString& address) {
 #ifdef Q_OS_WIN
@@ -609,13 +655,21 @@ void TForm1::SpinEdit5Change() { SpinEdit4Change(); }
 
 // ------------------------------------------------------------------- DISPLAY
 
-void TForm1::appendNumber(int32_t num) { ui->Memo1->appendPlainText(QString::number(num)); }
+// While a session is rebuilt, what the pipeline shows goes to the rebuild,
+// which the window then takes over in one piece.
+void TForm1::appendNumber(int32_t num) {
+  if (rebuild_) return rebuild_->appendNumber(num);
+  if (recording_) session_.addSpin(num);
+  ui->Memo1->appendPlainText(QString::number(num));
+}
 
 void TForm1::appendOutcome(int memo, std::string_view line) {
+  if (rebuild_) return rebuild_->appendOutcome(memo, line);
   if (memo >= 3 && memo <= 5) outcomememos_[memo - 3]->appendPlainText(QTEXT(line));
 }
 
 void TForm1::setCountLabel(int label, std::string_view text) {
+  if (rebuild_) return rebuild_->setCountLabel(label, text);
   if (label < 11 || label > 13) return;
   const int i = label - 11;
   countlabels_[i]->setText(QTEXT(text));
@@ -626,9 +680,13 @@ void TForm1::setCountLabel(int label, std::string_view text) {
   }
 }
 
-void TForm1::writeCell(int col, int row, std::string_view text) { sheet_.SETCELL(col, row, text); }
+void TForm1::writeCell(int col, int row, std::string_view text) {
+  if (rebuild_) return rebuild_->writeCell(col, row, text);
+  sheet_.SETCELL(col, row, text);
+}
 
 void TForm1::writeRow(int row, const unit1::SHEETLINE& line) {
+  if (rebuild_) return rebuild_->writeRow(row, line);
   // The view moves once the spins of a command are all written: scrolling
   // at every row of a burst would lay the grid out again at every row.
   if (!follow_ && NEWESTINVIEW(row - 1)) {
@@ -651,6 +709,7 @@ void TForm1::FOLLOW() {
 }
 
 void TForm1::clearSheet() {
+  if (rebuild_) return rebuild_->clearSheet();
   follow_ = false;
   sheet_.CLEARROWS();
   SETCOLUMNWIDTHS();
@@ -660,6 +719,7 @@ void TForm1::clearSheet() {
 }
 
 void TForm1::setStakeBox(int box, std::string_view text, bool yellow) {
+  if (rebuild_) return rebuild_->setStakeBox(box, text, yellow);
   if (box < rout::XR || box > rout::XP) return;
   const int i = box - rout::XR;
   QLineEdit* e = stakeboxes_[i];
@@ -676,13 +736,23 @@ void TForm1::setStakeBox(int box, std::string_view text, bool yellow) {
   }
 }
 
-void TForm1::showMessage(std::string_view text) { BOXSHOW(BOX::MESSAGE, QTEXT(text)); }
+// A rebuild is silent: no message box for a past spin, no end of program.
+void TForm1::showMessage(std::string_view text) {
+  if (!rebuild_) BOXSHOW(BOX::MESSAGE, QTEXT(text));
+}
 
-void TForm1::showError(std::string_view text) { BOXSHOW(BOX::ERROR, QTEXT(text)); }
+void TForm1::showError(std::string_view text) {
+  if (!rebuild_) BOXSHOW(BOX::ERROR, QTEXT(text));
+}
 
-void TForm1::endProgram() { close(); }
+void TForm1::endProgram() {
+  if (!rebuild_) close();
+}
 
 void TForm1::BOXSHOW(BOX kind, const QString& text) {
+  // What the player has seen so far is in the journal before a box waits
+  // for them.
+  if (recording_ || journalpending_) JOURNALFLUSH();
   if (boxhook_) {
     boxhook_(kind, text);
     return;

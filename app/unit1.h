@@ -10,12 +10,14 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "asciiwidths.h"
 #include "pipeline.h"
+#include "session.h"
 #include "sheetmodel.h"
 
 namespace Ui {
@@ -28,6 +30,12 @@ class QMenu;
 class TMEMO;
 class QLabel;
 class QToolButton;
+class QMenu;
+class QAction;
+class QKeyEvent;
+namespace session {
+class Journal;
+}
 
 
 class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CONTROLS {
@@ -86,6 +94,33 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void GUIDECLICK();                  // "Player's guide" (F1)
   void STAYONTOPCLICK(bool on);       // "Stay on top"
 
+  // ---- Sessions (unit1_session.cpp). Every command that names a file
+  // reports a failure in the error box and then changes nothing.
+  // A yes/no question goes through this hook when it is set (tests).
+  using ASKHOOK = std::function<bool(const QString& question)>;
+  void SETASKHOOK(ASKHOOK hook) { askhook_ = std::move(hook); }
+  // The journal kept at `path` from now on; an empty path keeps none.
+  void SETJOURNAL(const QString& path);
+  const session::Session& SESSION() const { return session_; }
+  QMenu* SESSIONMENU() const { return sessionmenu_; }
+  // At program start: open the session file named on the command line, or
+  // offer to resume a last session that did not end normally.
+  void STARTSESSION(const QStringList& arguments);
+  bool OPENSESSION(const QString& path);
+  bool SAVESESSION(const QString& path);
+  bool EXPORTCSV(const QString& path);
+  void NEWSESSION();
+  bool RESUMESESSION();
+  bool UNDOSTEP();
+  bool REDOSTEP();
+  // Corrections of number-list line LINE (0-based).
+  bool CHANGENUMBER(int LINE, int32_t NUM);
+  bool DELETENUMBER(int LINE);
+  bool INSERTNUMBER(int LINE, int32_t NUM);
+  // ---- Typed numbers on the "Table" page (unit1_keypad.cpp).
+  QString TYPED() const { return typed_; }
+  QLabel* TYPEDLABEL() const { return typedlabel_; }
+
   // DISPLAY and CONTROLS
   void appendNumber(int32_t num) override;
   void appendOutcome(int memo, std::string_view line) override;
@@ -117,7 +152,31 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void FOLLOW();
   void OPENLOCAL(const QString& file);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
   void BOXSHOW(BOX kind, const QString& text);
+
+  // Sessions (unit1_session.cpp).
+  void ADDSESSIONCOMMANDS(QMenu* menu);
+  void SETCORRECTIONMENU();
+  void SETOPTIONWATCH();
+  void STEPBEGIN(const unit1::SPINSETTINGS& settings);
+  void STEPEND();
+  void NOTEOPTIONS();
+  void APPLYOPTIONS(const unit1::SPINSETTINGS& settings);
+  void REBUILD();
+  void AFTEREDIT();
+  void ADOPT(session::Session&& s);
+  void JOURNALFLUSH();
+  void JOURNALSOON();
+  void JOURNALREWRITE();
+  void JOURNALFAILED(const std::string& error);
+  void UPDATEACTIONS();
+  bool ASK(const QString& question);
+  // Typed numbers (unit1_keypad.cpp).
+  void SETKEYPAD();
+  bool TYPEDKEY(QKeyEvent* event);
+  void SHOWTYPED();
 
   Ui::TForm1* ui;
   unit1::SPINPIPE pipe_{*this, this};
@@ -129,6 +188,23 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   std::array<QLabel*, 3> countlabels_{};
   BOXHOOK boxhook_;
   LAUNCHER launcher_;
+
+  // Sessions.
+  session::Session session_;
+  std::unique_ptr<session::Journal> journal_;
+  bool journalbroken_ = false;
+  bool journalpending_ = false;  // actions not yet in the journal, none of them painted
+  session::Rebuilt* rebuild_ = nullptr;  // a rebuild in progress takes the displays
+  bool recording_ = false;               // a player action is being recorded
+  bool applyingoptions_ = false;
+  ASKHOOK askhook_;
+  QMenu* sessionmenu_ = nullptr;
+  QAction* undoaction_ = nullptr;
+  QAction* redoaction_ = nullptr;
+  QAction* resumeaction_ = nullptr;
+  // Typed numbers.
+  QString typed_;
+  QLabel* typedlabel_ = nullptr;
   QString websit_;
   BalanceChart* chart_ = nullptr;
   QToolButton* cornerbutton_ = nullptr;

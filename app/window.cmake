@@ -2,14 +2,15 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Charts)
 
 add_library(quibelo_window STATIC unit1.h unit1.cpp unit1.ui memo.h memo.cpp sheetmodel.h sheetmodel.cpp
-            chart.h chart.cpp asciiwidths.h asciiwidths.cpp)
+            chart.h chart.cpp asciiwidths.h asciiwidths.cpp
+            unit1_session.cpp unit1_keypad.cpp)
 set_target_properties(quibelo_window PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 # The generated ui_unit1.h is public: the tests reach the controls through it.
 target_include_directories(quibelo_window PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/quibelo_window_autogen/include)
 target_compile_definitions(quibelo_window PRIVATE "QUIBELO_WEBSIT=\"${QUIBELO_WEBSIT}\"")
 target_link_libraries(quibelo_window
-  PUBLIC quibelo_pipeline Qt6::Widgets Qt6::Charts
+  PUBLIC quibelo_pipeline quibelo_session Qt6::Widgets Qt6::Charts
   PRIVATE quibelo_warnings quibelo_sanitize)
 
 add_executable(quibelo project1.cpp)

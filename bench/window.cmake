@@ -4,3 +4,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(window_bench window_bench.cpp)
 target_link_libraries(window_bench PRIVATE quibelo_window Qt6::Widgets quibelo_warnings)
+
+# The session figures: the journal's share of a full sheet, undo and
+# corrections on a full sheet, opening and resuming a full session.
+add_executable(session_bench session_bench.cpp)
+target_link_libraries(session_bench PRIVATE quibelo_window Qt6::Widgets quibelo_warnings)

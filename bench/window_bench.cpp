@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -101,6 +102,11 @@ int main(int argc, char* argv[]) {
   if (argc == 2 && std::strcmp(argv[1], "--empty") == 0) return SHOWONLY(argc, argv, KIND::EMPTY);
   if (argc == 2 && std::strcmp(argv[1], "--label") == 0) return SHOWONLY(argc, argv, KIND::LABEL);
   if (argc == 2 && std::strcmp(argv[1], "--form") == 0) return SHOWONLY(argc, argv, KIND::FORM);
+
+  // The window journals its session as it does for a player, but into a
+  // directory of the benchmark's own (the start-up runs inherit it).
+  QTemporaryDir state;
+  qputenv("XDG_STATE_HOME", state.path().toUtf8());
 
   {
     constexpr int RUNS = 11;

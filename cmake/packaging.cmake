@@ -92,6 +92,10 @@ if(QUIBELO_BUILD_GUI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The session file type, so that file managers open *.quibelo in QUIBELO.
+  install(FILES ${_quibelo_pkg_src}/${QUIBELO_APP_ID}.mime.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+          RENAME ${QUIBELO_APP_ID}.xml)
   install(FILES ${_quibelo_icon_svg}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
           RENAME ${QUIBELO_APP_ID}.svg)

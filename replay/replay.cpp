@@ -296,40 +296,16 @@ class Runner {
           if (r != unit1::SPINPIPE::SPIN::DONE) break;
         }
         return true;
-      case Kind::kProg:
-        settings_.PROGRESSION = a.arg;
-        return true;
-      case Kind::kNumStep:
-        // A spin field set to the value it has does not change, so a text
-        // typed into "Value" survives it.
-        if (settings_.NUMSTEP != a.arg) {
-          settings_.NUMSTEP = a.arg;
-          settings_.VALUETEXT = unit1::VALUEPRODUCT(settings_.NUMSTEP, settings_.VALSTEP);
-        }
-        return true;
-      case Kind::kValStep:
-        if (settings_.VALSTEP != a.arg) {
-          settings_.VALSTEP = a.arg;
-          settings_.VALUETEXT = unit1::VALUEPRODUCT(settings_.NUMSTEP, settings_.VALSTEP);
-        }
-        return true;
-      case Kind::kValue:
-        settings_.VALUETEXT = script.texts[static_cast<size_t>(a.arg)];
-        return true;
-      case Kind::kWin:
-        settings_.WINLIMIT = a.arg;
-        return true;
-      case Kind::kLose:
-        settings_.LOSELIMIT = a.arg;
-        return true;
       case Kind::kResetCn:
         pipe_.RESETCN();
         return true;
       case Kind::kResetCarnet:
         resetCarnet();
         return true;
+      default:
+        applyOption(a, script, settings_);
+        return true;
     }
-    return true;
   }
 
   void resetCarnet() { pipe_.RESETCARNET(); }
@@ -413,6 +389,39 @@ class Runner {
 };
 
 }  // namespace
+
+bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) {
+  switch (a.what) {
+    case Kind::kProg:
+      s.PROGRESSION = a.arg;
+      return true;
+    case Kind::kNumStep:
+      // A spin field set to the value it has does not change, so a text
+      // typed into "Value" survives it.
+      if (s.NUMSTEP != a.arg) {
+        s.NUMSTEP = a.arg;
+        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+      }
+      return true;
+    case Kind::kValStep:
+      if (s.VALSTEP != a.arg) {
+        s.VALSTEP = a.arg;
+        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+      }
+      return true;
+    case Kind::kValue:
+      s.VALUETEXT = script.texts[static_cast<size_t>(a.arg)];
+      return true;
+    case Kind::kWin:
+      s.WINLIMIT = a.arg;
+      return true;
+    case Kind::kLose:
+      s.LOSELIMIT = a.arg;
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool parseScript(std::string_view script, Script& out, std::string& error) {
   out.actions.clear();

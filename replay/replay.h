@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pipeline.h"
+
 namespace replay {
 
 // One player action of a script.
@@ -48,6 +50,12 @@ struct Script {
 // anywhere starts a comment that runs to the end of its line (so a value:
 // text cannot hold a '#').
 bool parseScript(std::string_view script, Script& out, std::string& error);
+
+// An option token (prog:, numstep:, valstep:, value:, win:, lose:) applied to
+// the options page as the player's typing applies it there: a new
+// "Num.Step" or "Val.Step" rewrites "Value". Returns false, changing
+// nothing, for an action that is no option.
+bool applyOption(const Action& action, const Script& script, unit1::SPINSETTINGS& settings);
 
 struct Options {
   std::optional<uint64_t> seed;  // seed the draws once at start; else the tick count at every rnd

@@ -85,6 +85,15 @@ check_layout() {
       [ -n "$exec" ] && [ -x "$usr/bin/$exec" ] || fail "Exec=$exec is not an installed program"
       [ -n "$icon" ] && [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] \
         || fail "Icon=$icon names no installed icon"
+      # Session files open in the window: the entry takes a file and names
+      # the type that the installed shared-mime-info package defines.
+      grep -q '^Exec=quibelo %f$' "$desktop" || fail "Exec does not take a file (%f)"
+      local mime=$share/mime/packages/$id.xml
+      grep -q '^MimeType=application/x-quibelo-session;$' "$desktop" \
+        || fail "desktop entry names no session MIME type"
+      [ -f "$mime" ] && grep -q '<mime-type type="application/x-quibelo-session">' "$mime" \
+        && grep -q '<glob pattern="\*.quibelo"/>' "$mime" \
+        || fail "session MIME type application/x-quibelo-session (*.quibelo) not installed"
     fi
     if [ -f "$metainfo" ]; then
       grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \

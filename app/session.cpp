@@ -1,0 +1,453 @@
+#include "session.h"
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+#include "replay.h"
+#include "types.h"
+#include "xmodul.h"
+
+namespace session {
+
+namespace {
+
+bool sameSettings(const Settings& a, const Settings& b) {
+  return a.PROGRESSION == b.PROGRESSION && a.NUMSTEP == b.NUMSTEP && a.VALSTEP == b.VALSTEP &&
+         a.VALUETEXT == b.VALUETEXT && a.WINLIMIT == b.WINLIMIT && a.LOSELIMIT == b.LOSELIMIT;
+}
+
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// "Value" as a value: token. A text with a blank or a '#' cannot be written
+// as it is; such a text is no whole number either way, and with those
+// characters made '_' it is still none, so the spins it abandons stay
+// abandoned.
+void appendValueText(std::string& out, std::string_view text) {
+  for (char c : text) out += blank(c) || c == '#' ? '_' : c;
+}
+
+void appendToken(std::string& out, std::string_view word, int32_t arg) {
+  out += word;
+  out += ':';
+  out += std::to_string(arg);
+  out += ' ';
+}
+
+// The number-list lines that continue the player action of the line before
+// (1-based line numbers, ascending).
+std::vector<uint32_t> continuedLines(std::string_view text) {
+  std::vector<uint32_t> lines;
+  uint32_t line = 1;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view l = text.substr(start, end - start);
+    while (!l.empty() && blank(l.back())) l.remove_suffix(1);
+    if (l.size() >= kContinuedMark.size() &&
+        l.substr(l.size() - kContinuedMark.size()) == kContinuedMark)
+      lines.push_back(line);
+    ++line;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A display that shows nothing: the engine alone is wanted.
+class NoDisplay final : public unit1::DISPLAY {
+ public:
+  void writeCell(int, int, std::string_view) override {}
+  void writeRow(int, const unit1::SHEETLINE&) override {}
+  void clearSheet() override {}
+  void showMessage(std::string_view) override {}
+  void showError(std::string_view) override {}
+  void endProgram() override {}
+};
+
+}  // namespace
+
+void appendOptionTokens(std::string& out, const Settings& from, const Settings& to) {
+  if (types::ISPLAN(to.PROGRESSION) && to.PROGRESSION != from.PROGRESSION)
+    appendToken(out, "prog", to.PROGRESSION);
+  int32_t numstep = from.NUMSTEP, valstep = from.VALSTEP;
+  std::string value = from.VALUETEXT;
+  if (to.NUMSTEP != numstep) {
+    appendToken(out, "numstep", to.NUMSTEP);
+    numstep = to.NUMSTEP;
+    value = unit1::VALUEPRODUCT(numstep, valstep);
+  }
+  if (to.VALSTEP != valstep) {
+    appendToken(out, "valstep", to.VALSTEP);
+    valstep = to.VALSTEP;
+    value = unit1::VALUEPRODUCT(numstep, valstep);
+  }
+  if (value != to.VALUETEXT) {
+    out += "value:";
+    appendValueText(out, to.VALUETEXT);
+    out += ' ';
+  }
+  if (to.WINLIMIT != from.WINLIMIT) appendToken(out, "win", to.WINLIMIT);
+  if (to.LOSELIMIT != from.LOSELIMIT) appendToken(out, "lose", to.LOSELIMIT);
+}
+
+// -------------------------------------------------------------------- Session
+
+Session::Session() { intern(options_); }
+
+uint32_t Session::intern(const Settings& s) {
+  // Options change seldom: the one in force is nearly always the last one.
+  for (size_t i = table_.size(); i-- > 0;)
+    if (sameSettings(table_[i], s)) return static_cast<uint32_t>(i);
+  table_.push_back(s);
+  valid_.push_back(unit1::TOINTEGER(s.VALUETEXT).has_value());
+  return static_cast<uint32_t>(table_.size() - 1);
+}
+
+bool Session::shown(const Entry& e) const { return e.kind == EntryKind::kSpin && valid_[e.settings]; }
+
+std::vector<int32_t> Session::shownNumbers() const {
+  std::vector<int32_t> v;
+  v.reserve(entries_.size());
+  for (const Entry& e : entries_)
+    if (shown(e)) v.push_back(e.number);
+  return v;
+}
+
+size_t Session::shownCount() const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [this](const Entry& e) { return shown(e); }));
+}
+
+void Session::setOptions(const Settings& s) {
+  // A moment with no progression selected (between two radio buttons) keeps
+  // the one before.
+  const int32_t plan = options_.PROGRESSION;
+  options_ = s;
+  if (!types::ISPLAN(options_.PROGRESSION)) options_.PROGRESSION = plan;
+}
+
+void Session::beginStep() {
+  inStep_ = true;
+  stepBegin_ = entries_.size();
+}
+
+void Session::addSpin(int32_t number) {
+  entries_.push_back(
+      {EntryKind::kSpin, entries_.size() == stepBegin_, static_cast<int8_t>(number), intern(options_)});
+}
+
+void Session::addReset(EntryKind kind) {
+  entries_.push_back({kind, entries_.size() == stepBegin_, 0, 0});
+}
+
+void Session::endStep() {
+  inStep_ = false;
+  if (entries_.size() == stepBegin_) return;
+  Edit e;
+  e.pos = stepBegin_;
+  e.inserted.assign(entries_.begin() + static_cast<ptrdiff_t>(stepBegin_), entries_.end());
+  undo_.push_back(std::move(e));
+  redo_.clear();
+}
+
+void Session::apply(const Edit& e, bool forward) {
+  const std::vector<Entry>& out = forward ? e.removed : e.inserted;
+  const std::vector<Entry>& in = forward ? e.inserted : e.removed;
+  const auto at = entries_.begin() + static_cast<ptrdiff_t>(e.pos);
+  entries_.erase(at, at + static_cast<ptrdiff_t>(out.size()));
+  entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(e.pos), in.begin(), in.end());
+}
+
+void Session::record(Edit e) {
+  apply(e, true);
+  undo_.push_back(std::move(e));
+  redo_.clear();
+}
+
+bool Session::undo() {
+  if (inStep_) return false;
+  if (!undo_.empty()) {
+    Edit e = std::move(undo_.back());
+    undo_.pop_back();
+    apply(e, false);
+    redo_.push_back(std::move(e));
+    return true;
+  }
+  // A session read from a file has no undo records: its last action is
+  // taken back all the same.
+  if (entries_.empty()) return false;
+  size_t p = entries_.size() - 1;
+  while (p > 0 && !entries_[p].stepStart) --p;
+  Edit e;
+  e.pos = p;
+  e.inserted.assign(entries_.begin() + static_cast<ptrdiff_t>(p), entries_.end());
+  apply(e, false);
+  redo_.push_back(std::move(e));
+  return true;
+}
+
+bool Session::redo() {
+  if (inStep_ || redo_.empty()) return false;
+  Edit e = std::move(redo_.back());
+  redo_.pop_back();
+  apply(e, true);
+  undo_.push_back(std::move(e));
+  return true;
+}
+
+size_t Session::entryOfLine(size_t line) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (shown(entries_[i]) && line-- == 0) return i;
+  return entries_.size();
+}
+
+int32_t Session::rowsOnSheetOf(size_t at) const {
+  size_t from = at, to = at;
+  while (from > 0 && entries_[from - 1].kind != EntryKind::kResetCarnet) --from;
+  while (to < entries_.size() && entries_[to].kind != EntryKind::kResetCarnet) ++to;
+  int32_t rows = 0;
+  for (size_t i = from; i < to; ++i) rows += shown(entries_[i]) ? 1 : 0;
+  return rows;
+}
+
+bool Session::changeNumber(size_t line, int32_t number) {
+  const size_t i = entryOfLine(line);
+  if (inStep_ || i == entries_.size() || entries_[i].number == number) return false;
+  Entry changed = entries_[i];
+  changed.number = static_cast<int8_t>(number);
+  record({i, {entries_[i]}, {changed}});
+  return true;
+}
+
+bool Session::deleteNumber(size_t line) {
+  const size_t i = entryOfLine(line);
+  if (inStep_ || i == entries_.size()) return false;
+  if (entries_[i].stepStart && i + 1 < entries_.size() && !entries_[i + 1].stepStart) {
+    // The first number of a draw: the rest of the draw stays one action.
+    Entry next = entries_[i + 1];
+    next.stepStart = true;
+    record({i, {entries_[i], entries_[i + 1]}, {next}});
+  } else {
+    record({i, {entries_[i]}, {}});
+  }
+  return true;
+}
+
+bool Session::insertNumber(size_t line, int32_t number, std::string& error) {
+  const size_t i = entryOfLine(line);
+  if (inStep_ || i == entries_.size()) return false;
+  if (rowsOnSheetOf(i) >= kSheetCapacity) {
+    error = "The record sheet of that number is full (" + std::to_string(kSheetCapacity) +
+            " numbers): no number can be inserted into it.";
+    return false;
+  }
+  // The missing number was played under the options of the one it comes
+  // before.
+  const Entry ins{EntryKind::kSpin, true, static_cast<int8_t>(number), entries_[i].settings};
+  if (entries_[i].stepStart) {
+    record({i, {}, {ins}});
+  } else {  // inside a draw: the draw's rest becomes an action of its own
+    Entry rest = entries_[i];
+    rest.stepStart = true;
+    record({i, {entries_[i]}, {ins, rest}});
+  }
+  return true;
+}
+
+// ------------------------------------------------------------- written form
+
+void Session::appendLine(std::string& out, size_t from, size_t to, Settings& cur) const {
+  for (size_t i = from; i < to; ++i) {
+    const Entry& e = entries_[i];
+    switch (e.kind) {
+      case EntryKind::kSpin: {
+        const Settings& s = table_[e.settings];
+        appendOptionTokens(out, cur, s);
+        cur = s;
+        out += std::to_string(e.number);
+        out += ' ';
+        break;
+      }
+      case EntryKind::kResetCn:
+        out += "reset-cn ";
+        break;
+      case EntryKind::kResetCarnet:
+        out += "reset-carnet ";
+        break;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+}
+
+std::string Session::serialize() const {
+  std::string out(kHeader);
+  out.reserve(entries_.size() * 3 + 64);
+  Settings cur;
+  for (size_t i = 0; i < entries_.size();) {
+    size_t j = i + 1;
+    while (j < entries_.size() && !entries_[j].stepStart) ++j;
+    appendLine(out, i, j, cur);
+    out += '\n';
+    i = j;
+  }
+  std::string trailing;
+  appendOptionTokens(trailing, cur, options_);
+  if (!trailing.empty()) {
+    trailing.back() = '\n';
+    out += trailing;
+  }
+  return out;
+}
+
+std::string Session::unjournalled() {
+  std::string out;
+  journalled_ = std::min(journalled_, entries_.size());
+  for (size_t i = journalled_; i < entries_.size();) {
+    size_t j = i + 1;
+    while (j < entries_.size() && !entries_[j].stepStart) ++j;
+    appendLine(out, i, j, journalledOptions_);
+    if (!entries_[i].stepStart) {
+      out += ' ';
+      out += kContinuedMark;
+    }
+    out += '\n';
+    i = j;
+  }
+  journalled_ = entries_.size();
+  std::string options;
+  appendOptionTokens(options, journalledOptions_, options_);
+  if (!options.empty()) {
+    options.back() = '\n';
+    out += options;
+    journalledOptions_ = options_;
+  }
+  return out;
+}
+
+void Session::markJournalled() {
+  journalled_ = entries_.size();
+  journalledOptions_ = options_;
+}
+
+bool Session::load(std::string_view text, Source source, std::string& error) {
+  if (source == Source::kJournal) {
+    const size_t end = text.rfind('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  }
+  replay::Script script;
+  if (!replay::parseScript(text, script, error)) return false;
+  const std::vector<uint32_t> continued = continuedLines(text);
+
+  Session s;
+  Settings& opt = s.options_;
+  bool valid = true;  // opt's "Value" is a whole number
+  int32_t rows = 0;   // on the current record sheet
+  uint32_t stepLine = 0;
+  bool start = true;
+  std::mt19937_64 rng;
+  // Adds one spin; false once the record sheet is full, which ends the run.
+  auto spin = [&](int32_t number) {
+    if (rows >= kSheetCapacity) return false;
+    s.entries_.push_back({EntryKind::kSpin, start, static_cast<int8_t>(number), s.intern(opt)});
+    start = false;
+    rows += valid ? 1 : 0;
+    return true;
+  };
+  bool ended = false;
+  for (const replay::Action& a : script.actions) {
+    const bool option = replay::applyOption(a, script, opt);
+    if (option) {
+      valid = unit1::TOINTEGER(opt.VALUETEXT).has_value();
+      continue;
+    }
+    if (a.line != stepLine) {
+      stepLine = a.line;
+      start = s.entries_.empty() ||
+              !std::binary_search(continued.begin(), continued.end(), a.line);
+    }
+    switch (a.what) {
+      case replay::Kind::kNumber:
+        ended = !spin(a.arg);
+        break;
+      case replay::Kind::kRnd:
+        rng.seed(unit1::TICKCOUNT());
+        for (int32_t i = 0; i < a.arg && !ended; ++i) {
+          ended = !spin(unit1::DRAWNUMBER(rng));
+          if (!valid) break;  // the first draw was abandoned: the draw stops
+        }
+        break;
+      case replay::Kind::kResetCn:
+        s.entries_.push_back({EntryKind::kResetCn, start, 0, 0});
+        start = false;
+        break;
+      case replay::Kind::kResetCarnet:
+        s.entries_.push_back({EntryKind::kResetCarnet, start, 0, 0});
+        start = false;
+        rows = 0;
+        break;
+      default:
+        break;
+    }
+    if (ended) break;
+  }
+  *this = std::move(s);
+  return true;
+}
+
+void Session::play(unit1::SPINPIPE& pipe) const {
+  for (const Entry& e : entries_) {
+    switch (e.kind) {
+      case EntryKind::kSpin:
+        pipe.SETTEXT(e.number, table_[e.settings]);
+        break;
+      case EntryKind::kResetCn:
+        pipe.RESETCN();
+        break;
+      case EntryKind::kResetCarnet:
+        pipe.RESETCARNET();
+        break;
+    }
+  }
+}
+
+// -------------------------------------------------------------------- Rebuilt
+
+void Rebuilt::appendNumber(int32_t num) { numbers.push_back(static_cast<int8_t>(num)); }
+
+void Rebuilt::appendOutcome(int memo, std::string_view line) {
+  if (memo < 3 || memo > 5) return;
+  std::vector<std::string>& texts = outcomeTexts[static_cast<size_t>(memo - 3)];
+  size_t i = 0;
+  while (i < texts.size() && texts[i] != line) ++i;
+  if (i == texts.size()) texts.emplace_back(line);
+  outcomes[static_cast<size_t>(memo - 3)].push_back(static_cast<uint8_t>(i));
+}
+
+void Rebuilt::setCountLabel(int label, std::string_view text) {
+  if (label >= 11 && label <= 13) labels[static_cast<size_t>(label - 11)].assign(text);
+}
+
+void Rebuilt::setStakeBox(int box, std::string_view text, bool yellow) {
+  if (box < 7 || box > 12) return;
+  Box& b = boxes[static_cast<size_t>(box - 7)];
+  b.text.assign(text);
+  b.yellow = yellow;
+}
+
+void Rebuilt::writeRow(int row, const unit1::SHEETLINE& line) {
+  if (row < 1) return;
+  if (rows.size() < static_cast<size_t>(row)) rows.resize(static_cast<size_t>(row));
+  rows[static_cast<size_t>(row - 1)] = line;
+}
+
+void restoreEngine(const Session& s) {
+  xmodul::SETENGINECL();
+  NoDisplay none;
+  unit1::SPINPIPE pipe(none);
+  s.play(pipe);
+}
+
+}  // namespace session

@@ -1,0 +1,183 @@
+#pragma once
+// A player's session: every action that changed the engine, in order, with
+// the options in force at each spin. Its written form is a quibelo-replay
+// script, one player action a line, so that the replay tool prints for a
+// session file exactly the record sheet the window showed; reading one back
+// goes through the replay tool's own parser.
+//
+// The session knows no toolkit and no file system. It keeps the player's
+// actions, undoes and redoes them, corrects an earlier number, writes itself
+// out and reads itself back, and plays itself through a spin pipeline; the
+// window shows the result and the journal keeps it on disk.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline.h"
+
+namespace session {
+
+using Settings = unit1::SPINSETTINGS;
+
+enum class EntryKind : uint8_t { kSpin, kResetCn, kResetCarnet };
+
+// One thing the engine was told: a number, "reset cn" or "reset Carnet".
+struct Entry {
+  EntryKind kind = EntryKind::kSpin;
+  bool stepStart = true;   // first entry of a player action (a draw has several)
+  int8_t number = 0;       // a spin's number, 0..36
+  uint32_t settings = 0;   // a spin's options: an index into the session's table
+};
+
+// The comment that ends a line continuing the player action of the line
+// before it: a draw is one line, unless a message box interrupted it while
+// the journal was being written.
+inline constexpr std::string_view kContinuedMark = "# +draw";
+
+// The comment a journal ends with when its session ended normally.
+inline constexpr std::string_view kEndMark = "# session closed";
+
+// The first line of every session written.
+inline constexpr std::string_view kHeader = "# QUIBELO session\n";
+
+// Appends the script tokens that take the options from `from` to `to`, each
+// followed by a blank, in the order the replay tool applies them: a new
+// "Num.Step" or "Val.Step" rewrites "Value", so "Value" comes after them and
+// only when the text they leave differs from the wanted one.
+void appendOptionTokens(std::string& out, const Settings& from, const Settings& to);
+
+// What the rows of a record sheet hold at most.
+inline constexpr int32_t kSheetCapacity = unit1::XTLIM;
+
+class Session {
+ public:
+  Session();
+
+  // --- what is in it
+  const std::vector<Entry>& entries() const { return entries_; }
+  const Settings& settingsOf(const Entry& e) const { return table_[e.settings]; }
+  // Whether a spin went through: a spin whose "Value" is no whole number is
+  // abandoned by the pipeline and shows nothing, but it stays in the
+  // session, as it set the engine's options all the same.
+  bool shown(const Entry& e) const;
+  // The numbers of the number list, oldest first.
+  std::vector<int32_t> shownNumbers() const;
+  size_t shownCount() const;
+  bool empty() const { return entries_.empty(); }
+
+  // The options on the page now; the next spin takes them.
+  const Settings& options() const { return options_; }
+  void setOptions(const Settings& s);
+
+  // --- recording, as the player acts: a step is one player action
+  void beginStep();
+  void addSpin(int32_t number);  // with options()
+  void addReset(EntryKind kind);
+  // Closes the step: it becomes one undo step (an empty step is none).
+  void endStep();
+
+  // --- undo, redo, corrections. Each returns false when it did nothing.
+  bool canUndo() const { return !undo_.empty() || !entries_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+  bool undo();
+  bool redo();
+  // Line `line` (0-based) of the number list: changed to `number`, deleted,
+  // or a number inserted before it. Everything after it follows from the
+  // changed session. An insertion into a full record sheet is refused with
+  // `error` set.
+  bool changeNumber(size_t line, int32_t number);
+  bool deleteNumber(size_t line);
+  bool insertNumber(size_t line, int32_t number, std::string& error);
+
+  // --- written form
+  // The whole session: a header comment, one line per player action with
+  // the options that changed since the spin before written in front of the
+  // spin they apply to, and a last line with the options changed since the
+  // last spin, if any.
+  std::string serialize() const;
+  // What the journal has not been given yet, as whole lines: the entries
+  // since the last call (a step interrupted by a message box continues on a
+  // line marked kContinuedMark) or the options changed since then.
+  std::string unjournalled();
+  // The journal now holds the whole session (it was just rewritten).
+  void markJournalled();
+
+  // Reads a session. A journal's last line without its line end was cut
+  // short by a crash and is left out; a file's last line counts as it is.
+  // On a bad token returns false with `error` as the replay tool words it
+  // ("line L: ...") and leaves the session as it was. Draws (rnd:C) are made
+  // here, as the window makes them; what the pipeline would not do (spins
+  // past a full record sheet) is left out.
+  enum class Source { kFile, kJournal };
+  bool load(std::string_view text, Source source, std::string& error);
+
+  // Plays the whole session through `pipe`, which the caller has put back to
+  // its start (engine cleared, pipeline counters at zero); message boxes go
+  // to the pipeline's display like any others.
+  void play(unit1::SPINPIPE& pipe) const;
+
+ private:
+  struct Edit {
+    size_t pos = 0;
+    std::vector<Entry> removed, inserted;
+  };
+  uint32_t intern(const Settings& s);
+  void apply(const Edit& e, bool forward);
+  void record(Edit e);  // applies a new edit and makes it the last undo step
+  // The entry of number-list line `line`, or entries_.size().
+  size_t entryOfLine(size_t line) const;
+  // Number-list lines on the record sheet that holds entry `at`.
+  int32_t rowsOnSheetOf(size_t at) const;
+  void appendLine(std::string& out, size_t from, size_t to, Settings& cur) const;
+
+  std::vector<Entry> entries_;
+  std::vector<Settings> table_;
+  std::vector<uint8_t> valid_;  // per table entry: its "Value" is a whole number
+  Settings options_;
+  std::vector<Edit> undo_, redo_;
+  size_t stepBegin_ = 0;
+  bool inStep_ = false;
+  // The journal's view: entries written so far and the options as it last had them.
+  size_t journalled_ = 0;
+  Settings journalledOptions_;
+};
+
+// A display that keeps, without a toolkit, what a replay of a session leaves
+// on show: the window then takes it over in one piece. Message boxes are
+// dropped: a rebuild shows none for past spins.
+class Rebuilt final : public unit1::DISPLAY, public unit1::CONTROLS {
+ public:
+  struct Box {
+    std::string text = "0";
+    bool yellow = false;
+  };
+  std::vector<int8_t> numbers;                           // Memo1
+  // Memo3..Memo5: each line as an index into the memo's distinct texts
+  // (there are two), so a long session makes no text per line.
+  std::array<std::vector<uint8_t>, 3> outcomes;
+  std::array<std::vector<std::string>, 3> outcomeTexts;
+  std::array<std::string, 3> labels{"0", "0", "0"};      // Label11..Label13
+  std::array<Box, 6> boxes;                              // Edit7..Edit12
+  std::vector<unit1::SHEETLINE> rows;                    // the record sheet's rows
+
+  Rebuilt() { rows.reserve(1024); }
+
+  void appendNumber(int32_t num) override;
+  void appendOutcome(int memo, std::string_view line) override;
+  void setCountLabel(int label, std::string_view text) override;
+  void setStakeBox(int box, std::string_view text, bool yellow) override;
+  void writeCell(int, int, std::string_view) override {}
+  void writeRow(int row, const unit1::SHEETLINE& line) override;
+  void clearSheet() override { rows.clear(); }
+  void showMessage(std::string_view) override {}
+  void showError(std::string_view) override {}
+  void endProgram() override {}
+};
+
+// Puts the engine in the state the session leaves it in, without any
+// display: after something else (the replay tool's runner) used the engine.
+void restoreEngine(const Session& s);
+
+}  // namespace session

@@ -1,0 +1,467 @@
+// The session without a window: its written form against quibelo-replay,
+// undo and corrections against a fresh replay of the corrected actions, the
+// journal's increments and its file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "journal.h"
+#include "recording_display.h"
+#include "replay.h"
+#include "session.h"
+#include "types.h"
+#include "xmodul.h"
+
+namespace {
+
+using session::EntryKind;
+using session::Session;
+using session::Settings;
+
+// One player action as a test writes it down: a number under some options,
+// or a reset.
+struct Act {
+  EntryKind kind = EntryKind::kSpin;
+  int32_t number = 0;
+  Settings options;
+};
+
+// A session recorded action by action, as the window records it.
+Session record(const std::vector<Act>& acts) {
+  Session s;
+  for (const Act& a : acts) {
+    s.setOptions(a.options);
+    s.beginStep();
+    if (a.kind == EntryKind::kSpin)
+      s.addSpin(a.number);
+    else
+      s.addReset(a.kind);
+    s.endStep();
+  }
+  return s;
+}
+
+// Everything a replay of the session leaves on show, from a cleared engine.
+struct Shown {
+  testsupport::RECORDINGDISPLAY d;
+  std::string csv;
+};
+
+void play(const Session& s, Shown& out) {
+  xmodul::SETENGINECL();
+  unit1::SPINPIPE pipe(out.d, &out.d);
+  pipe.FORMCREATE();
+  s.play(pipe);
+}
+
+void expectSameShown(const Session& a, const Session& b) {
+  Shown x, y;
+  play(a, x);
+  play(b, y);
+  EXPECT_EQ(x.d.numbers, y.d.numbers);
+  EXPECT_EQ(x.d.memos, y.d.memos);
+  EXPECT_EQ(x.d.labels, y.d.labels);
+  EXPECT_EQ(x.d.grid, y.d.grid);
+  for (int b = 7; b <= 12; ++b) {
+    EXPECT_EQ(x.d.box(b).text, y.d.box(b).text) << "box " << b;
+    EXPECT_EQ(x.d.box(b).yellow, y.d.box(b).yellow) << "box " << b;
+  }
+  EXPECT_EQ(a.serialize(), b.serialize());
+}
+
+// The CSV of the current record sheet as the pipeline showed it.
+std::string sheetCsv(const testsupport::RECORDINGDISPLAY& d, size_t firstRow) {
+  std::string csv(replay::kCsvHeader);
+  csv += '\n';
+  for (size_t r = firstRow; r < d.rowsWritten.size(); ++r) {
+    for (int c = 0; c < unit1::SHEETCOLS; ++c) {
+      if (c) csv += ',';
+      csv += d.rowsWritten[r][c].view();
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+// A long mixed session under the given plan: zeros, plan switches, option
+// changes, both resets; seeded so that a failure can be replayed.
+std::vector<Act> mixedActs(int32_t plan, uint64_t seed, int count) {
+  std::mt19937_64 rng(seed);
+  std::vector<Act> acts;
+  Settings o;
+  o.PROGRESSION = plan;
+  for (int i = 0; i < count; ++i) {
+    const uint64_t r = rng() % 100;
+    Act a;
+    if (r < 2) {
+      a.kind = EntryKind::kResetCarnet;
+    } else if (r < 4) {
+      a.kind = EntryKind::kResetCn;
+    } else {
+      a.number = static_cast<int32_t>(rng() % 37);
+      if (r < 10) a.number = 0;
+      if (r == 10) o.PROGRESSION = static_cast<int32_t>(rng() % 4) + 1;  // a plan switch
+      if (r == 11) {
+        o.NUMSTEP = static_cast<int32_t>(rng() % 5) + 2;
+        o.VALUETEXT = unit1::VALUEPRODUCT(o.NUMSTEP, o.VALSTEP);
+      }
+      if (r == 12) o.VALUETEXT = std::to_string(rng() % 20 + 1);
+      if (r == 13) o.LOSELIMIT = static_cast<int32_t>(rng() % 10);
+    }
+    a.options = o;
+    acts.push_back(a);
+  }
+  // Back to the plan under test for the last part.
+  for (Act& a : acts) {
+    if (&a - acts.data() > count * 3 / 4) a.options.PROGRESSION = plan;
+  }
+  return acts;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { xmodul::SETENGINECL(); }
+};
+
+// ---------------------------------------------------------------- written form
+
+TEST_F(SessionTest, WrittenFormIsTheReplayScriptOfWhatWasShown) {
+  for (int32_t plan = types::HOLLANDESE; plan <= types::AMERICANA; ++plan) {
+    SCOPED_TRACE(plan);
+    const Session s = record(mixedActs(plan, 11 + plan, 600));
+    Shown shown;
+    play(s, shown);
+    // quibelo-replay prints every row in the order written, the rows of
+    // each new sheet from r = 1 again, and a line per message box.
+    const std::string script = s.serialize();
+    std::string out, err;
+    ASSERT_EQ(replay::runReplay(script, replay::Options{}, out, err), replay::kExitOk) << err;
+    EXPECT_EQ(out, sheetCsv(shown.d, 0));
+    EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')),
+              shown.d.messages.size() + shown.d.errors.size());
+
+    // Read back, it is the same session.
+    Session back;
+    std::string error;
+    ASSERT_TRUE(back.load(script, Session::Source::kFile, error)) << error;
+    EXPECT_EQ(back.serialize(), script);
+    expectSameShown(s, back);
+  }
+}
+
+TEST_F(SessionTest, OptionsAreWrittenOnlyWhereTheyChangeAndDrawsStayOneLine) {
+  Session s;
+  Settings o;
+  s.beginStep();
+  s.addSpin(5);
+  s.addSpin(17);  // a draw of two
+  s.endStep();
+  o.PROGRESSION = types::AMERICANA;
+  o.NUMSTEP = 5;
+  o.VALUETEXT = "5";  // what the page shows after Num.Step: no value token needed
+  s.setOptions(o);
+  s.beginStep();
+  s.addSpin(0);
+  s.endStep();
+  s.beginStep();
+  s.addReset(EntryKind::kResetCarnet);
+  s.endStep();
+  o.VALUETEXT = "1 2#";  // typed by hand: not a number, written so that it stays none
+  o.WINLIMIT = 3;
+  s.setOptions(o);
+  s.beginStep();
+  s.addSpin(9);
+  s.endStep();
+  o.LOSELIMIT = 7;
+  s.setOptions(o);
+  EXPECT_EQ(s.serialize(),
+            "# QUIBELO session\n"
+            "5 17\n"
+            "prog:4 numstep:5 0\n"
+            "reset-carnet\n"
+            "value:1_2_ win:3 9\n"
+            "lose:7\n");
+  EXPECT_EQ(s.shownNumbers(), (std::vector<int32_t>{5, 17, 0}));
+  // Undo takes back the whole draw as one action.
+  Session back;
+  std::string error;
+  ASSERT_TRUE(back.load(s.serialize(), Session::Source::kFile, error));
+  ASSERT_TRUE(back.undo() && back.undo() && back.undo());
+  EXPECT_EQ(back.shownNumbers(), (std::vector<int32_t>{5, 17}));
+  ASSERT_TRUE(back.undo());
+  EXPECT_TRUE(back.shownNumbers().empty());
+  EXPECT_FALSE(back.undo());
+  EXPECT_EQ(back.options().LOSELIMIT, 7);
+}
+
+TEST_F(SessionTest, BadScriptsAreRefusedNamingLineAndTokenAndChangeNothing) {
+  Session s = record({{EntryKind::kSpin, 4, {}}});
+  const std::string before = s.serialize();
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"1 2\n3 37\n", "line 2: \"37\": a number must be 0..36 in decimal digits"},
+      {"# c\nprog:9", "line 2: \"prog:9\": the progression must be 1..4"},
+      {"\x01\x02\xff", "line 1: unknown token \"\\x01\\x02\\xff\""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(s.load(c.text, Session::Source::kFile, error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(s.serialize(), before);
+  }
+}
+
+TEST_F(SessionTest, ReadingLeavesOutWhatThePipelineWouldNotDo) {
+  // Past a full sheet the run ends, as in the window and the replay tool.
+  std::string text;
+  for (int i = 0; i < session::kSheetCapacity + 5; ++i) text += "7\n";
+  text += "prog:2\n";
+  Session s;
+  std::string error;
+  ASSERT_TRUE(s.load(text, Session::Source::kFile, error)) << error;
+  EXPECT_EQ(s.shownCount(), size_t(session::kSheetCapacity));
+  EXPECT_EQ(s.options().PROGRESSION, 1);
+  // A draw is made when read, number by number, and stops at an abandoned spin.
+  ASSERT_TRUE(s.load("rnd:30\nvalue:x rnd:10\n", Session::Source::kFile, error));
+  EXPECT_EQ(s.shownCount(), 30u);
+  EXPECT_EQ(s.entries().size(), 31u);
+  EXPECT_FALSE(s.shown(s.entries().back()));
+}
+
+// ------------------------------------------------------- undo and corrections
+
+TEST_F(SessionTest, UndoAndCorrectionsEqualAFreshReplayUnderEachPlan) {
+  for (int32_t plan = types::HOLLANDESE; plan <= types::AMERICANA; ++plan) {
+    SCOPED_TRACE(plan);
+    const std::vector<Act> original = mixedActs(plan, 100 + plan, 400);
+    std::vector<Act> acts = original;
+    Session s = record(acts);
+    // The spin index of number-list line n in `acts`.
+    auto actOfLine = [&](size_t line) {
+      for (size_t i = 0; i < acts.size(); ++i)
+        if (acts[i].kind == EntryKind::kSpin && line-- == 0) return i;
+      return acts.size();
+    };
+    std::mt19937_64 rng(plan);
+    std::vector<std::string> states{s.serialize()};
+    for (int round = 0; round < 12; ++round) {
+      const size_t shown = s.shownCount();
+      const size_t line = rng() % shown;
+      const int32_t number = static_cast<int32_t>(rng() % 37);
+      const size_t at = actOfLine(line);
+      switch (round % 3) {
+        case 0:
+          if (acts[at].number == number) continue;
+          ASSERT_TRUE(s.changeNumber(line, number));
+          acts[at].number = number;
+          break;
+        case 1:
+          ASSERT_TRUE(s.deleteNumber(line));
+          acts.erase(acts.begin() + static_cast<ptrdiff_t>(at));
+          break;
+        case 2: {
+          std::string error;
+          ASSERT_TRUE(s.insertNumber(line, number, error)) << error;
+          Act a = acts[at];
+          a.number = number;
+          acts.insert(acts.begin() + static_cast<ptrdiff_t>(at), a);
+          break;
+        }
+      }
+      expectSameShown(s, record(acts));
+      states.push_back(s.serialize());
+    }
+    // Every undo goes back exactly one correction; redo forward again.
+    for (size_t i = states.size() - 1; i > 0; --i) {
+      ASSERT_TRUE(s.undo());
+      EXPECT_EQ(s.serialize(), states[i - 1]);
+    }
+    for (size_t i = 1; i < states.size(); ++i) {
+      ASSERT_TRUE(s.redo());
+      EXPECT_EQ(s.serialize(), states[i]);
+    }
+    EXPECT_FALSE(s.redo());
+    // Past the corrections, undo takes back the actions themselves, one at a
+    // time: the same as the shorter session.
+    for (size_t i = 1; i < states.size() + 40; ++i) ASSERT_TRUE(s.undo());
+    // The options on the page are no action: undo leaves them as they are.
+    acts.assign(original.begin(), original.end() - 40);
+    Session shorter = record(acts);
+    EXPECT_EQ(s.options().LOSELIMIT, original.back().options.LOSELIMIT);
+    shorter.setOptions(s.options());
+    expectSameShown(s, shorter);
+  }
+}
+
+TEST_F(SessionTest, CorrectionsInsideADrawKeepTheRestOfTheDrawOneAction) {
+  Session s;
+  s.beginStep();
+  for (int n : {1, 2, 3, 4}) s.addSpin(n);
+  s.endStep();
+  ASSERT_TRUE(s.deleteNumber(0));  // the first of the draw
+  std::string error;
+  ASSERT_TRUE(s.insertNumber(1, 30, error));  // before the 3
+  EXPECT_EQ(s.serialize(), "# QUIBELO session\n2\n30\n3 4\n");
+  EXPECT_FALSE(s.changeNumber(7, 1));  // no such line
+  EXPECT_FALSE(s.changeNumber(0, 2));  // the same number: nothing to do
+}
+
+TEST_F(SessionTest, InsertionIntoAFullSheetIsRefused) {
+  Session s;
+  for (int i = 0; i < session::kSheetCapacity; ++i) {
+    s.beginStep();
+    s.addSpin(i % 37);
+    s.endStep();
+  }
+  const std::string before = s.serialize();
+  std::string error;
+  EXPECT_FALSE(s.insertNumber(5, 1, error));
+  EXPECT_EQ(error,
+            "The record sheet of that number is full (9990 numbers): no number can be inserted "
+            "into it.");
+  EXPECT_EQ(s.serialize(), before);
+  // On a new sheet after "reset Carnet" there is room again.
+  s.beginStep();
+  s.addReset(EntryKind::kResetCarnet);
+  s.endStep();
+  s.beginStep();
+  s.addSpin(3);
+  s.endStep();
+  EXPECT_TRUE(s.insertNumber(session::kSheetCapacity, 1, error));
+  EXPECT_TRUE(s.changeNumber(5, 36));
+  EXPECT_TRUE(s.deleteNumber(5));
+}
+
+// -------------------------------------------------------------------- journal
+
+TEST_F(SessionTest, JournalIncrementsReadBackToTheSession) {
+  const std::vector<Act> acts = mixedActs(types::MARTINGALA, 7, 300);
+  Session s;
+  std::string journal(session::kHeader);
+  for (size_t i = 0; i < acts.size(); ++i) {
+    s.setOptions(acts[i].options);
+    journal += s.unjournalled();  // an option change is journaled as it happens
+    s.beginStep();
+    if (acts[i].kind == EntryKind::kSpin) {
+      s.addSpin(acts[i].number);
+      if (i % 7 == 0) {  // a draw of three, interrupted by a message box
+        journal += s.unjournalled();
+        s.addSpin((acts[i].number + 1) % 37);
+        s.addSpin((acts[i].number + 2) % 37);
+      }
+    } else {
+      s.addReset(acts[i].kind);
+    }
+    s.endStep();
+    journal += s.unjournalled();
+  }
+  EXPECT_NE(journal.find(session::kContinuedMark), std::string::npos);
+  Session back;
+  std::string error;
+  ASSERT_TRUE(back.load(journal, Session::Source::kJournal, error)) << error;
+  EXPECT_EQ(back.serialize(), s.serialize());
+  expectSameShown(s, back);
+
+  // Cut in the middle of its last line, it reads as its complete lines.
+  Session cut;
+  const size_t lastLine = journal.rfind('\n', journal.size() - 2) + 1;
+  ASSERT_TRUE(cut.load(std::string_view(journal).substr(0, lastLine + 1),
+                       Session::Source::kJournal, error))
+      << error;
+  Session complete;
+  ASSERT_TRUE(complete.load(std::string_view(journal).substr(0, lastLine),
+                            Session::Source::kJournal, error));
+  EXPECT_EQ(cut.serialize(), complete.serialize());
+}
+
+class JournalFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/quibelo-journal-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
+
+TEST_F(JournalFileTest, WrittenAppendedFinishedAndRead) {
+  const std::string path = dir + "/state/quibelo/last-session.quibelo";
+  {
+    session::Journal j(path);
+    EXPECT_FALSE(j.isOpen());
+    std::string error;
+    ASSERT_TRUE(j.replace("# QUIBELO session\n1 2\n", error)) << error;
+    ASSERT_TRUE(j.append("3\n", error)) << error;
+    auto found = session::Journal::read(path);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->text, "# QUIBELO session\n1 2\n3\n");
+    EXPECT_FALSE(found->endedNormally);
+    ASSERT_TRUE(j.replace("# QUIBELO session\n1\n", error));
+    ASSERT_TRUE(j.append("4\n", error));
+    j.finish();
+    EXPECT_FALSE(j.isOpen());
+  }
+  auto found = session::Journal::read(path);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->text, "# QUIBELO session\n1\n4\n# session closed\n");
+  EXPECT_TRUE(found->endedNormally);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No temporary file is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir + "/state/quibelo"))
+    ++files;
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(JournalFileTest, PathFollowsXdgStateHome) {
+  const char* old = std::getenv("XDG_STATE_HOME");
+  const std::string keep = old ? old : "";
+  setenv("XDG_STATE_HOME", dir.c_str(), 1);
+  EXPECT_EQ(session::journalPath(), dir + "/quibelo/last-session.quibelo");
+  setenv("XDG_STATE_HOME", "relative/dir", 1);  // not absolute: ignored
+  const char* home = std::getenv("HOME");
+  EXPECT_EQ(session::journalPath(),
+            std::string(home ? home : ".") + "/.local/state/quibelo/last-session.quibelo");
+  if (old)
+    setenv("XDG_STATE_HOME", keep.c_str(), 1);
+  else
+    unsetenv("XDG_STATE_HOME");
+}
+
+TEST_F(JournalFileTest, FilesThatCannotBeReadOrWrittenSayWhy) {
+  std::string text = "kept", error;
+  EXPECT_FALSE(session::readFile(dir + "/missing.quibelo", text, error));
+  EXPECT_EQ(error, dir + "/missing.quibelo: No such file or directory");
+  EXPECT_FALSE(session::readFile(dir, text, error));
+  EXPECT_EQ(error, dir + ": is a directory, not a session file");
+  EXPECT_EQ(text, "kept");
+  {
+    std::ofstream(dir + "/big") << std::string(100, '1');
+  }
+  EXPECT_FALSE(session::readFile(dir + "/big", text, error, 10));
+  EXPECT_EQ(error, dir + "/big: too large for a session file");
+
+  // Saving over a file replaces it whole, and into a directory that is a
+  // file fails with the reason.
+  const std::string path = dir + "/s.quibelo";
+  ASSERT_TRUE(session::writeFileAtomically(path, "old\n", error)) << error;
+  ASSERT_TRUE(session::writeFileAtomically(path, "new\n", error)) << error;
+  ASSERT_TRUE(session::readFile(path, text, error));
+  EXPECT_EQ(text, "new\n");
+  EXPECT_FALSE(session::writeFileAtomically(path + "/x.quibelo", "x", error));
+  EXPECT_EQ(error, path + ": not a directory");
+}
+
+}  // namespace
