@@ -73,6 +73,18 @@ class DISPLAY {
   virtual void endProgram() = 0;
 };
 
+// A display that shows nothing, for callers that want the engine's state
+// alone: a session replayed into the engine, a simulated session.
+class NULLDISPLAY final : public DISPLAY {
+ public:
+  void writeCell(int, int, std::string_view) override {}
+  void writeRow(int, const SHEETLINE&) override {}
+  void clearSheet() override {}
+  void showMessage(std::string_view) override {}
+  void showError(std::string_view) override {}
+  void endProgram() override {}
+};
+
 // The window's own controls beside the record sheet: the number list, the
 // outcome memos with their count labels and the stake boxes. A display
 // without them (the replay tool's CSV) gives the pipeline none, and the

@@ -56,17 +56,6 @@ std::vector<uint32_t> continuedLines(std::string_view text) {
   return lines;
 }
 
-// A display that shows nothing: the engine alone is wanted.
-class NoDisplay final : public unit1::DISPLAY {
- public:
-  void writeCell(int, int, std::string_view) override {}
-  void writeRow(int, const unit1::SHEETLINE&) override {}
-  void clearSheet() override {}
-  void showMessage(std::string_view) override {}
-  void showError(std::string_view) override {}
-  void endProgram() override {}
-};
-
 }  // namespace
 
 void appendOptionTokens(std::string& out, const Settings& from, const Settings& to) {
@@ -445,7 +434,7 @@ void Rebuilt::writeRow(int row, const unit1::SHEETLINE& line) {
 
 void restoreEngine(const Session& s) {
   xmodul::SETENGINECL();
-  NoDisplay none;
+  unit1::NULLDISPLAY none;  // the engine alone is wanted
   unit1::SPINPIPE pipe(none);
   s.play(pipe);
 }

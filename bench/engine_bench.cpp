@@ -26,7 +26,7 @@ const std::vector<int32_t>& sequence() {
   return numbers;
 }
 
-void BM_EngineSpins(benchmark::State& state) {
+void engineSpins(benchmark::State& state) {
   using namespace xmodul;
   const int32_t plan = static_cast<int32_t>(state.range(0));
   const std::vector<int32_t>& numbers = sequence();
@@ -51,6 +51,6 @@ void BM_EngineSpins(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EngineSpins)->ArgName("plan")->DenseRange(1, 4)->MinTime(1.0);
+BENCHMARK(engineSpins)->ArgName("plan")->DenseRange(1, 4)->MinTime(1.0);
 
 BENCHMARK_MAIN();

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_util.h"
 #include "chart.h"
 #include "ui_unit1.h"
 #include "unit1.h"
@@ -30,36 +31,27 @@
 
 namespace {
 
-using CLOCK = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::ms;
+using bench::settle;
 
-double MS(CLOCK::time_point a, CLOCK::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double MEDIAN(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Everything the event loop owes the window: layout, paint.
-void SETTLE() { QApplication::processEvents(); }
-
-long PEAKKB() {
+long peakKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
 
-template <class MAKE>
-double STARTUP(MAKE make) {
-  const auto a = CLOCK::now();
+template <class Make>
+double startup(Make make) {
+  const auto a = Clock::now();
   auto* w = make();
   w->show();
-  SETTLE();
-  const auto b = CLOCK::now();
+  settle();
+  const auto b = Clock::now();
   delete w;
-  SETTLE();
-  return MS(a, b);
+  settle();
+  return ms(a, b);
 }
 
 }  // namespace
@@ -68,21 +60,21 @@ double STARTUP(MAKE make) {
 // application and its window, shows it and paints it, then leaves at once.
 // The third kind is an empty window with one line of text: the first text
 // drawn pays for the font system, which an empty window never starts.
-enum class KIND { EMPTY, LABEL, FORM };
-int SHOWONLY(int argc, char* argv[], KIND kind) {
+enum class Kind { kEmpty, kLabel, kForm };
+int showOnly(int argc, char* argv[], Kind kind) {
   QApplication app(argc, argv);
-  QMainWindow* w = kind == KIND::FORM ? new TForm1 : new QMainWindow;
-  if (kind != KIND::FORM) w->resize(456, 242);
-  if (kind == KIND::LABEL) w->setCentralWidget(new QLabel(QStringLiteral("QUIBELO")));
+  QMainWindow* w = kind == Kind::kForm ? new TForm1 : new QMainWindow;
+  if (kind != Kind::kForm) w->resize(456, 242);
+  if (kind == Kind::kLabel) w->setCentralWidget(new QLabel(QStringLiteral("QUIBELO")));
   w->show();
-  SETTLE();
+  settle();
   w->grab();  // the first full paint of the window
   std::fflush(stdout);
   _exit(0);
 }
 
-double PROCESSMS(const char* self, const char* mode) {
-  const auto a = CLOCK::now();
+double processMs(const char* self, const char* mode) {
+  const auto a = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     execl(self, self, mode, static_cast<char*>(nullptr));
@@ -90,18 +82,18 @@ double PROCESSMS(const char* self, const char* mode) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  const auto b = CLOCK::now();
+  const auto b = Clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "start-up run %s failed\n", mode);
     std::exit(1);
   }
-  return MS(a, b);
+  return ms(a, b);
 }
 
 int main(int argc, char* argv[]) {
-  if (argc == 2 && std::strcmp(argv[1], "--empty") == 0) return SHOWONLY(argc, argv, KIND::EMPTY);
-  if (argc == 2 && std::strcmp(argv[1], "--label") == 0) return SHOWONLY(argc, argv, KIND::LABEL);
-  if (argc == 2 && std::strcmp(argv[1], "--form") == 0) return SHOWONLY(argc, argv, KIND::FORM);
+  if (argc == 2 && std::strcmp(argv[1], "--empty") == 0) return showOnly(argc, argv, Kind::kEmpty);
+  if (argc == 2 && std::strcmp(argv[1], "--label") == 0) return showOnly(argc, argv, Kind::kLabel);
+  if (argc == 2 && std::strcmp(argv[1], "--form") == 0) return showOnly(argc, argv, Kind::kForm);
 
   // The window journals its session as it does for a player, but into a
   // directory of the benchmark's own (the start-up runs inherit it).
@@ -109,16 +101,16 @@ int main(int argc, char* argv[]) {
   qputenv("XDG_STATE_HOME", state.path().toUtf8());
 
   {
-    constexpr int RUNS = 11;
+    constexpr int kRuns = 11;
     std::vector<double> empty, label, form;
-    PROCESSMS(argv[0], "--empty");  // the libraries into the page cache
-    PROCESSMS(argv[0], "--form");
-    for (int i = 0; i < RUNS; ++i) {
-      empty.push_back(PROCESSMS(argv[0], "--empty"));
-      label.push_back(PROCESSMS(argv[0], "--label"));
-      form.push_back(PROCESSMS(argv[0], "--form"));
+    processMs(argv[0], "--empty");  // the libraries into the page cache
+    processMs(argv[0], "--form");
+    for (int i = 0; i < kRuns; ++i) {
+      empty.push_back(processMs(argv[0], "--empty"));
+      label.push_back(processMs(argv[0], "--label"));
+      form.push_back(processMs(argv[0], "--form"));
     }
-    const double e = MEDIAN(empty), l = MEDIAN(label), f = MEDIAN(form);
+    const double e = median(empty), l = median(label), f = median(form);
     std::printf("program start to shown window (process): QUIBELO %.1f ms, empty QMainWindow %.1f ms, ratio %.2f (goal <= 1.3)\n",
                 f, e, f / e);
     std::printf("  against a QMainWindow showing one label: %.1f ms, ratio %.2f\n", l, f / l);
@@ -128,23 +120,23 @@ int main(int argc, char* argv[]) {
   // Warm-up of both, so that neither pays for the first font or style load.
   // The memory baseline is the program with an empty window shown, before
   // any TForm1 exists.
-  STARTUP([] { return new QMainWindow; });
-  const long emptykb = PEAKKB();
-  STARTUP([] {
+  startup([] { return new QMainWindow; });
+  const long emptykb = peakKb();
+  startup([] {
     xmodul::SETENGINECL();
     return new TForm1;
   });
 
-  constexpr int ROUNDS = 15;
+  constexpr int kRounds = 15;
   std::vector<double> empty, form;
-  for (int i = 0; i < ROUNDS; ++i) {
-    empty.push_back(STARTUP([] { return new QMainWindow; }));
-    form.push_back(STARTUP([] {
+  for (int i = 0; i < kRounds; ++i) {
+    empty.push_back(startup([] { return new QMainWindow; }));
+    form.push_back(startup([] {
       xmodul::SETENGINECL();
       return new TForm1;
     }));
   }
-  const double emptyms = MEDIAN(empty), formms = MEDIAN(form);
+  const double emptyms = median(empty), formms = median(form);
   std::printf("window creation in a running program: TForm1 %.2f ms, empty QMainWindow %.2f ms\n",
               formms, emptyms);
 
@@ -152,7 +144,7 @@ int main(int argc, char* argv[]) {
   TForm1 w;
   w.SETBOXHOOK([](TForm1::BOX, const QString&) {});  // stop advice would wait for a click
   w.show();
-  SETTLE();
+  settle();
   Ui::TForm1& ui = w.UI();
 
   // One "RND" of 100 draws, the Table page on show; the sheet is emptied
@@ -160,53 +152,53 @@ int main(int argc, char* argv[]) {
   ui.SpinEdit1->setValue(100);
   std::vector<double> rnd;
   for (int i = 0; i < 20; ++i) {
-    const auto a = CLOCK::now();
+    const auto a = Clock::now();
     ui.Button2->click();
-    SETTLE();
-    rnd.push_back(MS(a, CLOCK::now()));
+    settle();
+    rnd.push_back(ms(a, Clock::now()));
     ui.Button4->click();
-    SETTLE();
+    settle();
   }
   std::printf("RND of 100 draws with the displays updated: median %.2f ms, worst %.2f ms (goal <= 20 ms)\n",
-              MEDIAN(rnd), *std::max_element(rnd.begin(), rnd.end()));
+              median(rnd), *std::max_element(rnd.begin(), rnd.end()));
 
   // A whole sheet, clicked number by number, the window repainted as it goes.
   const auto fullsheet = [&w] {
     for (int i = 0; i < unit1::XTLIM; ++i) {
       const int num = (i * 7 + i / 37) % 37;
       w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
-      if (i % 100 == 99) SETTLE();
+      if (i % 100 == 99) settle();
     }
-    SETTLE();
+    settle();
   };
   ui.Button4->click();
-  SETTLE();
-  const auto a = CLOCK::now();
+  settle();
+  const auto a = Clock::now();
   fullsheet();
-  const auto b = CLOCK::now();
-  std::printf("9990 spins on the pad: %.0f ms (goal <= 1500 ms), sheet rows %d\n", MS(a, b),
+  const auto b = Clock::now();
+  std::printf("9990 spins on the pad: %.0f ms (goal <= 1500 ms), sheet rows %d\n", ms(a, b),
               w.PIPE().YT);
   ui.PageControl1->setCurrentIndex(1);  // the sheet on show, scrolled to its foot
-  SETTLE();
-  const long fullkb = PEAKKB();
+  settle();
+  const long fullkb = peakKb();
 
-  const auto c = CLOCK::now();
+  const auto c = Clock::now();
   ui.Button4->click();
-  SETTLE();
-  const auto d = CLOCK::now();
-  std::printf("reset Carnet on a full sheet, sheet on show: %.2f ms (goal <= 50 ms)\n", MS(c, d));
+  settle();
+  const auto d = Clock::now();
+  std::printf("reset Carnet on a full sheet, sheet on show: %.2f ms (goal <= 50 ms)\n", ms(c, d));
 
   // The same sheet with the chart on show: the chart takes its points at
   // every pass of the event loop and repaints, as it would under a player.
   ui.PageControl1->setCurrentIndex(3);
-  SETTLE();
-  const auto e = CLOCK::now();
+  settle();
+  const auto e = Clock::now();
   fullsheet();
   w.CHART()->flush();  // the last points, which may wait for the next redraw
   w.CHART()->repaint();
-  const auto f = CLOCK::now();
+  const auto f = Clock::now();
   std::printf("9990 spins on the pad, chart page on show: %.0f ms (goal <= 1500 ms), points %d\n",
-              MS(e, f), static_cast<int>(w.CHART()->bankedPoints().size()));
+              ms(e, f), static_cast<int>(w.CHART()->bankedPoints().size()));
 
   std::printf("peak RSS: empty window %.1f MB, after a full sheet %.1f MB, difference %.1f MB (goal <= 64 MB)\n",
               emptykb / 1024.0, fullkb / 1024.0, (fullkb - emptykb) / 1024.0);

@@ -35,9 +35,9 @@
 
 namespace {
 
-constexpr int64_t MAXSPINS = 25000;  // two and a half sheets: keeps an input well under a second
+constexpr int64_t kMaxSpins = 25000;  // two and a half sheets: keeps an input well under a second
 
-struct READER {
+struct Reader {
   const uint8_t* p;
   size_t n;
   bool more() const { return n > 0; }
@@ -48,68 +48,68 @@ struct READER {
   }
 };
 
-const std::string& TEXT(size_t i) {
-  static const std::string TEXTS[] = {"",           " ",           "+",    "-",
+const std::string& text(size_t i) {
+  static const std::string kTexts[] = {"",           " ",           "+",    "-",
                                       "2147483648", "-2147483649", "0x10", "2147483647",
                                       "-2147483648", "0",          "-1",   "1",
                                       "+5",         "00000000002", "1e3",  std::string(10000, '7')};
-  return TEXTS[i % std::size(TEXTS)];
+  return kTexts[i % std::size(kTexts)];
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  READER in{data, size};
+  Reader in{data, size};
   const uint8_t head = in.next();
   const int plan = head & 0x80 ? (head & 3) + 1 : 0;
-  quibelo_test::PLAYER p(plan, head);
-  while (in.more() && p.OK() && p.SPINS() < MAXSPINS && !p.PIPE().ENDED()) {
+  quibelo_test::Player p(plan, head);
+  while (in.more() && p.ok() && p.spins() < kMaxSpins && !p.pipe().ENDED()) {
     const uint8_t op = in.next();
     if (op < 0x60 || op >= 0xe8) {
-      p.SPIN(op % 37);
+      p.spin(op % 37);
     } else if (op < 0x70) {
-      for (int i = (op & 15) + 1; i > 0 && p.OK(); --i) p.SPIN(0);
+      for (int i = (op & 15) + 1; i > 0 && p.ok(); --i) p.spin(0);
     } else if (op < 0x80) {
       const uint8_t a = in.next();
       const int count = ((op & 15) << 8 | a) + 1;
-      for (int i = 1; i <= count && p.OK(); ++i) p.SPIN(a > 1 && i % a == 0 ? 0 : p.LOSER());
+      for (int i = 1; i <= count && p.ok(); ++i) p.spin(a > 1 && i % a == 0 ? 0 : p.loser());
     } else if (op < 0x88) {
-      for (int i = (op & 7) * 4 + 1; i > 0 && p.OK(); --i) p.SPIN(p.WINNER());
+      for (int i = (op & 7) * 4 + 1; i > 0 && p.ok(); --i) p.spin(p.winner());
     } else if (op < 0x90) {
       int32_t pattern[8];
       const int len = (op & 7) + 1;
       for (int i = 0; i < len; ++i) pattern[i] = in.next() % 37;
       const int hi = in.next(), lo = in.next();
       const int times = (hi << 8 | lo) + 1;
-      for (int t = 0; t < times && p.OK() && p.SPINS() < MAXSPINS; ++t)
-        for (int i = 0; i < len && p.OK(); ++i) p.SPIN(pattern[i]);
+      for (int t = 0; t < times && p.ok() && p.spins() < kMaxSpins; ++t)
+        for (int i = 0; i < len && p.ok(); ++i) p.spin(pattern[i]);
     } else if (op < 0xa0) {
-      for (int i = (op & 15) + 1; i > 0 && p.OK(); --i) p.DRAW1();
+      for (int i = (op & 15) + 1; i > 0 && p.ok(); --i) p.draw1();
     } else if (op < 0xa4) {
-      p.SETPROG((op & 3) + 1);
+      p.setProg((op & 3) + 1);
     } else if (op < 0xa8) {
-      p.SETNUMSTEP(in.next() % 99 + 2);
+      p.setNumStep(in.next() % 99 + 2);
     } else if (op < 0xac) {
-      p.SETVALSTEP(in.next() % 100 + 1);
+      p.setValStep(in.next() % 100 + 1);
     } else if (op < 0xb0) {
-      p.S.VALUETEXT = std::to_string(int{in.next()} - 64);
+      p.settings.VALUETEXT = std::to_string(int{in.next()} - 64);
     } else if (op < 0xb8) {
-      p.S.VALUETEXT = TEXT(in.next());
+      p.settings.VALUETEXT = text(in.next());
     } else if (op < 0xc0) {
       std::string t;
       for (int i = in.next() % 24; i > 0 && in.more(); --i) t += static_cast<char>(in.next());
-      p.S.VALUETEXT = t;
+      p.settings.VALUETEXT = t;
     } else if (op < 0xd0) {
       const uint8_t a = in.next(), b = in.next();
-      p.SETLIMITS(a % 101, b % 101);
+      p.setLimits(a % 101, b % 101);
     } else if (op < 0xe0) {
-      p.RESETCN();
+      p.resetCn();
     } else {
-      p.RESETCARNET();
+      p.resetCarnet();
     }
   }
-  if (!p.OK()) {
-    std::fprintf(stderr, "invariant broken (plan %d): %s\n", plan, p.FAILURE().c_str());
+  if (!p.ok()) {
+    std::fprintf(stderr, "invariant broken (plan %d): %s\n", plan, p.failure().c_str());
     std::abort();
   }
   return 0;

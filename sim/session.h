@@ -60,16 +60,7 @@ class SessionPlayer {
   SessionResult run(const SessionRules& rules, int32_t plan, Source& source);
   void start(const SessionRules& rules, int32_t plan);
 
-  class NullDisplay final : public unit1::DISPLAY {
-   public:
-    void writeCell(int, int, std::string_view) override {}
-    void writeRow(int, const unit1::SHEETLINE&) override {}
-    void clearSheet() override {}
-    void showMessage(std::string_view) override {}
-    void showError(std::string_view) override {}
-    void endProgram() override {}
-  };
-  NullDisplay display_;
+  unit1::NULLDISPLAY display_;
   unit1::SPINPIPE pipe_{display_};
   unit1::SPINSETTINGS settings_;
 };

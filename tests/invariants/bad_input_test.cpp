@@ -14,17 +14,17 @@
 
 namespace {
 
-using quibelo_test::PLAYER;
+using quibelo_test::Player;
 
 // Everything a spin could change, in one comparable value.
-auto STATE(const PLAYER& p) {
+auto state(const Player& p) {
   using namespace xmodul;
   const int32_t k = GETK();
-  return std::make_tuple(p.PIPE().YT, k, TBFG2.SIT.GETVLINT(), TBFG2.SITG.GETVLINT(),
+  return std::make_tuple(p.pipe().YT, k, TBFG2.SIT.GETVLINT(), TBFG2.SITG.GETVLINT(),
                          TBFG2.MMP.GETVLASTR(k).str(), TBFG2.MMT.GETVLAINT(k), TBRN.SIT.GETCN(),
                          TBPM.SIT.GETCN(), TBEO.SIT.GETCN(), FG2HOL.GETGP(), FG2HOL.GETM(),
                          FG2UNI.GETUNICN(), FG2AME.GETGP(), FG2AME.GETPP(), NVSTEP.GETVLINT(),
-                         rout::GETCN(), p.PIPE().CNN, p.PIPE().CNR);
+                         rout::GETCN(), p.pipe().CNN, p.pipe().CNR);
 }
 
 TEST(BadValue, EachTextAbandonsTheSpinNamingItAndChangesNothing) {
@@ -32,24 +32,24 @@ TEST(BadValue, EachTextAbandonsTheSpinNamingItAndChangesNothing) {
                                "0x10", "1e3",  "2147483648",  "-2147483649", "\xd9\xa3",
                                std::string(10000, '7')};
   for (int plan = 1; plan <= 4; ++plan) {
-    PLAYER p(plan, 5);
+    Player p(plan, 5);
     // Into the middle of a losing cycle with a bet pending.
-    for (int i = 0; i < 40; ++i) p.SPIN(i < 8 ? 1 + i : p.LOSER());
+    for (int i = 0; i < 40; ++i) p.spin(i < 8 ? 1 + i : p.loser());
     for (const std::string& t : texts) {
-      const auto before = STATE(p);
-      p.S.VALUETEXT = t;
-      p.SPIN(17);  // the invariants check the error naming the text
-      p.SPIN(0);
-      p.DRAW(5);
-      EXPECT_EQ(STATE(p), before) << "plan " << plan << " text of " << t.size() << " chars";
+      const auto before = state(p);
+      p.settings.VALUETEXT = t;
+      p.spin(17);  // the invariants check the error naming the text
+      p.spin(0);
+      p.draw(5);
+      EXPECT_EQ(state(p), before) << "plan " << plan << " text of " << t.size() << " chars";
     }
-    EXPECT_EQ(p.FAILURE(), "") << "plan " << plan;
+    EXPECT_EQ(p.failure(), "") << "plan " << plan;
     // Set back from a string, not a literal: GCC 12 at -O3 reports a false
     // overlap (-Wrestrict) in the literal assignment it inlines here.
     const std::string valid = "2";
-    p.S.VALUETEXT = valid;
-    EXPECT_TRUE(p.SPIN(17));
-    EXPECT_EQ(p.FAILURE(), "");
+    p.settings.VALUETEXT = valid;
+    EXPECT_TRUE(p.spin(17));
+    EXPECT_EQ(p.failure(), "");
   }
 }
 

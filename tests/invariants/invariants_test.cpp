@@ -11,67 +11,67 @@
 
 namespace {
 
-using quibelo_test::PLAYER;
+using quibelo_test::Player;
 
-const char* const VALUETEXTS[] = {"2",  "0",   "-5",         "1",           "4",
+const char* const kValueTexts[] = {"2",  "0",   "-5",         "1",           "4",
                                   "",   " ",   "+",          "-",           "2147483648",
                                   "-2147483649", "0x10", "abc", "2147483647", "-2147483648",
                                   "+7", " 3",  "\xd9\xa3"};
 
 // One random run of `actions` actions; returns the failure, if any.
-std::string RANDOMRUN(int plan, uint64_t seed, int actions) {
-  PLAYER p(plan, seed);
+std::string randomRun(int plan, uint64_t seed, int actions) {
+  Player p(plan, seed);
   std::mt19937_64 r(seed * 7919 + 17);
   auto pick = [&](uint64_t n) { return static_cast<int32_t>(r() % n); };
-  for (int a = 0; a < actions && p.OK(); ++a) {
+  for (int a = 0; a < actions && p.ok(); ++a) {
     const int32_t w = pick(1000);
     if (w < 550) {
-      p.SPIN(1 + pick(36));
+      p.spin(1 + pick(36));
     } else if (w < 600) {
-      for (int32_t i = pick(6) + 1; i > 0 && p.OK(); --i) p.SPIN(0);
+      for (int32_t i = pick(6) + 1; i > 0 && p.ok(); --i) p.spin(0);
     } else if (w < 700) {
-      for (int32_t i = pick(40) + 1; i > 0 && p.OK(); --i) p.SPIN(pick(8) == 0 ? 0 : p.LOSER());
+      for (int32_t i = pick(40) + 1; i > 0 && p.ok(); --i) p.spin(pick(8) == 0 ? 0 : p.loser());
     } else if (w < 760) {
-      for (int32_t i = pick(10) + 1; i > 0 && p.OK(); --i) p.SPIN(p.WINNER());
+      for (int32_t i = pick(10) + 1; i > 0 && p.ok(); --i) p.spin(p.winner());
     } else if (w < 820) {
       if (pick(4) == 0)
-        p.DRAW(pick(101));
+        p.draw(pick(101));
       else
-        for (int32_t i = pick(5) + 1; i > 0 && p.OK(); --i) p.DRAW1();
+        for (int32_t i = pick(5) + 1; i > 0 && p.ok(); --i) p.draw1();
     } else if (w < 840) {
-      p.RESETCN();
+      p.resetCn();
     } else if (w < 846) {
-      p.RESETCARNET();
+      p.resetCarnet();
     } else if (w < 870) {
-      p.SETPROG(1 + pick(4));
+      p.setProg(1 + pick(4));
     } else if (w < 895) {
-      p.SETNUMSTEP(2 + pick(99));
+      p.setNumStep(2 + pick(99));
     } else if (w < 920) {
-      p.SETVALSTEP(1 + pick(100));
+      p.setValStep(1 + pick(100));
     } else if (w < 950) {
       // Mostly whole numbers, so that invalid texts do not stall the run.
-      const int32_t t = pick(3) == 0 ? pick(std::size(VALUETEXTS)) : pick(5);
-      p.S.VALUETEXT = VALUETEXTS[t];
+      const int32_t t = pick(3) == 0 ? pick(std::size(kValueTexts)) : pick(5);
+      p.settings.VALUETEXT = kValueTexts[t];
     } else if (w < 960) {
-      p.S.VALUETEXT = std::to_string(pick(400) - 50);
+      p.settings.VALUETEXT = std::to_string(pick(400) - 50);
     } else {
-      p.SETLIMITS(pick(4) == 0 ? 0 : pick(101), pick(4) == 0 ? 0 : pick(101));
+      p.setLimits(pick(4) == 0 ? 0 : pick(101), pick(4) == 0 ? 0 : pick(101));
     }
   }
-  return p.FAILURE();
+  return p.failure();
 }
 
 TEST(Invariants, HoldAfterEveryActionOfRandomRunsUnderOnePlan) {
   for (int plan = 1; plan <= 4; ++plan)
     for (uint64_t seed = 1; seed <= 8; ++seed) {
-      const std::string f = RANDOMRUN(plan, seed, 2000);
+      const std::string f = randomRun(plan, seed, 2000);
       ASSERT_EQ(f, "") << "plan " << plan << " seed " << seed;
     }
 }
 
 TEST(Invariants, HoldAfterEveryActionOfRandomRunsSwitchingPlans) {
   for (uint64_t seed = 1; seed <= 16; ++seed) {
-    const std::string f = RANDOMRUN(0, seed, 2000);
+    const std::string f = randomRun(0, seed, 2000);
     ASSERT_EQ(f, "") << "seed " << seed;
   }
 }
@@ -80,27 +80,27 @@ TEST(Invariants, HoldAfterEveryActionOfRandomRunsSwitchingPlans) {
 // 32 bits and to grow the American list far, checked spin by spin.
 TEST(Invariants, HoldThroughVeryLongLosingStreaks) {
   for (int plan = 1; plan <= 4; ++plan) {
-    PLAYER p(plan, 1000 + plan);
-    p.SETVALSTEP(100);
-    p.SETNUMSTEP(100);
-    for (int i = 0; i < 9000 && p.OK(); ++i) p.SPIN(i % 50 == 49 ? 0 : p.LOSER());
-    EXPECT_EQ(p.FAILURE(), "") << "plan " << plan;
+    Player p(plan, 1000 + plan);
+    p.setValStep(100);
+    p.setNumStep(100);
+    for (int i = 0; i < 9000 && p.ok(); ++i) p.spin(i % 50 == 49 ? 0 : p.loser());
+    EXPECT_EQ(p.failure(), "") << "plan " << plan;
   }
 }
 
 // A full record sheet refuses the next spin and ends the run; a sheet emptied
 // before that takes another 9990 spins.
 TEST(Invariants, HoldWhenTheSheetFillsUp) {
-  PLAYER p(0, 77);
-  for (int i = 0; i < 9990 && p.OK(); ++i) p.SPIN(i % 37);
-  ASSERT_EQ(p.PIPE().YT, 9990);
-  p.RESETCARNET();
-  for (int i = 0; i < 9990 && p.OK(); ++i) p.SPIN((i * 7) % 37);
-  ASSERT_EQ(p.PIPE().YT, 9990);
-  p.SPIN(5);
-  p.DRAW1();
-  EXPECT_EQ(p.FAILURE(), "");
-  EXPECT_TRUE(p.PIPE().ENDED());
+  Player p(0, 77);
+  for (int i = 0; i < 9990 && p.ok(); ++i) p.spin(i % 37);
+  ASSERT_EQ(p.pipe().YT, 9990);
+  p.resetCarnet();
+  for (int i = 0; i < 9990 && p.ok(); ++i) p.spin((i * 7) % 37);
+  ASSERT_EQ(p.pipe().YT, 9990);
+  p.spin(5);
+  p.draw1();
+  EXPECT_EQ(p.failure(), "");
+  EXPECT_TRUE(p.pipe().ENDED());
 }
 
 }  // namespace

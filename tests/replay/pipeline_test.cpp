@@ -33,7 +33,7 @@ class Pipeline : public ::testing::Test {
       EXPECT_EQ(D.box(b).text, b == yellow ? text : "0");
     }
   }
-  testsupport::RECORDINGDISPLAY D;
+  testsupport::RecordingDisplay D;
   SPINPIPE P{D, &D};
   unit1::SPINSETTINGS S;
 };

@@ -51,7 +51,7 @@ Session record(const std::vector<Act>& acts) {
 
 // Everything a replay of the session leaves on show, from a cleared engine.
 struct Shown {
-  testsupport::RECORDINGDISPLAY d;
+  testsupport::RecordingDisplay d;
   std::string csv;
 };
 
@@ -78,7 +78,7 @@ void expectSameShown(const Session& a, const Session& b) {
 }
 
 // The CSV of the current record sheet as the pipeline showed it.
-std::string sheetCsv(const testsupport::RECORDINGDISPLAY& d, size_t firstRow) {
+std::string sheetCsv(const testsupport::RecordingDisplay& d, size_t firstRow) {
   std::string csv(replay::kCsvHeader);
   csv += '\n';
   for (size_t r = firstRow; r < d.rowsWritten.size(); ++r) {

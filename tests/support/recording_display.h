@@ -14,9 +14,9 @@
 
 namespace testsupport {
 
-class RECORDINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
+class RecordingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
  public:
-  struct BOX {
+  struct Box {
     std::string text = "0";
     bool yellow = false;
   };
@@ -26,7 +26,7 @@ class RECORDINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
   std::array<std::string, 3> labels{"0", "0", "0"}; // Label11, Label12, Label13
   std::map<std::pair<int, int>, std::string> grid;  // (col, row) -> text; empty cells absent
   std::vector<unit1::SHEETROW> rowsWritten;         // every writeRow, in order
-  std::array<BOX, 6> boxes;                         // Edit7 .. Edit12
+  std::array<Box, 6> boxes;                         // Edit7 .. Edit12
   int stakeBoxWrites = 0;
   std::vector<std::string> messages;                // message boxes, in order
   std::vector<std::string> errors;                  // general error boxes, in order
@@ -35,7 +35,7 @@ class RECORDINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
 
   const std::vector<std::string>& memo(int m) const { return memos.at(m - 3); }
   const std::string& label(int l) const { return labels.at(l - 11); }
-  const BOX& box(int b) const { return boxes.at(b - 7); }
+  const Box& box(int b) const { return boxes.at(b - 7); }
   std::string cell(int col, int row) const {
     const auto it = grid.find({col, row});
     return it == grid.end() ? std::string() : it->second;
@@ -55,11 +55,11 @@ class RECORDINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
   void setCountLabel(int label, std::string_view text) override {
     labels.at(label - 11) = std::string(text);
   }
-  void writeCell(int col, int row, std::string_view text) override { SET(col, row, text); }
+  void writeCell(int col, int row, std::string_view text) override { set(col, row, text); }
   void writeRow(int row, const unit1::SHEETLINE& line) override {
     const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
     rowsWritten.push_back(cells);
-    for (int c = 0; c < unit1::SHEETCOLS; ++c) SET(c, row, cells[c]);
+    for (int c = 0; c < unit1::SHEETCOLS; ++c) set(c, row, cells[c]);
   }
   void clearSheet() override {
     ++sheetClears;
@@ -68,14 +68,14 @@ class RECORDINGDISPLAY : public unit1::DISPLAY, public unit1::CONTROLS {
   }
   void setStakeBox(int b, std::string_view text, bool yellow) override {
     ++stakeBoxWrites;
-    boxes.at(b - 7) = BOX{std::string(text), yellow};
+    boxes.at(b - 7) = Box{std::string(text), yellow};
   }
   void showMessage(std::string_view text) override { messages.emplace_back(text); }
   void showError(std::string_view text) override { errors.emplace_back(text); }
   void endProgram() override { ended = true; }
 
  private:
-  void SET(int col, int row, std::string_view text) {
+  void set(int col, int row, std::string_view text) {
     if (text.empty())
       grid.erase({col, row});
     else

@@ -17,21 +17,21 @@
 #include "unit1.h"
 #include "xmodul.h"
 
-using quibelo_test::AFTER;
-using quibelo_test::INVARIANTS;
-using quibelo_test::SHOWN;
+using quibelo_test::After;
+using quibelo_test::Invariants;
+using quibelo_test::Shown;
 
 class TstWindowStress : public QObject {
   Q_OBJECT
 
  private:
-  // SHOWN from the controls: the stake boxes' texts and colours, the record
+  // Shown from the controls: the stake boxes' texts and colours, the record
   // sheet's newest row and whether the row after it is still empty.
-  static void READ(TForm1& w, SHOWN& s) {
+  static void READ(TForm1& w, Shown& s) {
     Ui::TForm1& ui = w.UI();
     QLineEdit* boxes[] = {ui.Edit7, ui.Edit8, ui.Edit9, ui.Edit10, ui.Edit11, ui.Edit12};
-    for (int b = SHOWN::FIRSTBOX; b <= SHOWN::LASTBOX; ++b) {
-      QLineEdit* e = boxes[b - SHOWN::FIRSTBOX];
+    for (int b = Shown::kFirstBox; b <= Shown::kLastBox; ++b) {
+      QLineEdit* e = boxes[b - Shown::kFirstBox];
       s.boxText[b] = e->text().toStdString();
       s.boxYellow[b] = e->palette().color(QPalette::Base) == QColor(255, 255, 0);
     }
@@ -52,7 +52,7 @@ class TstWindowStress : public QObject {
   static void STRESS(int plan, uint64_t seed, int actions) {
     xmodul::SETENGINECL();
     TForm1 w;
-    SHOWN shown;
+    Shown shown;
     w.SETBOXHOOK([&](TForm1::BOX kind, const QString& text) {
       (kind == TForm1::BOX::MESSAGE ? shown.messages : shown.errors).push_back(text.toStdString());
     });
@@ -60,37 +60,37 @@ class TstWindowStress : public QObject {
     Ui::TForm1& ui = w.UI();
     QRadioButton* radios[] = {ui.RadioButton1, ui.RadioButton2, ui.RadioButton3, ui.RadioButton4};
     if (plan) radios[plan - 1]->click();
-    INVARIANTS inv(plan);
+    Invariants inv(plan);
     std::mt19937_64 r(seed);
     auto pick = [&](uint64_t n) { return static_cast<int32_t>(r() % n); };
     static const char* const TEXTS[] = {"", " ", "+", "-", "2147483648", "-2147483649", "0x10",
                                         "abc", "\xd9\xa3", "-5", "0", "7", "2147483647"};
-    auto check = [&](AFTER after, int32_t draws = 1) {
+    auto check = [&](After after, int32_t draws = 1) {
       READ(w, shown);
-      const std::string f = inv.CHECK(after, w.PIPE(), w.SETTINGS(), shown, draws);
+      const std::string f = inv.check(after, w.PIPE(), w.SETTINGS(), shown, draws);
       QVERIFY2(f.empty(), (QString("seed %1: ").arg(seed) + QString::fromStdString(f)).toUtf8());
     };
-    check(AFTER::NOTHING);
+    check(After::kNothing);
     for (int a = 0; a < actions && !w.PIPE().ENDED() && !QTest::currentTestFailed(); ++a) {
       const int32_t x = pick(1000);
       if (x < 600) {
         const int32_t n = pick(10) == 0 ? 0 : 1 + pick(36);
         QTest::mouseClick(w.SPEEDBUTTON(n == 0 ? 37 : n), Qt::LeftButton);
         const auto s = w.SETTINGS();
-        check(!shown.errors.empty() && !unit1::TOINTEGER(s.VALUETEXT) ? AFTER::SPIN_ABANDONED
-              : w.PIPE().ENDED()                                     ? AFTER::SPIN_REFUSED
-                                                                     : AFTER::SPIN_DONE);
+        check(!shown.errors.empty() && !unit1::TOINTEGER(s.VALUETEXT) ? After::kSpinAbandoned
+              : w.PIPE().ENDED()                                     ? After::kSpinRefused
+                                                                     : After::kSpinDone);
       } else if (x < 700) {
         const int32_t count = pick(3) == 0 ? pick(101) : 1;
         ui.SpinEdit1->setValue(count);
         ui.Button2->click();
-        check(AFTER::DRAW, count);
+        check(After::kDraw, count);
       } else if (x < 730) {
         ui.Button5->click();
-        check(AFTER::RESETCN);
+        check(After::kResetCn);
       } else if (x < 740) {
         ui.Button4->click();
-        check(AFTER::RESETCARNET);
+        check(After::kResetCarnet);
       } else if (x < 780) {
         if (plan == 0) radios[pick(4)]->click();
       } else if (x < 820) {
@@ -127,17 +127,17 @@ class TstWindowStress : public QObject {
   void drawsUntilTheSheetIsFull() {
     xmodul::SETENGINECL();
     TForm1 w;
-    SHOWN shown;
+    Shown shown;
     w.SETBOXHOOK([&](TForm1::BOX, const QString& text) { shown.messages.push_back(text.toStdString()); });
     w.show();
-    INVARIANTS inv(1);
+    Invariants inv(1);
     w.UI().SpinEdit1->setValue(100);
     bool limit = false;
     for (int i = 0; i < 101; ++i) {
       w.UI().Button2->click();
       for (const auto& m : shown.messages) limit = limit || m == unit1::MSGLIMIT;
       READ(w, shown);
-      const std::string f = inv.CHECK(AFTER::DRAW, w.PIPE(), w.SETTINGS(), shown, 100);
+      const std::string f = inv.check(After::kDraw, w.PIPE(), w.SETTINGS(), shown, 100);
       QVERIFY2(f.empty(), f.c_str());
     }
     QCOMPARE(w.PIPE().YT, unit1::XTLIM);
