@@ -205,7 +205,7 @@ class Parser {
       if (!eat(':')) return fail("expected ':'");
       std::optional<Value> v = value(depth + 1);
       if (!v) return std::nullopt;
-      o.members.emplace_back(std::move(*key), std::move(*v));
+      o.members.push_back(Member{std::move(*key), std::move(*v)});
     } while (eat(','));
     if (!eat('}')) return fail("expected ',' or '}'");
     return o;
