@@ -23,7 +23,7 @@
 #include "journal.h"
 #include "chart.h"
 #include "memo.h"
-#include "replay.h"
+#include "sheet_csv.h"
 #include "ui_unit1.h"
 #include "unit1.h"
 #include "xmodul.h"
@@ -360,11 +360,11 @@ bool TForm1::SAVESESSION(const QString& path) {
 }
 
 bool TForm1::EXPORTCSV(const QString& path) {
-  // The replay tool's own runner writes the CSV, so the file is exactly what
-  // quibelo-replay prints for the session. It runs on the engine the window
-  // uses; the session then puts the engine back.
-  std::string csv, messages, error;
-  replay::runReplay(session_.serialize(), replay::Options{}, csv, messages);
+  // The session plays itself on the engine the window uses, so the file is
+  // exactly what quibelo-replay prints for the session's file; the session
+  // then puts the engine back.
+  std::string error;
+  const std::string csv = session::sheetCsv(session_);
   session::restoreEngine(session_);
   if (session::writeFileAtomically(path.toStdString(), csv, error)) return true;
   BOXSHOW(BOX::ERROR, QStringLiteral("Cannot export the record sheet: ") + QTEXT(error));
