@@ -642,6 +642,40 @@ class TestWindow : public QObject {
     while (form->PIPE().YT < unit1::XTLIM) form->PIPE().SETTEXT(unit1::DRAWNUMBER(rng), settings);
   }
 
+  // The window draws every text in a real face of the fonts its layout was
+  // measured with. The tests see exactly those fonts, whatever else the
+  // machine has, and no control falls back to another family or to a slant
+  // or a weight made up from another face of its own (a made-up bold oblique
+  // is wider than the real one, and the layout was measured with the real).
+  void realFaces() {
+    QStringList required{"Comic Neue",      "DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",
+                         "Liberation Mono", "Liberation Sans", "Liberation Serif"};
+    QStringList faults;
+    QSet<QString> seen;
+    QList<QWidget*> widgets = form->findChildren<QWidget*>();
+    widgets.prepend(form.get());
+    for (const QWidget* w : widgets) {
+      const QFont f = w->font();
+      const QFontInfo info(f);
+      const QString what = f.family() + QStringLiteral(" %1px").arg(f.pixelSize()) +
+                           (f.bold() ? " bold" : "") + (f.italic() ? " italic" : "") + " drawn in " +
+                           info.family() + " " + info.styleName();
+      if (seen.contains(what)) continue;
+      seen.insert(what);
+      // The face the text is drawn in, as the font files name it.
+      const QFont face = QFontDatabase::font(info.family(), info.styleName(), 12);
+      if (!required.contains(info.family()) || (face.style() != QFont::StyleNormal) != f.italic() ||
+          (face.weight() > QFont::Medium) != f.bold())
+        faults << w->objectName() + " " + what;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    // Qt names the generic families besides the installed ones.
+    QStringList families = QFontDatabase::families();
+    families.removeIf([](const QString& f) { return f == "Sans Serif" || f == "Serif" || f == "Monospace"; });
+    families.sort();
+    QCOMPARE(families, required);
+  }
+
   // The texts of the window that do not fit the room their geometry gives
   // them, or that run into a neighbour, on each of the four pages.
   QStringList UNFIT() {
