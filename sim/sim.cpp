@@ -20,46 +20,40 @@ namespace sim {
 // ---------------------------------------------------------------------------
 // Permanence
 
-std::optional<Permanence> parsePermanence(std::string_view text, std::string& error) {
+std::optional<Permanence> readPermanence(script::Source& source, const script::ReadOptions& read,
+                                         std::string& error, bool& unreadable) {
   Permanence p;
   uint64_t hash = 0xCBF29CE484222325ULL;
-  uint64_t line = 1;
-  size_t i = 0;
-  const size_t n = text.size();
-  auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
-  };
-  while (i < n) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      ++i;
-    } else if (blank(c)) {
-      ++i;
-    } else if (c == '#') {
-      while (i < n && text[i] != '\n') ++i;
-    } else {
-      const size_t start = i;
-      while (i < n && !blank(text[i]) && text[i] != '#') ++i;
-      const std::string_view token = text.substr(start, i - start);
-      int value = 0;
-      bool ok = token.size() <= 2;
-      for (char d : token) {
-        ok = ok && d >= '0' && d <= '9';
-        value = value * 10 + (d - '0');
+  unreadable = false;
+  script::Reader reader(source, read);
+  for (;;) {
+    switch (reader.next()) {
+      case script::Reader::Next::kAction: {
+        const script::Action& a = reader.action();
+        if (a.what != script::Kind::kNumber) {
+          error = "line " + std::to_string(a.line) + ": " + script::quoted(reader.token()) +
+                  ": a permanence holds numbers only";
+          return std::nullopt;
+        }
+        p.numbers.push_back(static_cast<int8_t>(a.arg));
+        hash = (hash ^ static_cast<uint64_t>(a.arg)) * 0x100000001B3ULL;
+        break;
       }
-      if (!ok || value > 36) {
-        std::string shown(token.substr(0, 40));
-        if (token.size() > 40) shown += "...";
-        error = "line " + std::to_string(line) + ": \"" + shown + "\" is not a number 0..36";
+      case script::Reader::Next::kEnd:
+        if (p.numbers.empty()) {
+          error = "no numbers";
+          return std::nullopt;
+        }
+        p.fingerprint = hash;
+        return p;
+      case script::Reader::Next::kUnreadable:
+        unreadable = true;
+        [[fallthrough]];
+      case script::Reader::Next::kBad:
+        error = reader.error();
         return std::nullopt;
-      }
-      p.numbers.push_back(static_cast<int8_t>(value));
-      hash = (hash ^ static_cast<uint64_t>(value)) * 0x100000001B3ULL;
     }
   }
-  p.fingerprint = hash;
-  return p;
 }
 
 uint64_t runSessions(const Options& o, const Permanence* permanence) {
@@ -551,15 +545,17 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
 
   std::optional<Permanence> permanence;
   if (o.permanence) {
-    std::string text;
-    if (!io.read(*o.permanence, text, error)) {
+    const std::string name = *o.permanence == "-" ? std::string("standard input")
+                                                  : script::printable(*o.permanence);
+    std::unique_ptr<script::Source> source = io.open(*o.permanence, error);
+    if (!source) {
       io.err("quibelo-sim: " + error + "\n");
       return kExitInput;
     }
-    permanence = parsePermanence(text, error);
+    bool unreadable = false;
+    permanence = readPermanence(*source, script::ReadOptions{o.column}, error, unreadable);
     if (!permanence) {
-      io.err("quibelo-sim: " + (*o.permanence == "-" ? std::string("standard input") : *o.permanence) +
-             ": " + error + "\n");
+      io.err("quibelo-sim: " + (unreadable ? error : name + ": " + error) + "\n");
       return kExitInput;
     }
   }
@@ -599,7 +595,8 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
     else if (o.format == Format::kJson)
       writeFailed = !io.out(runJson(o, permanence ? &*permanence : nullptr, result.plans));
   }
-  io.err(throughputLine(result.spins, seconds(), result.threads));
+  // The figures of a run whose output was lost would describe nothing.
+  if (!writeFailed) io.err(throughputLine(result.spins, seconds(), result.threads));
   if (writeFailed) {
     io.err("quibelo-sim: cannot write standard output\n");
     return kExitWrite;

@@ -137,6 +137,14 @@ Outcome runSim(std::vector<std::string> args, const std::map<std::string, std::s
     text = f->second;
     return true;
   };
+  io.open = [&](const std::string& name, std::string& error) -> std::unique_ptr<script::Source> {
+    const auto f = files.find(name);
+    if (f == files.end()) {
+      error = "cannot open " + name + ": No such file or directory";
+      return nullptr;
+    }
+    return std::make_unique<script::TextSource>(f->second);
+  };
   std::vector<std::string_view> views(args.begin(), args.end());
   r.status = sim::runMain(views, io);
   return r;
@@ -303,11 +311,18 @@ TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"extra"}, "unknown option \"extra\""},
       {{"--permanence", "missing.txt"}, "cannot open missing.txt"},
-      {{"--permanence", "bad.txt"}, "bad.txt: line 3: \"x7\" is not a number 0..36"},
-      {{"--permanence", "big.txt"}, "line 1: \"37\" is not a number 0..36"},
+      {{"--column", "spin"}, "--column applies only with --permanence"},
+      {{"--permanence", "p.txt", "--column", ""}, "--column must be a column name"},
+      {{"--fast\x1b[2J"}, "unknown option \"--fast\\x1b[2J\""},
+      {{"--permanence", "bad.txt"}, "bad.txt: line 3: unknown token \"x7\""},
+      {{"--permanence", "big.txt"}, "big.txt: line 1: \"37\": a number must be 0..36 in decimal digits"},
+      {{"--permanence", "prog.txt"}, "prog.txt: line 2: \"prog:2\": a permanence holds numbers only"},
+      {{"--permanence", "p.txt", "--column", "Round"}, "p.txt: line 2: no column named \"Round\""},
   };
-  const std::map<std::string, std::string> files = {
-      {"p.txt", kPermanence}, {"bad.txt", permanenceBad}, {"big.txt", "0 36 37"}};
+  const std::map<std::string, std::string> files = {{"p.txt", kPermanence},
+                                                    {"bad.txt", permanenceBad},
+                                                    {"big.txt", "0 36 37"},
+                                                    {"prog.txt", "1 2\n3 prog:2\n"}};
   for (const Case& c : cases) {
     const Outcome r = runSim(c.args, files);
     std::string joined;
@@ -323,14 +338,18 @@ TEST(Cli, UnwritableOutputExitsOne) {
     const Outcome r = runSim({"--sessions", "5", "--spins", "50", "--format", format}, {}, true);
     EXPECT_EQ(r.status, 1) << format;
     EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos);
+    // No throughput line for a run whose output was lost.
+    EXPECT_EQ(r.err.find(" spins in "), std::string::npos) << r.err;
   }
 }
 
-TEST(Cli, EmptyPermanenceRunsNoSession) {
-  const Outcome r = runSim({"--permanence", "empty.txt"}, {{"empty.txt", "# nothing yet\n"}});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(row(r.out, "sessions"), (std::vector<std::string>{"-", "-", "-", "-"}));
-  EXPECT_NE(r.err.find("0 spins in "), std::string::npos);
+TEST(Cli, EmptyPermanenceIsRefused) {
+  for (const std::string empty : {"", "# nothing yet\n", "\xef\xbb\xbf\r\n", "Round,Winning Number\r\n"}) {
+    const Outcome r = runSim({"--permanence", "empty.txt"}, {{"empty.txt", empty}});
+    EXPECT_EQ(r.status, 2) << empty;
+    EXPECT_EQ(r.out, "") << empty;
+    EXPECT_EQ(r.err, "quibelo-sim: empty.txt: no numbers\n") << empty;
+  }
 }
 
 }  // namespace
