@@ -10,8 +10,9 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev file librsvg2-bin groff-base lintian
   # the window: its chart, and the fonts its layout was measured with
   qt6-charts-dev libqt6opengl6-dev fonts-liberation2 fonts-comic-neue
-  # quibelo-sim's shard test runs its shards side by side
-  parallel
+  # quibelo-sim: its JSON, the digest of its shards; the shard test runs
+  # them side by side
+  nlohmann-json3-dev libssl-dev parallel
 )
 
 missing=()
