@@ -13,6 +13,8 @@ PACKAGES=(
   # quibelo-sim: its JSON, the digest of its shards; the shard test runs
   # them side by side
   nlohmann-json3-dev libssl-dev parallel
+  # the Slurm recipe's test: a one-node cluster on localhost
+  slurm-wlm munge
 )
 
 missing=()
