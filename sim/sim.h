@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "json.h"
 #include "script.h"
 #include "options.h"
 #include "stats.h"
