@@ -12,6 +12,9 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev fonts-liberation2 fonts-comic-neue
   # quibelo-sim's shard test runs its shards side by side
   parallel
+  # the web edition: the WebAssembly compiler, Node for its tools and for
+  # quibelo-replay.js, and the headless browser its tests drive
+  emscripten nodejs chromium chromium-driver python3-selenium
 )
 
 missing=()
