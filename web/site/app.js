@@ -110,21 +110,23 @@ function fillMemo(el, count, line) {
 }
 
 function drawTable() {
+  // The number list shows its newest lines, each its line number of the
+  // session for the corrections.
   const n = app.numberCount();
   const memo = $('memo1');
   const shown = Math.min(n, 400);
-  if (memo.dataset.count !== String(n) || memo.dataset.first !== String(n ? app.number(n - shown) : -1) ||
-      memo.dataset.last !== String(n ? app.number(n - 1) : -1)) {
-    memo.dataset.count = n;
-    memo.dataset.first = n ? app.number(n - shown) : -1;
-    memo.dataset.last = n ? app.number(n - 1) : -1;
+  const numbers = [];
+  for (let i = n - shown; i < n; ++i) numbers.push(app.number(i));
+  const key = n + ':' + numbers.join(',');
+  if (memo.dataset.key !== key) {
+    memo.dataset.key = key;
     const frag = document.createDocumentFragment();
-    for (let i = n - shown; i < n; ++i) {
+    numbers.forEach((num, k) => {
       const d = document.createElement('div');
-      d.textContent = app.number(i);
-      d.dataset.line = i;
+      d.textContent = num;
+      d.dataset.line = n - shown + k;
       frag.appendChild(d);
-    }
+    });
     memo.replaceChildren(frag);
     memo.scrollTop = memo.scrollHeight;
   }

@@ -138,7 +138,8 @@ class Browser:
         """Waits until every action is journaled and drawn."""
         self.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
-            "(async () => { while (flushing) await flushing; done(); })();")
+            "const tick = () => new Promise((r) => setTimeout(r, 0));"
+            "(async () => { await tick(); await tick(); while (flushing) await flushing; done(); })();")
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
