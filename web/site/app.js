@@ -588,6 +588,7 @@ async function start() {
   await changed();
   showPage('table');
   document.body.dataset.ready = '1';
+  performance.mark('quibelo-interactive');  // the Table page takes input from here
   if (navigator.serviceWorker && location.protocol !== 'file:') navigator.serviceWorker.register('sw.js');
 }
 start();
