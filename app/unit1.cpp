@@ -478,8 +478,13 @@ void TForm1::ADDVIEWCOMMANDS(QMenu* menu) {
   stayontop_->setCheckable(true);
   stayontop_->setChecked(windowFlags() & Qt::WindowStaysOnTopHint);
   connect(stayontop_, &QAction::toggled, this, &TForm1::STAYONTOPCLICK);
+  QAction* count = menu->addAction(QStringLiteral("RND count"));
+  count->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+  count->setShortcutContext(Qt::WindowShortcut);
+  addAction(count);
+  connect(count, &QAction::triggered, this, &TForm1::COUNTFOCUS);
   QAction* guide = menu->addAction(QStringLiteral("Player's guide"));
-  guide->setShortcut(QKeySequence::HelpContents);
+  guide->setShortcuts(COMMANDKEYS(QKeySequence(Qt::Key_F1), QKeySequence::HelpContents));
   guide->setShortcutContext(Qt::WindowShortcut);
   addAction(guide);  // F1 works with the menu closed
   connect(guide, &QAction::triggered, this, &TForm1::GUIDECLICK);
@@ -493,8 +498,7 @@ void TForm1::SETANCHORS() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui->Panel1 && event->type() == QEvent::KeyPress &&
-      TYPEDKEY(static_cast<QKeyEvent*>(event)))
+  if (event->type() == QEvent::KeyPress && TABLEKEY(watched, static_cast<QKeyEvent*>(event)))
     return true;
   if (watched == ui->StringGrid1 && event->type() == QEvent::KeyPress) {
     // End and Ctrl+End go to the last cell written, "MG" of the newest row

@@ -4,6 +4,7 @@
 // computes nothing of its own: at every spin it hands the pipeline a snapshot
 // of the options page, and it shows what the pipeline tells it to show.
 #include <QAbstractTableModel>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
@@ -120,6 +121,8 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   // ---- Typed numbers on the "Table" page (unit1_keypad.cpp).
   QString TYPED() const { return typed_; }
   QLabel* TYPEDLABEL() const { return typedlabel_; }
+  // Says why a typed number was refused, until the next key.
+  QLabel* REFUSEDLABEL() const { return refusedlabel_; }
 
   // DISPLAY and CONTROLS
   void appendNumber(int32_t num) override;
@@ -158,6 +161,10 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
 
   // Sessions (unit1_session.cpp).
   void ADDSESSIONCOMMANDS(QMenu* menu);
+  // A command's keys: `key` first (the menu shows it), then the desktop's
+  // own keys for the command.
+  static QList<QKeySequence> COMMANDKEYS(const QKeySequence& key,
+                                         QKeySequence::StandardKey desktop);
   void SETCORRECTIONMENU();
   void SETOPTIONWATCH();
   void STEPBEGIN(const unit1::SPINSETTINGS& settings);
@@ -176,7 +183,10 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   // Typed numbers (unit1_keypad.cpp).
   void SETKEYPAD();
   bool TYPEDKEY(QKeyEvent* event);
+  bool TABLEKEY(QObject* watched, QKeyEvent* event);
   void SHOWTYPED();
+  void REFUSE(const QString& typed);
+  void COUNTFOCUS();
 
   Ui::TForm1* ui;
   unit1::SPINPIPE pipe_{*this, this};
@@ -205,6 +215,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   // Typed numbers.
   QString typed_;
   QLabel* typedlabel_ = nullptr;
+  QLabel* refusedlabel_ = nullptr;
   QString websit_;
   BalanceChart* chart_ = nullptr;
   QToolButton* cornerbutton_ = nullptr;

@@ -1,7 +1,8 @@
 // Numbers typed on the "Table" page: digits, then Enter. The page itself
-// takes the keyboard focus, so a key never reaches "RND" by accident; what
-// is typed shows in a small box over an empty part of the table while it is
-// being typed, and nothing of the page moves.
+// takes the keyboard focus, and whichever control of the page has it, the
+// number entry has the digits, Enter and Space, so a key never reaches "RND"
+// by accident; what is typed shows in a small box over an empty part of the
+// table while it is being typed, and nothing of the page moves.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,19 +26,61 @@ void TForm1::SETKEYPAD() {
       QStringLiteral("QLabel { background: black; color: yellow; border: 2px solid yellow; }"));
   typedlabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   typedlabel_->hide();
+  // A typed number off the wheel is refused in words under the typed box,
+  // where the page is empty too, until the next key.
+  refusedlabel_ = new QLabel(ui->Panel1);
+  refusedlabel_->setObjectName(QStringLiteral("RefusedNumber"));
+  refusedlabel_->setGeometry(76, 188, 272, 22);
+  refusedlabel_->setAlignment(Qt::AlignCenter);
+  refusedlabel_->setStyleSheet(QStringLiteral("QLabel { background: yellow; color: black; }"));
+  refusedlabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  refusedlabel_->hide();
 
   ui->Panel1->setFocusPolicy(Qt::StrongFocus);
   // A click on these buttons leaves the focus where it was (Tab still
-  // reaches them), so Space and Enter stay with the number entry.
+  // reaches them, and a focused button shows its focus ring), so Space and
+  // Enter stay with the number entry.
   for (QPushButton* b : {ui->Button2, ui->Button3, ui->Button5}) b->setFocusPolicy(Qt::TabFocus);
+  // The draw count takes digits only when the player asks for it: a click
+  // in it or its shortcut, never Tab; its focus frame shows while it has
+  // them, and Enter or Escape hand the keyboard back to the number entry.
+  ui->SpinEdit1->setFocusPolicy(Qt::ClickFocus);
+  ui->SpinEdit1->setToolTip(QStringLiteral("RND count (Alt+C)"));
   connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
     if (page == 0) ui->Panel1->setFocus();
   });
+  // Whichever control of the page has the focus, and the tab bar while the
+  // page is on show, digits and Enter go to the number entry.
   ui->Panel1->installEventFilter(this);
+  for (QWidget* w : ui->TabSheet1->findChildren<QWidget*>()) w->installEventFilter(this);
+  ui->PageControl1->tabBar()->installEventFilter(this);
   ui->Panel1->setFocus();
 }
 
+void TForm1::COUNTFOCUS() {
+  ui->PageControl1->setCurrentIndex(0);
+  ui->SpinEdit1->setFocus(Qt::ShortcutFocusReason);
+  ui->SpinEdit1->selectAll();
+}
+
+// The keys of the "Table" page: those of the draw count while it has the
+// focus, those of the number entry everywhere else on the page.
+bool TForm1::TABLEKEY(QObject* watched, QKeyEvent* event) {
+  if (ui->PageControl1->currentIndex() != 0) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || (w != ui->PageControl1->tabBar() && !ui->TabSheet1->isAncestorOf(w))) return false;
+  if (w == ui->SpinEdit1 || ui->SpinEdit1->isAncestorOf(w)) {
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+    if (key != Qt::Key_Escape) ui->SpinEdit1->interpretText();
+    ui->Panel1->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return TYPEDKEY(event);
+}
+
 void TForm1::SHOWTYPED() {
+  refusedlabel_->hide();
   typedlabel_->setText(typed_);
   typedlabel_->setVisible(!typed_.isEmpty());
   if (!typed_.isEmpty()) typedlabel_->raise();
@@ -48,7 +91,9 @@ bool TForm1::TYPEDKEY(QKeyEvent* event) {
   const int key = event->key();
   if (key >= Qt::Key_0 && key <= Qt::Key_9) {
     if (typed_.size() >= 2) {
-      QApplication::beep();  // no number of the wheel has three digits
+      // No number of the wheel has three digits: a slip of the finger is
+      // not entered as its first two.
+      REFUSE(typed_ + QChar(u'0' + (key - Qt::Key_0)));
     } else {
       typed_ += QChar(u'0' + (key - Qt::Key_0));
       SHOWTYPED();
@@ -63,7 +108,7 @@ bool TForm1::TYPEDKEY(QKeyEvent* event) {
       typed_.clear();
       SHOWTYPED();
       if (num > 36)
-        QApplication::beep();
+        REFUSE(QString::number(num));
       else
         SpeedButtonClick(num);
       return true;
@@ -81,4 +126,13 @@ bool TForm1::TYPEDKEY(QKeyEvent* event) {
     default:
       return false;
   }
+}
+
+void TForm1::REFUSE(const QString& typed) {
+  QApplication::beep();
+  typed_.clear();
+  SHOWTYPED();
+  refusedlabel_->setText(typed + QStringLiteral(" is not a number of the wheel (0 to 36)"));
+  refusedlabel_->show();
+  refusedlabel_->raise();
 }

@@ -23,7 +23,7 @@
 #include "journal.h"
 #include "chart.h"
 #include "memo.h"
-#include "replay.h"
+#include "sheet_csv.h"
 #include "ui_unit1.h"
 #include "unit1.h"
 #include "xmodul.h"
@@ -51,28 +51,37 @@ const QString SESSIONFILTER = QStringLiteral("QUIBELO sessions (*.quibelo);;All 
 // button (SETCORNERMENU).
 void TForm1::ADDSESSIONCOMMANDS(QMenu* menu) {
   sessionmenu_ = menu;
-  auto add = [this](const QString& text, QKeySequence::StandardKey key, auto handler) {
+  // Each command's key is the one the README and the guide name, on every
+  // desktop, and the menu shows it; the desktop's own key for the command,
+  // where it has another, works too.
+  auto add = [this](const QString& text, const QKeySequence& key,
+                    QKeySequence::StandardKey desktop, auto handler) {
     QAction* a = sessionmenu_->addAction(text);
-    if (key != QKeySequence::UnknownKey) a->setShortcut(key);
+    a->setShortcuts(COMMANDKEYS(key, desktop));
     // On the window as well, so the shortcut works with the menu closed.
     addAction(a);
     connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  add(QStringLiteral("New session"), QKeySequence::New, [this] { NEWSESSION(); });
-  add(QStringLiteral("Open session…"), QKeySequence::Open, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open session"), {},
-                                                      SESSIONFILTER);
-    if (!path.isEmpty()) OPENSESSION(path);
-  });
-  add(QStringLiteral("Save session as…"), QKeySequence::SaveAs, [this] {
-    QFileDialog dialog(this, QStringLiteral("Save session as"), {}, SESSIONFILTER);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("quibelo"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      SAVESESSION(dialog.selectedFiles().first());
-  });
-  add(QStringLiteral("Export record sheet as CSV…"), QKeySequence::UnknownKey, [this] {
+  const QKeySequence none;
+  const auto nodesktop = QKeySequence::UnknownKey;
+  add(QStringLiteral("New session"), QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence::New,
+      [this] { NEWSESSION(); });
+  add(QStringLiteral("Open session…"), QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence::Open,
+      [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open session"), {},
+                                                          SESSIONFILTER);
+        if (!path.isEmpty()) OPENSESSION(path);
+      });
+  add(QStringLiteral("Save session as…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+      QKeySequence::SaveAs, [this] {
+        QFileDialog dialog(this, QStringLiteral("Save session as"), {}, SESSIONFILTER);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("quibelo"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+          SAVESESSION(dialog.selectedFiles().first());
+      });
+  add(QStringLiteral("Export record sheet as CSV…"), none, nodesktop, [this] {
     QFileDialog dialog(this, QStringLiteral("Export record sheet as CSV"), {},
                        QStringLiteral("CSV files (*.csv);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -81,20 +90,27 @@ void TForm1::ADDSESSIONCOMMANDS(QMenu* menu) {
       EXPORTCSV(dialog.selectedFiles().first());
   });
   resumeaction_ =
-      add(QStringLiteral("Resume last session"), QKeySequence::UnknownKey, [this] { RESUMESESSION(); });
+      add(QStringLiteral("Resume last session"), none, nodesktop, [this] { RESUMESESSION(); });
   sessionmenu_->addSeparator();
-  undoaction_ = add(QStringLiteral("Undo"), QKeySequence::Undo, [this] { UNDOSTEP(); });
-  redoaction_ = add(QStringLiteral("Redo"), QKeySequence::Redo, [this] { REDOSTEP(); });
-  // Ctrl+Shift+Z on every desktop, beside what the desktop calls Redo.
-  QList<QKeySequence> redokeys = QKeySequence::keyBindings(QKeySequence::Redo);
-  const QKeySequence ctrlshiftz(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-  if (!redokeys.contains(ctrlshiftz)) redokeys.append(ctrlshiftz);
-  redoaction_->setShortcuts(redokeys);
+  undoaction_ = add(QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo,
+                    [this] { UNDOSTEP(); });
+  redoaction_ = add(QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                    QKeySequence::Redo, [this] { REDOSTEP(); });
   sessionmenu_->addSeparator();
   sessionmenu_->addSeparator();
-  add(QStringLiteral("Quit"), QKeySequence::Quit, [this] { close(); });
+  add(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence::Quit,
+      [this] { close(); });
   connect(sessionmenu_, &QMenu::aboutToShow, this, &TForm1::UPDATEACTIONS);
   UPDATEACTIONS();
+}
+
+QList<QKeySequence> TForm1::COMMANDKEYS(const QKeySequence& key, QKeySequence::StandardKey desktop) {
+  QList<QKeySequence> keys;
+  if (!key.isEmpty()) keys << key;
+  if (desktop != QKeySequence::UnknownKey)
+    for (const QKeySequence& k : QKeySequence::keyBindings(desktop))
+      if (!keys.contains(k)) keys << k;
+  return keys;
 }
 
 void TForm1::UPDATEACTIONS() {
@@ -360,11 +376,11 @@ bool TForm1::SAVESESSION(const QString& path) {
 }
 
 bool TForm1::EXPORTCSV(const QString& path) {
-  // The replay tool's own runner writes the CSV, so the file is exactly what
-  // quibelo-replay prints for the session. It runs on the engine the window
-  // uses; the session then puts the engine back.
-  std::string csv, messages, error;
-  replay::runReplay(session_.serialize(), replay::Options{}, csv, messages);
+  // The session plays itself on the engine the window uses, so the file is
+  // exactly what quibelo-replay prints for the session's file; the session
+  // then puts the engine back.
+  std::string error;
+  const std::string csv = session::sheetCsv(session_);
   session::restoreEngine(session_);
   if (session::writeFileAtomically(path.toStdString(), csv, error)) return true;
   BOXSHOW(BOX::ERROR, QStringLiteral("Cannot export the record sheet: ") + QTEXT(error));

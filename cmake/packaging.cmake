@@ -130,9 +130,12 @@ if(QUIBELO_WEBSIT)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUIBELO_WEBSIT}")
 endif()
 # The window draws its texts in the fonts its layout was measured with (or
-# their metric-compatible free twins); the shared libraries come from shlibdeps.
+# their metric-compatible free twins), every face of them real: DejaVu's
+# slanted faces are in fonts-dejavu-extra. The shared libraries come from
+# shlibdeps.
 if(QUIBELO_BUILD_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-comic-neue, fonts-dejavu-core")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "fonts-liberation2, fonts-comic-neue, fonts-dejavu-core, fonts-dejavu-extra")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

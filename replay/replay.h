@@ -1,6 +1,6 @@
 #pragma once
-// quibelo-replay as a library: the script parser and the runner that feeds
-// the parsed actions through the spin pipeline, writing the record sheet as
+// quibelo-replay as a library: the runner that feeds a script's actions
+// (read by the session layer's script reader) through the spin pipeline, writing the record sheet as
 // CSV (or the run's summary) and the message boxes as lines of text.
 //
 // Everything here is callable in-process (tests, fuzzers): runReplay puts the
@@ -13,49 +13,18 @@
 #include <vector>
 
 #include "pipeline.h"
+#include "script.h"
+#include "script_options.h"
+#include "sheet_csv.h"
 
 namespace replay {
 
-// One player action of a script.
-enum class Kind : uint8_t {
-  kNumber,       // clicks a number: arg 0..36
-  kRnd,          // sets the draw count to arg (0..100) and clicks "RND"
-  kProg,         // selects progression arg (1..4)
-  kNumStep,      // sets "Num.Step" to arg (2..100)
-  kValStep,      // sets "Val.Step" to arg (1..100)
-  kValue,        // types a text into "Value": texts[arg] of the script
-  kWin,          // sets "STOP WIN" to arg (0..100)
-  kLose,         // sets "STOP LOSE" to arg (0..100)
-  kResetCn,      // clicks "reset cn"
-  kResetCarnet,  // clicks "reset Carnet"
-};
-
-// Kept small: a backtest script holds a million of these.
-struct Action {
-  uint32_t line;  // 1-based line of the token
-  Kind what;
-  int32_t arg;
-};
-
-struct Script {
-  std::vector<Action> actions;
-  std::vector<std::string> texts;  // the texts of the value: tokens
-};
-
-// Parses a whole script. On the first bad token returns false with error set
-// to "line L: MESSAGE" (MESSAGE names the token; no trailing newline) and
-// leaves out in an unspecified state.
-//
-// Tokens are separated by blanks, tabs, carriage returns and line ends; a '#'
-// anywhere starts a comment that runs to the end of its line (so a value:
-// text cannot hold a '#').
-bool parseScript(std::string_view script, Script& out, std::string& error);
-
-// An option token (prog:, numstep:, valstep:, value:, win:, lose:) applied to
-// the options page as the player's typing applies it there: a new
-// "Num.Step" or "Val.Step" rewrites "Value". Returns false, changing
-// nothing, for an action that is no option.
-bool applyOption(const Action& action, const Script& script, unit1::SPINSETTINGS& settings);
+// The script language, as the runner reads it.
+using script::Action;
+using script::Kind;
+using script::Script;
+using script::applyOption;
+using script::parseScript;
 
 struct Options {
   std::optional<uint64_t> seed;  // seed the draws once at start; else the tick count at every rnd
@@ -100,6 +69,6 @@ int runReplay(std::string_view script, const Options& options, std::string& out,
 int runScript(const Script& script, const Options& options, Sink& out, Sink& err);
 
 // The CSV heading line, without its line end.
-inline constexpr std::string_view kCsvHeader = "r,perm,RN,PM,EO,SNR,SPM,SEO,MP,MT,MS,MG";
+using session::kCsvHeader;
 
 }  // namespace replay

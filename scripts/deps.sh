@@ -6,10 +6,13 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   desktop-file-utils appstream dpkg-dev file librsvg2-bin groff-base lintian
-  # the window: its chart, and the fonts its layout was measured with
-  qt6-charts-dev libqt6opengl6-dev fonts-liberation2 fonts-comic-neue
+  # the window: its chart, and the fonts its layout was measured with (every
+  # face it draws: DejaVu's slanted faces are in fonts-dejavu-extra, and a
+  # slant made up from the upright face is wider than the real one)
+  qt6-charts-dev libqt6opengl6-dev
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-comic-neue
   # quibelo-sim's shard test runs its shards side by side
   parallel
   # the web edition: the WebAssembly compiler, Node for its tools and for

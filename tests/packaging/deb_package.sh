@@ -42,6 +42,10 @@ if [ "$has_gui" = 1 ]; then
   grep -q '\blibqt6widgets6\b' <<<"$depends" || fail "Depends lacks libqt6widgets6"
   # Qt Test belongs to the tests; the window must not pull it in.
   ! grep -q 'libqt6test' <<<"$depends" || fail "Depends names Qt Test: $depends"
+  # Every face the window's layout was measured with, slanted ones included.
+  for font in fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-comic-neue; do
+    grep -q "\b$font\b" <<<"$depends" || fail "Depends lacks $font"
+  done
 elif grep -q libqt6 <<<"$depends"; then
   fail "Depends names Qt but the window is not packaged"
 fi

@@ -447,8 +447,9 @@ class TestSession : public QObject {
     QTest::keyClick(page, Qt::Key_Enter);
     QTest::keyClicks(page, "40");
     QTest::keyClick(page, Qt::Key_Return);  // refused
-    QTest::keyClicks(page, "123");          // the third digit refused
-    QCOMPARE(form->TYPEDLABEL()->text(), QStringLiteral("12"));
+    QTest::keyClicks(page, "123");          // the third digit refused, with the first two
+    QCOMPARE(form->TYPED(), QString());
+    QVERIFY(form->REFUSEDLABEL()->isVisible());
     QTest::keyClick(page, Qt::Key_Escape);
     QCOMPARE(form->TYPED(), QString());
     QTest::keyClick(page, Qt::Key_Return);  // nothing typed: nothing
@@ -485,10 +486,9 @@ class TestSession : public QObject {
                                  "Export record sheet as CSV…", "Resume last session", "Undo",
                                  "Redo", "Quit"}));
     QCOMPARE(keys, (QList<QKeySequence>{
-                       QKeySequence(QKeySequence::New), QKeySequence(QKeySequence::Open),
-                       QKeySequence(QKeySequence::SaveAs), QKeySequence(), QKeySequence(),
-                       QKeySequence(QKeySequence::Undo), QKeySequence(QKeySequence::Redo),
-                       QKeySequence(QKeySequence::Quit)}));
+                       QKeySequence("Ctrl+N"), QKeySequence("Ctrl+O"), QKeySequence("Ctrl+Shift+S"),
+                       QKeySequence(), QKeySequence(), QKeySequence("Ctrl+Z"),
+                       QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Q")}));
     QCOMPARE(form->size(), QSize(456, 242));
     QCOMPARE(ui().TabSheet1->size().height(), 217);
     // Ctrl+Z and Ctrl+Shift+Z from the table page.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -642,6 +643,40 @@ class TestWindow : public QObject {
     while (form->PIPE().YT < unit1::XTLIM) form->PIPE().SETTEXT(unit1::DRAWNUMBER(rng), settings);
   }
 
+  // The window draws every text in a real face of the fonts its layout was
+  // measured with. The tests see exactly those fonts, whatever else the
+  // machine has, and no control falls back to another family or to a slant
+  // or a weight made up from another face of its own (a made-up bold oblique
+  // is wider than the real one, and the layout was measured with the real).
+  void realFaces() {
+    QStringList required{"Comic Neue",      "DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",
+                         "Liberation Mono", "Liberation Sans", "Liberation Serif"};
+    QStringList faults;
+    QSet<QString> seen;
+    QList<QWidget*> widgets = form->findChildren<QWidget*>();
+    widgets.prepend(form.get());
+    for (const QWidget* w : widgets) {
+      const QFont f = w->font();
+      const QFontInfo info(f);
+      const QString what = f.family() + QStringLiteral(" %1px").arg(f.pixelSize()) +
+                           (f.bold() ? " bold" : "") + (f.italic() ? " italic" : "") + " drawn in " +
+                           info.family() + " " + info.styleName();
+      if (seen.contains(what)) continue;
+      seen.insert(what);
+      // The face the text is drawn in, as the font files name it.
+      const QFont face = QFontDatabase::font(info.family(), info.styleName(), 12);
+      if (!required.contains(info.family()) || (face.style() != QFont::StyleNormal) != f.italic() ||
+          (face.weight() > QFont::Medium) != f.bold())
+        faults << w->objectName() + " " + what;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    // Qt names the generic families besides the installed ones.
+    QStringList families = QFontDatabase::families();
+    families.removeIf([](const QString& f) { return f == "Sans Serif" || f == "Serif" || f == "Monospace"; });
+    families.sort();
+    QCOMPARE(families, required);
+  }
+
   // The texts of the window that do not fit the room their geometry gives
   // them, or that run into a neighbour, on each of the four pages.
   QStringList UNFIT() {
@@ -866,6 +901,123 @@ class TestWindow : public QObject {
     QCOMPARE(g->verticalScrollBar()->value(), 0);
     SPIN(7);
     QVERIFY(inview(1));
+  }
+
+  // Keys as the keyboard sends them: to the control that has the focus.
+  void TYPE(const QString& keys) {
+    for (QChar c : keys) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+  }
+  void PRESS(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  }
+
+  // On the "Table" page digits and Enter enter a number whichever control
+  // has the focus; the draw count takes digits only once asked for; a
+  // number off the wheel is refused in words; Space never draws.
+  void tableKeys() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QWidget* focusable[] = {ui().Panel1,  ui().Memo1, ui().Edit7, ui().Button2, ui().Button3,
+                            ui().Button5, ui().PageControl1->tabBar()};
+    int entered = 0;
+    for (QWidget* w : focusable) {
+      w->setFocus(Qt::TabFocusReason);
+      QCOMPARE(QApplication::focusWidget(), w);
+      const QString num = QString::number(entered + 10);
+      TYPE(num);
+      PRESS(Qt::Key_Return);
+      ++entered;
+      QVERIFY2(LINES(ui().Memo1).size() == entered && LINES(ui().Memo1).last() == num,
+               qPrintable(w->objectName()));
+      PRESS(Qt::Key_Space);  // never a click, never a draw
+      QVERIFY2(LINES(ui().Memo1).size() == entered, qPrintable(w->objectName()));
+    }
+    QVERIFY(form->isVisible());  // Space on "CLOSE" did not close
+    // Tab never brings the keyboard to the draw count; a click or Alt+C do,
+    // and Enter hands it back.
+    ui().Panel1->setFocus();
+    for (int i = 0; i < 12; ++i) {
+      PRESS(Qt::Key_Tab);
+      QVERIFY(!ui().SpinEdit1->hasFocus());
+    }
+    ui().Panel1->setFocus();
+    const QImage unfocused = ui().SpinEdit1->grab().toImage();
+    PRESS(Qt::Key_C, Qt::AltModifier);
+    QVERIFY(ui().SpinEdit1->hasFocus());
+    QVERIFY(ui().SpinEdit1->grab().toImage() != unfocused);  // the focus shows
+    TYPE("7");
+    PRESS(Qt::Key_Return);
+    QCOMPARE(ui().SpinEdit1->value(), 7);
+    QCOMPARE(LINES(ui().Memo1).size(), entered);
+    QVERIFY(ui().Panel1->hasFocus());
+    QTest::mouseClick(ui().SpinEdit1->findChild<QLineEdit*>(), Qt::LeftButton);
+    QVERIFY(ui().SpinEdit1->hasFocus());
+    PRESS(Qt::Key_Escape);
+    QVERIFY(ui().Panel1->hasFocus());
+    // A focused "RND" shows its focus ring.
+    const QImage plain = ui().Button2->grab().toImage();
+    while (!ui().Button2->hasFocus()) PRESS(Qt::Key_Tab);
+    QVERIFY(ui().Button2->grab().toImage() != plain);
+    // Off the wheel: refused in words, nothing entered; the next key clears.
+    struct {
+      const char* keys;
+      const char* said;
+    } refused[] = {{"40", "40 is not a number of the wheel (0 to 36)"},
+                   {"123", "123 is not a number of the wheel (0 to 36)"}};
+    const QLabel* refusal = form->findChild<QLabel*>(QStringLiteral("RefusedNumber"));
+    QVERIFY(refusal);
+    for (const auto& r : refused) {
+      TYPE(r.keys);
+      PRESS(Qt::Key_Return);
+      QVERIFY2(refusal->isVisible(), r.keys);
+      QCOMPARE(refusal->text(), QString(r.said));
+      QCOMPARE(LINES(ui().Memo1).size(), entered);  // "123" is not its first two digits
+      TYPE("5");
+      QVERIFY(!refusal->isVisible());
+      PRESS(Qt::Key_Escape);
+    }
+    QVERIFY(shown.empty());
+  }
+
+  // Every key the README and the guide name for a command works from the
+  // table page and is the one the menu shows beside the command.
+  void documentedShortcuts() {
+    QStringList keys;
+    const QRegularExpression keyword(QStringLiteral("\\b((?:Ctrl|Alt|Shift)(?:\\+(?:Ctrl|Alt|Shift))*\\+\\w+|F\\d+)\\b"));
+    for (const char* doc : {"/README.md", "/doc/guide.html"}) {
+      QFile f(QStringLiteral(QUIBELO_SOURCEDIR) + doc);
+      QVERIFY2(f.open(QIODevice::ReadOnly), doc);
+      QString text = QString::fromUtf8(f.readAll());
+      text.replace(QStringLiteral("</kbd>+<kbd>"), QStringLiteral("+"));
+      for (const QRegularExpressionMatch& m : keyword.globalMatch(text)) {
+        const QString key = m.captured(1);
+        // Moves inside the record sheet, not commands.
+        if (key.endsWith(QStringLiteral("+End")) || key.endsWith(QStringLiteral("+Home"))) continue;
+        if (!keys.contains(key)) keys << key;
+      }
+    }
+    for (const char* key : {"Ctrl+N", "Ctrl+O", "Ctrl+Shift+S", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Q", "F1"})
+      QVERIFY2(keys.contains(QLatin1String(key)), key);
+    QList<QAction*> actions;
+    for (QAction* a : form->CORNERBUTTON()->menu()->actions())
+      if (!a->isSeparator()) actions << a;
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const QString& key : keys) {
+      const QKeySequence sequence(key);
+      QAction* command = nullptr;
+      for (QAction* a : actions)
+        if (a->shortcut() == sequence) command = a;
+      QVERIFY2(command, qPrintable(key + " is in no command of the menu"));
+      // The command only tells that it ran (no dialog, no end of the window).
+      QObject::disconnect(command, &QAction::triggered, nullptr, nullptr);
+      command->setEnabled(true);
+      QSignalSpy ran(command, &QAction::triggered);
+      ui().PageControl1->setCurrentIndex(0);
+      const QKeyCombination k = sequence[0];
+      PRESS(k.key(), k.keyboardModifiers());
+      QVERIFY2(ran.count() == 1, qPrintable(key + " does not run " + command->text()));
+    }
   }
 
   // The layout's size is the least; a larger window gives the room to the

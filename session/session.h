@@ -3,7 +3,7 @@
 // the options in force at each spin. Its written form is a quibelo-replay
 // script, one player action a line, so that the replay tool prints for a
 // session file exactly the record sheet the window showed; reading one back
-// goes through the replay tool's own parser.
+// goes through the same script reader as the replay tool.
 //
 // The session knows no toolkit and no file system. It keeps the player's
 // actions, undoes and redoes them, corrects an earlier number, writes itself

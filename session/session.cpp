@@ -4,7 +4,8 @@
 #include <random>
 #include <utility>
 
-#include "replay.h"
+#include "script.h"
+#include "script_options.h"
 #include "types.h"
 #include "xmodul.h"
 
@@ -326,8 +327,8 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
     const size_t end = text.rfind('\n');
     text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
   }
-  replay::Script script;
-  if (!replay::parseScript(text, script, error)) return false;
+  script::Script script;
+  if (!script::parseScript(text, script, error)) return false;
   const std::vector<uint32_t> continued = continuedLines(text);
 
   Session s;
@@ -346,8 +347,8 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
     return true;
   };
   bool ended = false;
-  for (const replay::Action& a : script.actions) {
-    const bool option = replay::applyOption(a, script, opt);
+  for (const script::Action& a : script.actions) {
+    const bool option = script::applyOption(a, script, opt);
     if (option) {
       valid = unit1::TOINTEGER(opt.VALUETEXT).has_value();
       continue;
@@ -358,21 +359,21 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
               !std::binary_search(continued.begin(), continued.end(), a.line);
     }
     switch (a.what) {
-      case replay::Kind::kNumber:
+      case script::Kind::kNumber:
         ended = !spin(a.arg);
         break;
-      case replay::Kind::kRnd:
+      case script::Kind::kRnd:
         rng.seed(unit1::TICKCOUNT());
         for (int32_t i = 0; i < a.arg && !ended; ++i) {
           ended = !spin(unit1::DRAWNUMBER(rng));
           if (!valid) break;  // the first draw was abandoned: the draw stops
         }
         break;
-      case replay::Kind::kResetCn:
+      case script::Kind::kResetCn:
         s.entries_.push_back({EntryKind::kResetCn, start, 0, 0});
         start = false;
         break;
-      case replay::Kind::kResetCarnet:
+      case script::Kind::kResetCarnet:
         s.entries_.push_back({EntryKind::kResetCarnet, start, 0, 0});
         start = false;
         rows = 0;

@@ -1,0 +1,38 @@
+#include "script_options.h"
+
+namespace script {
+
+bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) {
+  switch (a.what) {
+    case Kind::kProg:
+      s.PROGRESSION = a.arg;
+      return true;
+    case Kind::kNumStep:
+      // A spin field set to the value it has does not change, so a text
+      // typed into "Value" survives it.
+      if (s.NUMSTEP != a.arg) {
+        s.NUMSTEP = a.arg;
+        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+      }
+      return true;
+    case Kind::kValStep:
+      if (s.VALSTEP != a.arg) {
+        s.VALSTEP = a.arg;
+        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+      }
+      return true;
+    case Kind::kValue:
+      s.VALUETEXT = script.texts[static_cast<size_t>(a.arg)];
+      return true;
+    case Kind::kWin:
+      s.WINLIMIT = a.arg;
+      return true;
+    case Kind::kLose:
+      s.LOSELIMIT = a.arg;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace script
