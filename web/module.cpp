@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "replay.h"
+#include "sheet_csv.h"
 #include "xmodul.h"
 
 namespace web {
@@ -189,11 +189,9 @@ void App::rebuild() {
 // ------------------------------------------------------------ written forms
 
 std::string App::csv() {
-  // The replay tool's own runner writes the CSV, so the file is exactly what
-  // quibelo-replay prints for the session. It runs on the engine the page
-  // uses; the session then puts the engine back.
-  std::string out, messages;
-  replay::runReplay(session_.serialize(), replay::Options{}, out, messages);
+  // Exactly what quibelo-replay prints for the session's file. It is played
+  // on the engine the page uses; the session then puts the engine back.
+  std::string out = session::sheetCsv(session_);
   session::restoreEngine(session_);
   return out;
 }

@@ -457,8 +457,16 @@ function lineMenu(line, x, y) {
 
 // --- numbers typed on the Table page: digits, then Enter
 function showTyped() {
+  $('refused').hidden = true;
   $('typed').textContent = typed;
   $('typed').hidden = typed === '';
+}
+// A typed number off the wheel is refused in words until the next key.
+function refuse(text) {
+  typed = '';
+  showTyped();
+  $('refused').textContent = text + ' is not a number of the wheel (0 to 36)';
+  $('refused').hidden = false;
 }
 function onKey(e) {
   if (boxOpen()) return;
@@ -472,19 +480,31 @@ function onKey(e) {
     return;
   }
   if (e.key === 'F1') { e.preventDefault(); commands.guide(); return; }
-  if (page !== 'table' || e.altKey) return;
-  if (e.target instanceof HTMLInputElement && e.target.id === 'spinedit1') return;
+  if (page !== 'table') return;
+  if (e.altKey) {
+    // Alt+C: the draw count takes the digits.
+    if (e.key.toLowerCase() === 'c') { e.preventDefault(); $('spinedit1').focus(); $('spinedit1').select(); }
+    return;
+  }
+  if (e.target.id === 'spinedit1') {
+    // Enter or Escape hand the keyboard back to the number entry.
+    if (e.key === 'Enter' || e.key === 'Escape') { e.preventDefault(); $('table').focus(); }
+    return;
+  }
   if (/^[0-9]$/.test(e.key)) {
     e.preventDefault();
-    if (typed.length < 2) typed += e.key;  // no number of the wheel has three digits
-    showTyped();
+    // No number of the wheel has three digits: a slip of the finger is not
+    // entered as its first two.
+    if (typed.length >= 2) refuse(typed + e.key);
+    else { typed += e.key; showTyped(); }
   } else if (e.key === 'Enter') {
     e.preventDefault();
     if (typed === '') return;
     const num = Number(typed);
     typed = '';
     showTyped();
-    if (num <= 36) act(() => app.play(num));
+    if (num > 36) refuse(String(num));
+    else act(() => app.play(num));
   } else if (e.key === 'Backspace') {
     e.preventDefault();
     typed = typed.slice(0, -1);

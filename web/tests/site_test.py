@@ -100,8 +100,16 @@ class PlayTest(SiteCase):
         for n in clicked:
             self.click_number(n)
         self.type_keys('17' + Keys.ENTER + '0' + Keys.ENTER + '36' + Keys.ENTER)
-        # Three digits make no number; Backspace takes the last one back.
-        self.type_keys('12' + Keys.BACKSPACE + '4' + Keys.ENTER + '99' + Keys.ENTER)
+        # Backspace takes the last digit back; a number off the wheel is
+        # refused in words, and so are three digits.
+        self.type_keys('12' + Keys.BACKSPACE + '4' + Keys.ENTER)
+        refused = "return document.getElementById('refused').hidden ? '' : document.getElementById('refused').textContent"
+        for keys, words in (('99' + Keys.ENTER, '99'), ('123', '123')):
+            self.type_keys(keys)
+            self.assertEqual(self.browser.js(refused), words + ' is not a number of the wheel (0 to 36)')
+        self.type_keys('3')  # the next key takes the words away
+        self.assertEqual(self.browser.js(refused), '')
+        self.type_keys(Keys.ESCAPE)
         self.boxes()
         self.assertEqual(self.numbers(), clicked + [17, 0, 36, 14])
         self.menu('csv')
@@ -152,6 +160,7 @@ class PlayTest(SiteCase):
             self.click_number(n)
 
         def line_menu(line, item):
+            self.browser.settled()
             self.browser.driver.find_element(By.CSS_SELECTOR, f'#memo1 [data-line="{line}"]').click()
             self.browser.driver.find_elements(By.CSS_SELECTOR, '#linemenu button')[item].click()
 
