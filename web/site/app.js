@@ -7,6 +7,8 @@
 const $ = (id) => document.getElementById(id);
 const BOXES = ['edit7', 'edit8', 'edit9', 'edit10', 'edit11', 'edit12'];  // Edit7..Edit12
 const ROWH = 24;  // a record sheet row, in layout pixels
+const SHEETROWS = 9998;  // the record sheet's rows below its headings
+const EMPTYROW = new Array(12).fill('');
 const REDS = new Set([1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36]);
 
 let app = null;     // the module's App
@@ -171,17 +173,21 @@ function drawSheet(follow) {
     colWidths[0] = Math.max(colWidths[0], 44);
     $('gridhead').replaceChildren(head);
   }
-  const wasAtEnd = body.scrollTop + body.clientHeight >= sheetRows * ROWH + ROWH / 2 - 1 || sheetRows === 0;
-  const grew = rows !== sheetRows;
+  // The sheet has its 9998 rows whatever is written; it follows play while
+  // the newest row is in view, and a player reading older rows keeps them.
+  const inView = (row) => row < 0 ||
+    (row * ROWH >= body.scrollTop - 1 && (row + 1) * ROWH <= body.scrollTop + body.clientHeight + 1);
+  const grew = rows > sheetRows;
+  const followNow = follow && grew && inView(sheetRows - 1);
   sheetRows = rows;
-  $('gridspace').style.height = (rows * ROWH) + 'px';
-  if (follow && grew && wasAtEnd) body.scrollTop = Math.max(0, rows * ROWH - body.clientHeight);
+  $('gridspace').style.height = (SHEETROWS * ROWH) + 'px';
   if (rows === 0) body.scrollTop = 0;
+  else if (followNow && body.scrollTop < rows * ROWH - body.clientHeight) body.scrollTop = rows * ROWH - body.clientHeight;
   const first = Math.max(0, Math.floor(body.scrollTop / ROWH) - 1);
-  const last = Math.min(rows, first + Math.ceil((body.clientHeight || 217) / ROWH) + 2);
+  const last = Math.min(SHEETROWS, first + Math.ceil((body.clientHeight || 217) / ROWH) + 2);
   const frag = document.createDocumentFragment();
   for (let i = first; i < last; ++i) {
-    const cells = app.row(i).split('\t');
+    const cells = i < rows ? app.row(i).split('\t') : EMPTYROW;
     const r = document.createElement('div');
     r.className = i % 2 ? 'grow alt' : 'grow';
     cells.forEach((t, c) => {

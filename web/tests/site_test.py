@@ -155,6 +155,31 @@ class PlayTest(SiteCase):
         self.assertEqual(len(self.numbers()), 400)  # the list shows its newest lines
         self.assertEqual(self.browser.js('return app.numberCount()'), 9990)
 
+    def test_record_sheet_drawn_where_visible_following_the_newest_row(self):
+        self.open_file('spins.txt', ' '.join(str(i % 37) for i in range(300)).encode())
+        self.boxes()
+        self.page('carnet')
+        shown = ("return [...document.querySelectorAll('#gridrows .grow')].filter(r => {"
+                 " const b = document.getElementById('gridbody').getBoundingClientRect(), q = r.getBoundingClientRect();"
+                 " return q.top >= b.top - 1 && q.bottom <= b.bottom + 1; }).map(r => r.firstChild.textContent)")
+        self.assertEqual(self.browser.js(shown)[-1], '300')
+        self.assertLess(self.browser.js("return document.querySelectorAll('#gridrows .grow').length"), 30)
+        self.assertEqual(self.browser.js("return document.getElementById('gridspace').offsetHeight"), 9998 * 24)
+        # Reading older rows: play goes on without moving them.
+        self.browser.js("document.getElementById('gridbody').scrollTop = 0")
+        self.browser.settled()
+        self.page('table')
+        self.click_number(5)
+        self.page('carnet')
+        self.assertEqual(self.browser.js(shown)[0], '1')
+        # Back at the newest row, the sheet follows again.
+        self.browser.js("const b = document.getElementById('gridbody'); b.scrollTop = 301 * 24 - b.clientHeight")
+        self.browser.settled()
+        self.page('table')
+        self.click_number(6)
+        self.page('carnet')
+        self.assertEqual(self.browser.js(shown)[-1], '302')
+
     def test_corrections_undo_and_redo(self):
         for n in [4, 15, 21, 32, 0]:
             self.click_number(n)
