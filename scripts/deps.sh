@@ -18,6 +18,9 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev parallel
   # the Slurm recipe's test: a one-node cluster on localhost
   slurm-wlm munge
+  # the web edition: the WebAssembly compiler, Node for its tools and for
+  # quibelo-replay.js, and the headless browser its tests drive
+  emscripten nodejs chromium chromium-driver python3-selenium
 )
 
 missing=()
