@@ -396,6 +396,11 @@ void TForm1::REBUILD() {
     chart_->addRow(static_cast<int>(i) + 1, line.MS, line.MG, line.MP.empty() ? 0 : line.MT);
   }
   sheet_.SETROWS(std::move(rows));
+  // The sheet shows its newest row, and follows play from there on.
+  if (pipe_.YT > 0 && !follow_) {
+    follow_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
+  }
 }
 
 void TForm1::AFTEREDIT() {
