@@ -66,7 +66,13 @@ class SHORTTEXT {
 
   friend constexpr bool operator==(const SHORTTEXT& a, const SHORTTEXT& b) {
     if constexpr (CAP == 7) {
+      #if defined(__cpp_lib_bit_cast)
       return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+#else
+      // A library without std::bit_cast (the WebAssembly toolchain's): the
+      // compiler's own builtin, which std::bit_cast is made of.
+      return __builtin_bit_cast(uint64_t, a) == __builtin_bit_cast(uint64_t, b);
+#endif
     } else {
       return a.view() == b.view();
     }

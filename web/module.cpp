@@ -1,0 +1,252 @@
+#include "module.h"
+
+#include <algorithm>
+
+#include "sheet_csv.h"
+#include "xmodul.h"
+
+namespace web {
+
+namespace {
+
+// Control characters of a binary file shown as '?', so that a message naming
+// a file's content stays one readable line.
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
+}  // namespace
+
+App::App() : pipe_(*this, this) {
+  pipe_.FORMCREATE();
+  session_.setOptions(unit1::SPINSETTINGS{});
+}
+
+// ------------------------------------------------------------------ actions
+
+// Each action that reaches the engine is one player action of the session,
+// recorded as the pipeline shows it.
+void App::stepBegin() {
+  session_.beginStep();
+  recording_ = true;
+}
+
+void App::stepEnd() {
+  recording_ = false;
+  session_.endStep();
+}
+
+void App::play(int32_t number) {
+  if (number < 0 || number > 36) return;
+  stepBegin();
+  // A spin abandoned for its "Value" is kept all the same: it set the
+  // engine's options.
+  if (pipe_.SETTEXT(number, session_.options()) == unit1::SPINPIPE::SPIN::ABANDONED)
+    session_.addSpin(number);
+  stepEnd();
+}
+
+void App::draw(int32_t count) {
+  count = std::clamp(count, 0, 100);
+  std::mt19937_64 rng(unit1::TICKCOUNT());  // a fresh seed at every click
+  const std::mt19937_64 start = rng;
+  stepBegin();
+  const int32_t done = pipe_.DRAW(count, rng, session_.options());
+  if (done < count && !pipe_.ENDED()) {
+    // Draw number done + 1 was abandoned: the same generator again names it.
+    std::mt19937_64 again = start;
+    int32_t abandoned = 0;
+    for (int32_t i = 0; i <= done; ++i) abandoned = unit1::DRAWNUMBER(again);
+    session_.addSpin(abandoned);
+  }
+  stepEnd();
+}
+
+void App::resetCn() {
+  stepBegin();
+  pipe_.RESETCN();
+  session_.addReset(session::EntryKind::kResetCn);
+  stepEnd();
+}
+
+void App::resetCarnet() {
+  stepBegin();
+  pipe_.RESETCARNET();
+  session_.addReset(session::EntryKind::kResetCarnet);
+  stepEnd();
+}
+
+void App::setOptions(int32_t prog, int32_t numStep, int32_t valStep, const std::string& valueText,
+                     int32_t winLimit, int32_t loseLimit) {
+  unit1::SPINSETTINGS s;
+  s.PROGRESSION = types::ISPLAN(prog) ? prog : types::HOLLANDESE;
+  s.NUMSTEP = std::clamp(numStep, 2, 100);
+  s.VALSTEP = std::clamp(valStep, 1, 100);
+  s.VALUETEXT = valueText;
+  s.WINLIMIT = std::clamp(winLimit, 0, 100);
+  s.LOSELIMIT = std::clamp(loseLimit, 0, 100);
+  session_.setOptions(s);
+}
+
+bool App::undo() {
+  if (!session_.undo()) return false;
+  afterEdit();
+  return true;
+}
+
+bool App::redo() {
+  if (!session_.redo()) return false;
+  afterEdit();
+  return true;
+}
+
+bool App::changeNumber(int32_t line, int32_t number) {
+  if (line < 0 || number < 0 || number > 36 ||
+      !session_.changeNumber(static_cast<size_t>(line), number))
+    return false;
+  afterEdit();
+  return true;
+}
+
+bool App::deleteNumber(int32_t line) {
+  if (line < 0 || !session_.deleteNumber(static_cast<size_t>(line))) return false;
+  afterEdit();
+  return true;
+}
+
+bool App::insertNumber(int32_t line, int32_t number) {
+  std::string error;
+  if (line < 0 || number < 0 || number > 36 ||
+      !session_.insertNumber(static_cast<size_t>(line), number, error)) {
+    if (!error.empty()) messages_.push_back({true, error});
+    return false;
+  }
+  afterEdit();
+  return true;
+}
+
+void App::newSession() {
+  session::Session fresh;
+  fresh.setOptions(session_.options());  // the player's options stay as they are
+  session_ = std::move(fresh);
+  rebuild();
+  rewrite_ = true;
+}
+
+bool App::openSession(const std::string& name, const std::string& text) {
+  auto refuse = [this](const std::string& why) {
+    messages_.push_back({true, "Cannot open the session: " + why});
+    return false;
+  };
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+    return refuse(name + ": the file is empty");
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(nul), '\n');
+    return refuse(name + ": line " + std::to_string(line) + ": binary data, not a QUIBELO session");
+  }
+  session::Session s;
+  std::string error;
+  if (!s.load(text, session::Session::Source::kFile, error))
+    return refuse(name + ": " + printable(error));
+  adopt(std::move(s));
+  return true;
+}
+
+int32_t App::resume(const std::string& journalText) {
+  session::Session s;
+  std::string error;
+  if (!s.load(journalText, session::Session::Source::kJournal, error) || s.empty()) return -1;
+  const auto count = static_cast<int32_t>(s.shownCount());
+  adopt(std::move(s));
+  return count;
+}
+
+void App::adopt(session::Session&& s) {
+  session_ = std::move(s);
+  rebuild();
+  rewrite_ = true;
+}
+
+void App::afterEdit() {
+  rebuild();
+  rewrite_ = true;
+}
+
+// The session played again from a cleared engine, silently: a rebuild shows
+// no message box for a past spin.
+void App::rebuild() {
+  xmodul::SETENGINECL();
+  pipe_.SETPIPECL();
+  shown_ = session::Rebuilt{};
+  rebuilding_ = true;
+  session_.play(pipe_);
+  rebuilding_ = false;
+}
+
+// ------------------------------------------------------------ written forms
+
+std::string App::csv() {
+  // Exactly what quibelo-replay prints for the session's file. It is played
+  // on the engine the page uses; the session then puts the engine back.
+  std::string out = session::sheetCsv(session_);
+  session::restoreEngine(session_);
+  return out;
+}
+
+std::string App::journalDelta() {
+  if (rewrite_) {
+    rewrite_ = false;
+    session_.markJournalled();
+    return session_.serialize();
+  }
+  return session_.unjournalled();
+}
+
+// -------------------------------------------------------------------- state
+
+std::string App::row(int32_t i) const {
+  if (i < 0 || static_cast<size_t>(i) >= shown_.rows.size()) return {};
+  const unit1::SHEETROW cells = unit1::SHEETTEXTS(shown_.rows[static_cast<size_t>(i)]);
+  std::string out;
+  for (int c = 0; c < unit1::SHEETCOLS; ++c) {
+    if (c) out += '\t';
+    out += cells[static_cast<size_t>(c)].view();
+  }
+  return out;
+}
+
+// What the chart plots per row: "MS", "MG", and "MT" where "MP" names a bet.
+const std::vector<int32_t>& App::chartData() {
+  chart_.clear();
+  chart_.reserve(shown_.rows.size() * 3);
+  for (const unit1::SHEETLINE& line : shown_.rows) {
+    chart_.push_back(line.MS);
+    chart_.push_back(line.MG);
+    chart_.push_back(line.MP.empty() ? 0 : line.MT);
+  }
+  return chart_;
+}
+
+// ------------------------------------------------------- DISPLAY, CONTROLS
+
+void App::writeCell(int col, int row, std::string_view text) {
+  if (row == 0 && col >= 0 && col < unit1::SHEETCOLS) headings_[static_cast<size_t>(col)] = text;
+}
+
+void App::appendNumber(int32_t num) {
+  if (recording_) session_.addSpin(num);
+  shown_.appendNumber(num);
+}
+
+void App::showMessage(std::string_view text) {
+  if (!rebuilding_) messages_.push_back({false, std::string(text)});
+}
+
+void App::showError(std::string_view text) {
+  if (!rebuilding_) messages_.push_back({true, std::string(text)});
+}
+
+}  // namespace web

@@ -1,0 +1,37 @@
+# Makes the site folder: the pages, the module, the guide, the icons and the
+# service worker whose version is a digest of everything it serves.
+#   cmake -DSRC=web/site -DOUT=site -DMODULE=quibelo.js -DGUIDE=guide.html
+#         -DICON=quibelo.svg -DRSVG=rsvg-convert -P site.cmake
+file(MAKE_DIRECTORY ${OUT})
+get_filename_component(_moddir ${MODULE} DIRECTORY)
+set(_copies
+  ${SRC}/index.html ${SRC}/app.js ${SRC}/app.css ${SRC}/manifest.webmanifest
+  ${MODULE} ${_moddir}/quibelo.wasm)
+foreach(_f IN LISTS _copies)
+  file(COPY ${_f} DESTINATION ${OUT})
+endforeach()
+configure_file(${GUIDE} ${OUT}/guide.html COPYONLY)
+configure_file(${ICON} ${OUT}/icon.svg COPYONLY)
+foreach(_size 192 512)
+  execute_process(COMMAND ${RSVG} -w ${_size} -h ${_size} -o ${OUT}/icon-${_size}.png ${ICON}
+                  RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "rsvg-convert could not render the ${_size} px icon")
+  endif()
+endforeach()
+
+set(_served ./ index.html app.js app.css manifest.webmanifest quibelo.js quibelo.wasm guide.html
+    icon.svg icon-192.png icon-512.png)
+set(_digest "")
+set(_list "")
+foreach(_f IN LISTS _served)
+  if(NOT _f STREQUAL "./")
+    file(SHA256 ${OUT}/${_f} _h)
+    string(APPEND _digest ${_h})
+  endif()
+  string(APPEND _list "'${_f}', ")
+endforeach()
+string(SHA256 QUIBELO_SITE_VERSION "${_digest}")
+string(SUBSTRING ${QUIBELO_SITE_VERSION} 0 16 QUIBELO_SITE_VERSION)
+string(REGEX REPLACE ", $" "" QUIBELO_SITE_FILES "${_list}")
+configure_file(${SRC}/sw.js.in ${OUT}/sw.js @ONLY)

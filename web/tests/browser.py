@@ -1,0 +1,146 @@
+"""The headless browser the web edition's tests drive: Debian's chromium
+through chromedriver (python3-selenium), and the site served by Python's
+http.server on a free port of localhost."""
+import contextlib
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+CHROMIUM = os.environ.get('QUIBELO_CHROMIUM', '/usr/bin/chromium')
+CHROMEDRIVER = os.environ.get('QUIBELO_CHROMEDRIVER', '/usr/bin/chromedriver')
+DESKTOP = (1280, 800)
+PHONE = (360, 740)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """python3 -m http.server on the site folder; stop() takes it away."""
+
+    def __init__(self, folder, port=None):
+        self.folder = folder
+        self.port = port or free_port()
+        self.proc = None
+
+    def start(self):
+        self.proc = subprocess.Popen(
+            [sys.executable, '-m', 'http.server', '--bind', '127.0.0.1', str(self.port),
+             '--directory', self.folder],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            with contextlib.suppress(OSError), socket.create_connection(('127.0.0.1', self.port), 0.1):
+                return self
+            time.sleep(0.05)
+        raise RuntimeError('the web server did not start')
+
+    def stop(self):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait()
+            self.proc = None
+
+    @property
+    def url(self):
+        return f'http://127.0.0.1:{self.port}/'
+
+
+class Browser:
+    """One chromium with a profile of its own; the profile outlives the
+    browser (restart() starts a new one on it), so what the site stored is
+    there at the next start, as after a real restart."""
+
+    def __init__(self, profile=None, size=DESKTOP, downloads=None):
+        self.profile = profile or tempfile.mkdtemp(prefix='quibelo-profile-')
+        self.downloads = downloads or tempfile.mkdtemp(prefix='quibelo-downloads-')
+        self.size = size
+        self.driver = None
+        self.start()
+
+    def start(self):
+        o = webdriver.ChromeOptions()
+        o.binary_location = CHROMIUM
+        for a in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                  '--disable-dev-shm-usage', f'--user-data-dir={self.profile}',
+                  f'--window-size={self.size[0]},{self.size[1]}'):
+            o.add_argument(a)
+        o.add_experimental_option('prefs', {'download.default_directory': self.downloads,
+                                            'download.prompt_for_download': False})
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=o)
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                    {'behavior': 'allow', 'downloadPath': self.downloads})
+        self.emulate(self.size)
+
+    def emulate(self, size):
+        self.size = size
+        w, h = size
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': w, 'height': h, 'deviceScaleFactor': 1, 'mobile': w < 600})
+
+    def browser_pids(self):
+        """The browser's processes: the children of chromedriver."""
+        out = subprocess.run(['ps', '-o', 'pid=', '--ppid', str(self.driver.service.process.pid)],
+                             capture_output=True, text=True).stdout
+        return [int(p) for p in out.split()]
+
+    def kill(self):
+        """Kills the browser as a crash would: SIGKILL, no chance to save."""
+        for pid in self.browser_pids():
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+        with contextlib.suppress(Exception):
+            self.driver.service.stop()
+        self.driver = None
+        time.sleep(0.5)
+
+    def quit(self):
+        if self.driver:
+            with contextlib.suppress(Exception):
+                self.driver.quit()
+            self.driver = None
+
+    def close(self):
+        self.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait(self, script, timeout=20):
+        return WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(lambda d: d.execute_script(script))
+
+    def load(self, url, resume=None):
+        """Opens the site and waits until the Table page takes input; a
+        resume question is answered (True: Resume, False: New)."""
+        self.driver.get(url)
+        self.wait("return document.body.dataset.ready === '1' || document.body.dataset.ready === 'ask'")
+        if self.js("return document.body.dataset.ready") == 'ask':
+            if resume is None:
+                raise AssertionError('the site asked to resume a session')
+            self.js("document.getElementById(arguments[0]).click()", 'boxok' if resume else 'boxno')
+            self.wait("return document.body.dataset.ready === '1'")
+
+    def settled(self):
+        """Waits until every action is journaled and drawn."""
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "const tick = () => new Promise((r) => setTimeout(r, 0));"
+            "(async () => { await tick(); await tick(); while (flushing) await flushing; done(); })();")
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        self.driver.save_screenshot(path)

@@ -1,0 +1,400 @@
+"""The site in a real browser (headless chromium): play through the page,
+sessions kept across a reload and a killed browser, offline, the phone
+layout, bad files, and screenshots of every page.
+
+Environment: QUIBELO_SITE (the site folder), QUIBELO_REPLAY (a command that
+runs quibelo-replay), QUIBELO_CASES (the end-to-end replay cases),
+QUIBELO_SCREENSHOTS (where the screenshots go)."""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+from browser import DESKTOP, PHONE, Browser, Server
+
+SITE = os.environ['QUIBELO_SITE']
+REPLAY = os.environ['QUIBELO_REPLAY']
+CASES = os.environ['QUIBELO_CASES']
+SHOTS = os.environ.get('QUIBELO_SCREENSHOTS', os.path.join(SITE, '..', 'screenshots'))
+PAGES = ('table', 'carnet', 'options', 'chart')
+
+
+def replay(script_path):
+    return subprocess.run([REPLAY, script_path], capture_output=True, text=True, check=True).stdout
+
+
+class SiteCase(unittest.TestCase):
+    size = DESKTOP
+
+    def setUp(self):
+        self.server = Server(SITE).start()
+        self.browser = Browser(size=self.size)
+        self.addCleanup(self.server.stop)
+        self.addCleanup(self.browser.close)
+        self.browser.load(self.server.url)
+
+    # --- the page as a player uses it
+    def click_number(self, n):
+        self.browser.driver.find_element(By.CSS_SELECTOR, f'.num[data-num="{n}"]').click()
+
+    def type_keys(self, keys):
+        self.browser.driver.find_element(By.ID, 'table').send_keys(keys)
+
+    def menu(self, command):
+        self.browser.driver.find_element(By.ID, 'corner').click()
+        self.browser.driver.find_element(By.CSS_SELECTOR, f'#menu [data-cmd="{command}"]').click()
+
+    def page(self, name):
+        self.browser.driver.find_element(By.CSS_SELECTOR, f'.tab[data-page="{name}"]').click()
+
+    def boxes(self):
+        """The texts of the message boxes shown, each acknowledged with OK."""
+        self.browser.settled()
+        texts = []
+        for _ in range(50):
+            time.sleep(0.05)
+            if not self.browser.js("return document.getElementById('box').open"):
+                break
+            texts.append(self.browser.js("return document.getElementById('boxtext').textContent"))
+            self.browser.js("document.getElementById('boxok').click()")
+        return texts
+
+    def numbers(self):
+        """The number list as the page shows it."""
+        self.browser.settled()
+        return [int(t) for t in self.browser.js(
+            "return [...document.querySelectorAll('#memo1 [data-line]')].map(d => d.textContent)")]
+
+    def csv(self):
+        self.browser.settled()
+        return self.browser.js('return app.csv()')
+
+    def downloaded(self, name, timeout=20):
+        path = os.path.join(self.browser.downloads, name)
+        end = time.time() + timeout
+        while time.time() < end:
+            if os.path.exists(path) and not os.path.exists(path + '.crdownload'):
+                with open(path, encoding='utf-8') as f:
+                    text = f.read()
+                os.remove(path)
+                return text
+            time.sleep(0.05)
+        raise AssertionError(f'{name} was not downloaded')
+
+    def open_file(self, name, content):
+        folder = tempfile.mkdtemp(prefix='quibelo-files-')
+        path = os.path.join(folder, name)
+        with open(path, 'wb') as f:
+            f.write(content)
+        self.browser.driver.find_element(By.ID, 'openfile').send_keys(path)
+        return path
+
+
+class PlayTest(SiteCase):
+    def test_clicks_and_typed_numbers_export_what_the_replay_tool_prints(self):
+        clicked = [1, 5, 7, 12, 19, 0, 33, 2, 8, 14, 3, 22, 36, 9, 11, 4, 6, 10, 13, 15]
+        for n in clicked:
+            self.click_number(n)
+        self.type_keys('17' + Keys.ENTER + '0' + Keys.ENTER + '36' + Keys.ENTER)
+        # Backspace takes the last digit back; a number off the wheel is
+        # refused in words, and so are three digits.
+        self.type_keys('12' + Keys.BACKSPACE + '4' + Keys.ENTER)
+        refused = "return document.getElementById('refused').hidden ? '' : document.getElementById('refused').textContent"
+        for keys, words in (('99' + Keys.ENTER, '99'), ('123', '123')):
+            self.type_keys(keys)
+            self.assertEqual(self.browser.js(refused), words + ' is not a number of the wheel (0 to 36)')
+        self.type_keys('3')  # the next key takes the words away
+        self.assertEqual(self.browser.js(refused), '')
+        self.type_keys(Keys.ESCAPE)
+        self.boxes()
+        self.assertEqual(self.numbers(), clicked + [17, 0, 36, 14])
+        self.menu('csv')
+        csv = self.downloaded('record-sheet.csv')
+        self.menu('save')
+        session = self.downloaded('session.quibelo')
+        self.assertTrue(session.startswith('# QUIBELO session\n'))
+        folder = tempfile.mkdtemp(prefix='quibelo-saved-')
+        path = os.path.join(folder, 'session.quibelo')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(session)
+        self.assertEqual(csv, replay(path))
+        self.assertEqual(len(csv.splitlines()), 1 + 24)
+        self.assertEqual(self.browser.js("return document.body.dataset.rows"), '24')
+
+    def test_messages_of_the_window(self):
+        # STOP WIN at 1, then an invalid "Value" abandons the spin.
+        self.page('options')
+        win = self.browser.driver.find_element(By.ID, 'spinedit3')
+        win.clear()
+        win.send_keys('1')
+        self.page('table')
+        shown = []
+        for n in [1, 2, 3, 5, 7, 9, 12, 14, 0, 36, 17, 4, 6, 8]:
+            self.click_number(n)
+            shown += self.boxes()
+        self.assertIn('STOP WIN  !!!!', shown)
+        self.page('options')
+        value = self.browser.driver.find_element(By.ID, 'edit13')
+        value.clear()
+        value.send_keys('x')
+        self.page('table')
+        self.click_number(5)
+        self.assertEqual(self.boxes(), ['"x" is an invalid integer'])
+        self.assertEqual(self.numbers()[-1], 8)
+
+    def test_full_record_sheet(self):
+        self.open_file('full.txt', ('7\n' * 9990).encode())
+        self.assertEqual(self.boxes(), [])
+        self.click_number(3)
+        self.assertEqual(self.boxes(), ['limit of  progam is 9990 spin '])
+        self.assertEqual(self.browser.js('return app.rowCount()'), 9990)
+        self.assertEqual(len(self.numbers()), 400)  # the list shows its newest lines
+        self.assertEqual(self.browser.js('return app.numberCount()'), 9990)
+
+    def test_record_sheet_drawn_where_visible_following_the_newest_row(self):
+        self.open_file('spins.txt', ' '.join(str(i % 37) for i in range(300)).encode())
+        self.boxes()
+        self.page('carnet')
+        shown = ("return [...document.querySelectorAll('#gridrows .grow')].filter(r => {"
+                 " const b = document.getElementById('gridbody').getBoundingClientRect(), q = r.getBoundingClientRect();"
+                 " return q.top >= b.top - 1 && q.bottom <= b.bottom + 1; }).map(r => r.firstChild.textContent)")
+        self.assertEqual(self.browser.js(shown)[-1], '300')
+        self.assertLess(self.browser.js("return document.querySelectorAll('#gridrows .grow').length"), 30)
+        self.assertEqual(self.browser.js("return document.getElementById('gridspace').offsetHeight"), 9998 * 24)
+        # Reading older rows: play goes on without moving them.
+        self.browser.js("document.getElementById('gridbody').scrollTop = 0")
+        self.browser.settled()
+        self.page('table')
+        self.click_number(5)
+        self.page('carnet')
+        self.assertEqual(self.browser.js(shown)[0], '1')
+        # Back at the newest row, the sheet follows again.
+        self.browser.js("const b = document.getElementById('gridbody'); b.scrollTop = 301 * 24 - b.clientHeight")
+        self.browser.settled()
+        self.page('table')
+        self.click_number(6)
+        self.page('carnet')
+        self.assertEqual(self.browser.js(shown)[-1], '302')
+
+    def test_corrections_undo_and_redo(self):
+        for n in [4, 15, 21, 32, 0]:
+            self.click_number(n)
+
+        def line_menu(line, item):
+            self.browser.settled()
+            self.browser.driver.find_element(By.CSS_SELECTOR, f'#memo1 [data-line="{line}"]').click()
+            self.browser.driver.find_elements(By.CSS_SELECTOR, '#linemenu button')[item].click()
+
+        def answer(number):
+            field = self.browser.driver.find_element(By.ID, 'asknumber')
+            field.clear()
+            field.send_keys(str(number) + Keys.ENTER)
+
+        line_menu(2, 0)  # change 21 into 36
+        answer(36)
+        self.assertEqual(self.numbers(), [4, 15, 36, 32, 0])
+        line_menu(0, 1)  # delete 4
+        self.assertEqual(self.numbers(), [15, 36, 32, 0])
+        line_menu(1, 2)  # insert 9 before 36
+        answer(9)
+        self.assertEqual(self.numbers(), [15, 9, 36, 32, 0])
+        self.menu('undo')
+        self.assertEqual(self.numbers(), [15, 36, 32, 0])
+        self.type_keys(Keys.CONTROL + 'z')
+        self.assertEqual(self.numbers(), [4, 15, 36, 32, 0])
+        self.type_keys(Keys.CONTROL + Keys.SHIFT + 'z')
+        self.assertEqual(self.numbers(), [15, 36, 32, 0])
+        # The corrected session's sheet is the replay tool's for its file.
+        folder = tempfile.mkdtemp(prefix='quibelo-saved-')
+        path = os.path.join(folder, 'session.quibelo')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(self.browser.js('return app.sessionText()'))
+        self.assertEqual(self.csv(), replay(path))
+        self.assertEqual(self.browser.js('return app.rowCount()'), 4)
+
+
+class FileTest(SiteCase):
+    def test_bad_files_leave_the_session_unchanged(self):
+        for n in [3, 14, 27]:
+            self.click_number(n)
+        before = self.browser.js('return app.sessionText()')
+        cases = [
+            ('bad.quibelo', b'1 2 banana\n', 'Cannot open the session: bad.quibelo: line 1: unknown token "banana"'),
+            ('range.quibelo', b'5\n37\n', 'Cannot open the session: range.quibelo: line 2: '),
+            ('empty.quibelo', b'  \n\n', 'Cannot open the session: empty.quibelo: the file is empty'),
+            ('picture.png', b'\x89PNG\r\n\x1a\n\x00\x00', 'Cannot open the session: picture.png: line 3: binary data, not a QUIBELO session'),
+        ]
+        for name, content, message in cases:
+            with self.subTest(name=name):
+                self.open_file(name, content)
+                texts = self.boxes()
+                self.assertEqual(len(texts), 1, texts)
+                self.assertTrue(texts[0].startswith(message), texts[0])
+                self.assertEqual(self.browser.js('return app.sessionText()'), before)
+                self.assertEqual(self.numbers(), [3, 14, 27])
+
+    def test_files_of_the_replay_tool_open_with_the_same_sheet(self):
+        # Every end-to-end case without draws, options or errors: the page
+        # opens the script and shows the sheet the native tool printed.
+        opened = 0
+        for name in sorted(os.listdir(CASES)):
+            if not name.endswith('.script'):
+                continue
+            base = os.path.join(CASES, name[:-len('.script')])
+            if os.path.exists(base + '.args') or os.path.exists(base + '.status'):
+                continue
+            with open(base + '.script', 'rb') as f:
+                script = f.read()
+            if b'rnd:' in script:
+                continue
+            with open(base + '.out', encoding='utf-8') as f:
+                want = f.read()
+            with self.subTest(case=name):
+                self.open_file(name, script)
+                self.boxes()
+                self.assertEqual(self.csv(), want)
+                opened += 1
+        self.assertGreater(opened, 3)
+
+    def test_plain_number_list_dropped_on_the_page(self):
+        self.browser.js("""
+            const dt = new DataTransfer();
+            dt.items.add(new File(['5\\n17 0\\n36\\n'], 'spins.txt', {type: 'text/plain'}));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true}));""")
+        self.assertEqual(self.boxes(), [])
+        self.assertEqual(self.numbers(), [5, 17, 0, 36])
+
+
+class ResumeTest(SiteCase):
+    def test_reload_and_killed_browser_resume_the_same_sheet(self):
+        for n in [2, 29, 11, 0, 18, 35, 6, 23]:
+            self.click_number(n)
+        self.browser.js("document.getElementById('button2').click()")  # RND, one draw
+        self.boxes()
+        before = self.csv()
+        numbers = self.numbers()
+        self.assertEqual(len(numbers), 9)
+
+        self.browser.driver.refresh()
+        self.browser.wait("return document.body.dataset.ready === 'ask'")
+        self.assertEqual(self.browser.js("return document.getElementById('boxtext').textContent"),
+                         'The last session holds 9 numbers.\nResume it?')
+        self.browser.js("document.getElementById('boxok').click()")
+        self.browser.wait("return document.body.dataset.ready === '1'")
+        self.assertEqual(self.csv(), before)
+        self.assertEqual(self.numbers(), numbers)
+
+        # A killed browser: the numbers shown before the kill are kept.
+        for n in [31, 8]:
+            self.click_number(n)
+        self.browser.settled()
+        before = self.csv()
+        self.browser.kill()
+        self.browser.start()
+        self.browser.load(self.server.url, resume=True)
+        self.assertEqual(self.csv(), before)
+        self.assertEqual(self.numbers(), numbers + [31, 8])
+
+        # "New" starts an empty session, and the next start asks nothing.
+        self.browser.driver.refresh()
+        self.browser.wait("return document.body.dataset.ready === 'ask'")
+        self.browser.js("document.getElementById('boxno').click()")
+        self.browser.wait("return document.body.dataset.ready === '1'")
+        self.assertEqual(self.numbers(), [])
+        self.browser.load(self.server.url)  # would fail on a question
+
+
+class OfflineTest(SiteCase):
+    def test_loads_and_plays_with_the_server_stopped(self):
+        self.browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.ready.then(() => done());")
+        self.server.stop()
+        self.browser.load(self.server.url)
+        self.assertIsNotNone(self.browser.js('return navigator.serviceWorker.controller'))
+        for n in [13, 26]:
+            self.click_number(n)
+        self.assertEqual(self.numbers(), [13, 26])
+        self.assertEqual(self.browser.js("return document.getElementById('edit7').value"), '0')
+        # The guide is there too.
+        self.browser.driver.get(self.server.url + 'guide.html')
+        self.assertIn('QUIBELO', self.browser.driver.title + self.browser.driver.page_source[:2000])
+
+
+# What overflows the screen or clips its text, on the page on show.
+LAYOUT_FAULTS = """
+const W = innerWidth, H = innerHeight, faults = [];
+if (document.documentElement.scrollWidth > W) faults.push('page wider than the screen: ' + document.documentElement.scrollWidth);
+for (const el of document.querySelectorAll('#form1 *')) {
+  if (el.closest('[hidden]') || el.closest('#menu') || el.closest('#gridbody') || el.closest('#gridhead')) continue;
+  const r = el.getBoundingClientRect();
+  if (r.width === 0 || r.height === 0 || getComputedStyle(el).visibility === 'hidden') continue;
+  const name = el.id || el.className || el.tagName;
+  if (r.left < -0.5 || r.right > W + 0.5) faults.push(name + ' outside the screen: ' + r.left + '..' + r.right);
+  const s = getComputedStyle(el);
+  const text = el.tagName === 'INPUT' ? el.value : [...el.childNodes].some(n => n.nodeType === 3 && n.textContent.trim());
+  if (text && !el.classList.contains('memo') && (el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1) && s.overflow !== 'visible')
+    faults.push(name + ' clips its text: ' + el.scrollWidth + 'x' + el.scrollHeight + ' in ' + el.clientWidth + 'x' + el.clientHeight);
+}
+return faults;
+"""
+
+
+class PhoneTest(SiteCase):
+    size = PHONE
+
+    def test_phone_layout(self):
+        for n in [7, 28, 19, 0, 32, 15, 4, 21, 2, 25, 17, 34]:
+            self.click_number(n)
+        self.boxes()
+        nums = self.browser.js(
+            "return [...document.querySelectorAll('.num')].map(b => { const r = b.getBoundingClientRect();"
+            " return [Number(b.dataset.num), r.left, r.top, r.width, r.height]; })")
+        for num, left, top, w, h in nums:
+            self.assertGreaterEqual(min(w, h), 40, f'number {num} is {w}x{h}')
+        # Upright: 0 on top, then 1-2-3 left to right down to 34-35-36.
+        at = {n: (left, top) for n, left, top, _, _ in nums}
+        self.assertTrue(all(at[0][1] < at[n][1] for n in range(1, 37)))
+        for n in range(1, 37):
+            row, col = (n - 1) // 3, (n - 1) % 3
+            if col:
+                self.assertAlmostEqual(at[n][1], at[n - 1][1], delta=1)
+                self.assertGreater(at[n][0], at[n - 1][0])
+            if row:
+                self.assertGreater(at[n][1], at[n - 3][1])
+        # The memos and the stake boxes are in view while playing.
+        for sel in ['#memo1', '#memo3', '#memo4', '#memo5', '#label11', '.stake', '#button2', '#button5']:
+            for r in self.browser.js(
+                    f"return [...document.querySelectorAll('{sel}')].map(e => {{ const r = e.getBoundingClientRect();"
+                    " return [r.left, r.top, r.right, r.bottom]; })"):
+                self.assertTrue(r[0] >= 0 and r[1] >= 0 and r[2] <= PHONE[0] and r[3] <= PHONE[1], f'{sel} at {r}')
+        for page in PAGES:
+            with self.subTest(page=page):
+                self.page(page)
+                self.assertEqual(self.browser.js(LAYOUT_FAULTS), [])
+
+
+class ScreenshotTest(SiteCase):
+    def test_screenshots_of_every_page(self):
+        for n in [1, 5, 7, 12, 19, 0, 33, 2, 8, 14, 3, 22, 36, 9, 11, 26, 30, 13, 16, 27, 4]:
+            self.click_number(n)
+        self.boxes()
+        for size, tag in ((DESKTOP, 'desktop'), (PHONE, 'phone')):
+            self.browser.emulate(size)
+            self.browser.js('layout()')
+            for page in PAGES:
+                self.page(page)
+                time.sleep(0.2)
+                with self.subTest(size=tag, page=page):
+                    self.assertEqual(self.browser.js(LAYOUT_FAULTS), [])
+                path = os.path.join(SHOTS, f'{tag}-{page}.png')
+                self.browser.screenshot(path)
+                self.assertGreater(os.path.getsize(path), 5000)
+
+
+if __name__ == '__main__':
+    unittest.main()
