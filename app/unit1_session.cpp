@@ -475,6 +475,7 @@ bool TForm1::READSESSION(const QString& path, session::Session& s, size_t& leftO
   const std::string file = path.toStdString();
   std::string text, error;
   std::unique_ptr<QProgressDialog> progress;
+  QElapsedTimer clock;
   auto step = [&](size_t done, size_t total) {
     if (!progress && total >= kShowProgressFrom) {
       progress = std::make_unique<QProgressDialog>(
@@ -486,6 +487,9 @@ bool TForm1::READSESSION(const QString& path, session::Session& s, size_t& leftO
       progress->setAutoReset(false);
     }
     if (!progress) return true;
+    // Repainted a few times a second, not at every step of reading.
+    if (clock.isValid() && clock.elapsed() < 40 && done < total) return true;
+    clock.start();
     progress->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 999));
     QCoreApplication::processEvents();
     return !progress->wasCanceled();
