@@ -189,7 +189,10 @@ TForm1::TForm1(QWidget* parent)
             [this] { chart_->setLimits(ui->SpinEdit3->value(), ui->SpinEdit2->value()); });
 
   // Sessions and typed numbers: additions around the specified pages.
-  SETJOURNAL(QString::fromStdString(session::journalPath()));
+  // The journal of this window alone: another window already open on the
+  // same state folder keeps its own.
+  std::string journalerror;
+  journal_ = session::claimJournal(session::stateDirectory(), journalerror);
   SETCORRECTIONMENU();
   SETOPTIONWATCH();
   SETKEYPAD();
@@ -750,7 +753,11 @@ void TForm1::showError(std::string_view text) {
 }
 
 void TForm1::endProgram() {
-  if (!rebuild_) close();
+  if (rebuild_) return;
+  // The end the full sheet imposes: nothing to ask, the journal ends
+  // normally.
+  forcedend_ = true;
+  close();
 }
 
 void TForm1::BOXSHOW(BOX kind, const QString& text) {

@@ -100,8 +100,23 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   // A yes/no question goes through this hook when it is set (tests).
   using ASKHOOK = std::function<bool(const QString& question)>;
   void SETASKHOOK(ASKHOOK hook) { askhook_ = std::move(hook); }
-  // The journal kept at `path` from now on; an empty path keeps none.
+  // A question with named answers (Save, Discard, Cancel...) goes through
+  // this hook when it is set: it returns the answer chosen.
+  using CHOICEHOOK = std::function<QString(const QString& question, const QStringList& answers)>;
+  void SETCHOICEHOOK(CHOICEHOOK hook) { choicehook_ = std::move(hook); }
+  // The file a "Save" without a file name asks for comes from this hook
+  // when it is set (empty: cancelled); otherwise from a file dialog.
+  using SAVEASHOOK = std::function<QString()>;
+  void SETSAVEASHOOK(SAVEASHOOK hook) { saveashook_ = std::move(hook); }
+  // The journal kept at `path` from now on, locked for this window; an
+  // empty path keeps none.
   void SETJOURNAL(const QString& path);
+  QString JOURNALPATH() const;
+  // The file the session was opened from or last saved to (empty: none).
+  QString SESSIONFILE() const { return sessionfile_; }
+  // The menu's previous sessions, newest first.
+  QMenu* PREVIOUSMENU() const { return previousmenu_; }
+  bool RESUMEKEPT(const QString& path);
   const session::Session& SESSION() const { return session_; }
   QMenu* SESSIONMENU() const { return sessionmenu_; }
   // At program start: open the session file named on the command line, or
@@ -180,6 +195,16 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void JOURNALFAILED(const std::string& error);
   void UPDATEACTIONS();
   bool ASK(const QString& question);
+  QString CHOOSE(const QString& question, const QStringList& answers);
+  // Before the session is replaced or the window closes: false when the
+  // player cancels or an asked-for save fails. `doing` names what is about
+  // to happen ("quitting").
+  bool MAYREPLACE(const QString& doing);
+  QString SAVEASPATH();
+  void KEEPJOURNAL();
+  void FILLPREVIOUS();
+  void SETTITLE();
+  bool READSESSION(const QString& path, session::Session& s, size_t& leftOut, QString& why);
   // Typed numbers (unit1_keypad.cpp).
   void SETKEYPAD();
   bool TYPEDKEY(QKeyEvent* event);
@@ -203,11 +228,18 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   session::Session session_;
   std::unique_ptr<session::Journal> journal_;
   bool journalbroken_ = false;
+  std::string journalerror_;     // why the journal cannot be written
+  bool keepjournal_ = true;      // the journal file's session is another run's: kept when replaced
+  bool forcedend_ = false;       // the program ends because the sheet is full
+  QString sessionfile_;
   bool journalpending_ = false;  // actions not yet in the journal, none of them painted
   session::Rebuilt* rebuild_ = nullptr;  // a rebuild in progress takes the displays
   bool recording_ = false;               // a player action is being recorded
   bool applyingoptions_ = false;
   ASKHOOK askhook_;
+  CHOICEHOOK choicehook_;
+  SAVEASHOOK saveashook_;
+  QMenu* previousmenu_ = nullptr;
   QMenu* sessionmenu_ = nullptr;
   QAction* undoaction_ = nullptr;
   QAction* redoaction_ = nullptr;

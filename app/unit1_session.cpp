@@ -6,12 +6,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "journal.h"
 #include "chart.h"
@@ -91,6 +97,10 @@ void TForm1::ADDSESSIONCOMMANDS(QMenu* menu) {
   });
   resumeaction_ =
       add(QStringLiteral("Resume last session"), none, nodesktop, [this] { RESUMESESSION(); });
+  // The sessions that new ones replaced, newest first, listed as the menu
+  // opens.
+  previousmenu_ = sessionmenu_->addMenu(QStringLiteral("Resume a previous session"));
+  connect(sessionmenu_, &QMenu::aboutToShow, this, &TForm1::FILLPREVIOUS);
   sessionmenu_->addSeparator();
   undoaction_ = add(QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo,
                     [this] { UNDOSTEP(); });
@@ -120,6 +130,34 @@ void TForm1::UPDATEACTIONS() {
   // The last run's session can be resumed until this run writes its own.
   resumeaction_->setEnabled(journal_ && !journal_->isOpen() &&
                             session::Journal::read(journal_->path()).has_value());
+  SETTITLE();
+}
+
+void TForm1::FILLPREVIOUS() {
+  previousmenu_->clear();
+  if (!journal_) return;
+  const QString dir = QFileInfo(QTEXT(journal_->path())).path();
+  const std::vector<std::string> kept = session::previousSessions(dir.toStdString());
+  for (const std::string& k : kept) {
+    const QString path = QTEXT(k);
+    // Named by when it was last played.
+    const QString when =
+        QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    previousmenu_->addAction(QStringLiteral("Session of %1").arg(when), this,
+                             [this, path] { RESUMEKEPT(path); });
+  }
+  previousmenu_->setEnabled(!kept.empty());
+}
+
+// The title names the session's file and marks a session with unsaved
+// actions, as desktop programs do; it tells when the journal is not kept.
+void TForm1::SETTITLE() {
+  QString title = sessionfile_.isEmpty()
+                      ? QStringLiteral("QUIBELO")
+                      : QFileInfo(sessionfile_).fileName() + QStringLiteral(" \u2014 QUIBELO");
+  if (session_.unsaved()) title.prepend(QLatin1Char('*'));
+  if (journalbroken_) title += QStringLiteral(" (no journal: save the session)");
+  if (title != windowTitle()) setWindowTitle(title);
 }
 
 // The number list's context menu: the corrections of an earlier number.
@@ -168,6 +206,7 @@ void TForm1::NOTEOPTIONS() {
   // Before this run's first action the journal still holds the last run's
   // session: an option alone does not replace it.
   if (journal_ && journal_->isOpen()) JOURNALSOON();
+  SETTITLE();
 }
 
 void TForm1::STEPBEGIN(const unit1::SPINSETTINGS& settings) {
@@ -201,13 +240,22 @@ bool TForm1::event(QEvent* event) {
 void TForm1::SETJOURNAL(const QString& path) {
   journal_.reset();
   journalbroken_ = false;
-  if (!path.isEmpty()) journal_ = std::make_unique<session::Journal>(path.toStdString());
+  journalerror_.clear();
+  keepjournal_ = true;
+  if (!path.isEmpty()) {
+    journal_ = std::make_unique<session::Journal>(path.toStdString());
+    std::string error;
+    journal_->claim(error);  // a journal no lock can be made for is still written
+  }
   if (undoaction_) UPDATEACTIONS();
 }
 
+QString TForm1::JOURNALPATH() const { return journal_ ? QTEXT(journal_->path()) : QString(); }
+
 void TForm1::JOURNALFLUSH() {
   journalpending_ = false;
-  if (!journal_ || journalbroken_) return;
+  // After a normal end nothing more is written: the end mark stays last.
+  if (!journal_ || journalbroken_ || journal_->finished()) return;
   if (!journal_->isOpen()) return JOURNALREWRITE();
   const std::string lines = session_.unjournalled();
   std::string error;
@@ -216,8 +264,13 @@ void TForm1::JOURNALFLUSH() {
 
 void TForm1::JOURNALREWRITE() {
   journalpending_ = false;
-  if (!journal_ || journalbroken_) return;
+  if (!journal_ || journalbroken_ || journal_->finished()) return;
   std::string error;
+  // The first write of this run: the last run's session becomes a previous
+  // one instead of being overwritten.
+  if (!journal_->isOpen() && keepjournal_) session::keepPrevious(journal_->path(), error);
+  keepjournal_ = false;
+  error.clear();
   if (journal_->replace(session_.serialize(), error))
     session_.markJournalled();
   else
@@ -226,14 +279,77 @@ void TForm1::JOURNALREWRITE() {
 
 void TForm1::JOURNALFAILED(const std::string& error) {
   journalbroken_ = true;  // said once; the session goes on in memory
+  journalerror_ = error;
+  SETTITLE();
   BOXSHOW(BOX::ERROR, QStringLiteral("The session journal cannot be written (") + QTEXT(error) +
                           QStringLiteral("): this session is kept only if you save it."));
 }
 
+// Before the session is replaced or the window closes. A session of
+// unsaved actions is saved, discarded or kept as it is, as the player says.
+bool TForm1::MAYREPLACE(const QString& doing) {
+  if (!session_.unsaved()) return true;
+  QString question;
+  if (journalbroken_)
+    question = QStringLiteral("The session journal cannot be written (") + QTEXT(journalerror_) +
+               QStringLiteral("): this session is kept only if you save it.\n");
+  question += QStringLiteral("The session has actions that are in no saved file.\nSave it before %1?")
+                  .arg(doing);
+  const QString save = QStringLiteral("Save"), discard = QStringLiteral("Discard");
+  const QString answer = CHOOSE(question, {save, discard, QStringLiteral("Cancel")});
+  if (answer == discard) return true;
+  if (answer != save) return false;
+  const QString path = sessionfile_.isEmpty() ? SAVEASPATH() : sessionfile_;
+  return !path.isEmpty() && SAVESESSION(path);
+}
+
+QString TForm1::SAVEASPATH() {
+  if (saveashook_) return saveashook_();
+  QFileDialog dialog(this, QStringLiteral("Save session as"), {}, SESSIONFILTER);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("quibelo"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+QString TForm1::CHOOSE(const QString& question, const QStringList& answers) {
+  if (choicehook_) return choicehook_(question, answers);
+  QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
+  for (const QString& a : answers) {
+    const QMessageBox::ButtonRole role = a == QLatin1String("Cancel") ? QMessageBox::RejectRole
+                                         : a == QLatin1String("Discard")
+                                             ? QMessageBox::DestructiveRole
+                                             : QMessageBox::AcceptRole;
+    QPushButton* b = box.addButton(a, role);
+    if (a == answers.first()) box.setDefaultButton(b);
+  }
+  box.exec();
+  return box.clickedButton() ? box.clickedButton()->text() : QString();
+}
+
+// The journal's session, before another replaces it, joins the previous
+// sessions.
+void TForm1::KEEPJOURNAL() {
+  if (!journal_ || journalbroken_) return;
+  if (journal_->isOpen()) JOURNALFLUSH();
+  std::string error;
+  session::keepPrevious(journal_->path(), error);
+  keepjournal_ = false;
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A normal end: the next start offers no resume.
-  JOURNALFLUSH();
-  if (journal_ && !journalbroken_) journal_->finish();
+  // The program ending on a full sheet cannot wait for an answer; its
+  // session stays in the journal, which any later run resumes.
+  if (!forcedend_ && !MAYREPLACE(QStringLiteral("quitting"))) {
+    event->ignore();
+    return;
+  }
+  // A normal end: the next start offers no resume. A run that did nothing
+  // leaves the last run's journal as it is.
+  if (journal_ && !journalbroken_ && (journal_->isOpen() || !session_.empty())) {
+    JOURNALFLUSH();
+    journal_->finish();
+  }
   QMainWindow::closeEvent(event);
 }
 
@@ -347,30 +463,98 @@ bool TForm1::INSERTNUMBER(int LINE, int32_t NUM) {
   return true;
 }
 
-bool TForm1::OPENSESSION(const QString& path) {
+// Reads a session file: a long one in steps, under a progress dialog, so
+// that the window never seems frozen.
+bool TForm1::READSESSION(const QString& path, session::Session& s, size_t& leftOut, QString& why) {
+  constexpr size_t kShowProgressFrom = size_t{1} << 20;  // bytes
   const std::string file = path.toStdString();
   std::string text, error;
-  auto refuse = [this](const QString& why) {
-    BOXSHOW(BOX::ERROR, QStringLiteral("Cannot open the session: ") + why);
-    return false;
+  std::unique_ptr<QProgressDialog> progress;
+  auto step = [&](size_t done, size_t total) {
+    if (!progress && total >= kShowProgressFrom) {
+      progress = std::make_unique<QProgressDialog>(
+          QStringLiteral("Reading %1…").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"),
+          0, 1000, this);
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(0);
+      progress->setAutoClose(false);
+      progress->setAutoReset(false);
+    }
+    if (!progress) return true;
+    progress->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 999));
+    QCoreApplication::processEvents();
+    return !progress->wasCanceled();
   };
-  if (!session::readFile(file, text, error)) return refuse(QTEXT(error));
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-    return refuse(path + QStringLiteral(": the file is empty"));
+  if (!session::readFile(file, text, error, size_t{256} << 20, step)) {
+    why = QTEXT(error);  // empty: cancelled
+    return false;
+  }
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); })) {
+    why = path + QStringLiteral(": the file is empty");
+    return false;
+  }
   if (const size_t nul = text.find('\0'); nul != std::string::npos) {
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(nul), '\n');
-    return refuse(path + QStringLiteral(": line %1: binary data, not a QUIBELO session").arg(line));
+    why = path + QStringLiteral(": line %1: binary data, not a QUIBELO session").arg(line);
+    return false;
   }
+  bool loaded = false;
+  if (!progress) {
+    loaded = s.load(text, session::Session::Source::kFile, error, &leftOut);
+  } else {
+    // Reading the actions of a long file takes a while: it runs beside the
+    // window, which goes on painting its progress.
+    progress->setLabelText(QStringLiteral("Reading the actions of %1…").arg(QFileInfo(path).fileName()));
+    progress->setRange(0, 0);
+    std::future<bool> done = std::async(std::launch::async, [&] {
+      return s.load(text, session::Session::Source::kFile, error, &leftOut);
+    });
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+      QCoreApplication::processEvents();
+    loaded = done.get();
+    if (progress->wasCanceled()) {
+      why.clear();
+      return false;
+    }
+  }
+  if (!loaded) why = path + QStringLiteral(": ") + PRINTABLE(error);
+  return loaded;
+}
+
+bool TForm1::OPENSESSION(const QString& path) {
   session::Session s;
-  if (!s.load(text, session::Session::Source::kFile, error))
-    return refuse(path + QStringLiteral(": ") + PRINTABLE(error));
+  size_t leftOut = 0;
+  QString why;
+  if (!READSESSION(path, s, leftOut, why)) {
+    if (!why.isEmpty()) BOXSHOW(BOX::ERROR, QStringLiteral("Cannot open the session: ") + why);
+    return false;
+  }
+  if (leftOut > 0) {
+    const QString open = QStringLiteral("Open the first %1 numbers").arg(s.shownCount());
+    const QString question =
+        QStringLiteral("%1 holds more numbers than a record sheet takes (%2): the %3 numbers after "
+                       "the full sheet cannot be played.\nOpen the session up to the full sheet?")
+            .arg(path)
+            .arg(session::kSheetCapacity)
+            .arg(leftOut);
+    if (CHOOSE(question, {open, QStringLiteral("Cancel")}) != open) return false;
+  }
+  if (!MAYREPLACE(QStringLiteral("opening another session"))) return false;
+  KEEPJOURNAL();
+  // What was left out is not in the session as it is now.
+  if (leftOut == 0) sessionfile_ = path;
   ADOPT(std::move(s));
   return true;
 }
 
 bool TForm1::SAVESESSION(const QString& path) {
   std::string error;
-  if (session::writeFileAtomically(path.toStdString(), session_.serialize(), error)) return true;
+  if (session::writeFileAtomically(path.toStdString(), session_.serialize(), error)) {
+    session_.markSaved();
+    sessionfile_ = path;
+    SETTITLE();
+    return true;
+  }
   BOXSHOW(BOX::ERROR, QStringLiteral("Cannot save the session: ") + QTEXT(error));
   return false;
 }
@@ -388,9 +572,12 @@ bool TForm1::EXPORTCSV(const QString& path) {
 }
 
 void TForm1::NEWSESSION() {
+  if (!MAYREPLACE(QStringLiteral("starting a new session"))) return;
+  KEEPJOURNAL();
   session::Session fresh;
   fresh.setOptions(SETTINGS());  // the player's options stay as they are
   session_ = std::move(fresh);
+  sessionfile_.clear();
   REBUILD();
   if (journal_ && journal_->isOpen()) JOURNALREWRITE();
   UPDATEACTIONS();
@@ -411,10 +598,36 @@ bool TForm1::RESUMESESSION() {
                             PRINTABLE(error));
     return false;
   }
+  if (!MAYREPLACE(QStringLiteral("resuming the last session"))) return false;
+  // The journal holds the session resumed: rewritten, not kept twice.
+  if (journal_->isOpen()) KEEPJOURNAL();
+  keepjournal_ = false;
+  sessionfile_.clear();
   ADOPT(std::move(s));
   // From here on the journal is this run's: rewritten whole, without a line
   // a crash may have cut.
   JOURNALREWRITE();
+  UPDATEACTIONS();
+  return true;
+}
+
+bool TForm1::RESUMEKEPT(const QString& path) {
+  if (!journal_) return false;
+  const std::optional<session::Journal::Found> found = session::Journal::read(path.toStdString());
+  session::Session s;
+  std::string error;
+  if (!found || !s.load(found->text, session::Session::Source::kJournal, error)) {
+    BOXSHOW(BOX::ERROR, QStringLiteral("Cannot resume the session: ") + path +
+                            (found ? QStringLiteral(": ") + PRINTABLE(error) : QString()));
+    return false;
+  }
+  if (!MAYREPLACE(QStringLiteral("resuming another session"))) return false;
+  KEEPJOURNAL();
+  sessionfile_.clear();
+  ADOPT(std::move(s));
+  JOURNALREWRITE();
+  // The journal holds it now: it is no longer a previous session.
+  if (!journalbroken_) session::dropKept(path.toStdString());
   UPDATEACTIONS();
   return true;
 }
@@ -430,21 +643,58 @@ bool TForm1::ASK(const QString& question) {
 }
 
 void TForm1::STARTSESSION(const QStringList& arguments) {
-  if (arguments.size() > 1) {
-    OPENSESSION(arguments.at(1));
-    return;
+  const bool file = arguments.size() > 1;
+  if (journal_) {
+    const std::string path = journal_->path();
+    const std::optional<session::Journal::Found> found = session::Journal::read(path);
+    session::Session s;
+    std::string error;
+    if (!found && session::exists(path)) {
+      // There, but not a file that can be read at all (too large, a folder).
+      std::string content, ignored;
+      session::readFile(path, content, error);
+      const std::string aside = session::putAside(path, ignored);
+      BOXSHOW(BOX::ERROR, QStringLiteral("The last session's journal cannot be read (") + QTEXT(error) +
+                              QStringLiteral(").") +
+                              (aside.empty() ? QString()
+                                             : QStringLiteral(" It is kept as ") + QTEXT(aside) +
+                                                   QStringLiteral(".")));
+    } else if (found && !s.load(found->text, session::Session::Source::kJournal, error)) {
+      // A journal that cannot be read back is never overwritten: it is put
+      // aside, and what can be read of it is offered.
+      std::string ignored;
+      const std::string aside = session::putAside(path, ignored);
+      session::Session part;
+      part.load(session::readablePart(found->text), session::Session::Source::kJournal, ignored);
+      QString message = QStringLiteral("The last session's journal cannot be read back: ") +
+                        QTEXT(path) + QStringLiteral(": ") + PRINTABLE(error) + QStringLiteral(".");
+      if (!aside.empty()) message += QStringLiteral("\nIt is kept as ") + QTEXT(aside) + QStringLiteral(".");
+      if (file || part.empty()) {
+        BOXSHOW(BOX::ERROR, message);
+      } else {
+        const QString open = QStringLiteral("Open");
+        message += QStringLiteral("\nOpen what can be read of it (%1 numbers)?").arg(part.shownCount());
+        if (CHOOSE(message, {open, QStringLiteral("New session")}) == open) {
+          keepjournal_ = false;
+          ADOPT(std::move(part));
+          JOURNALREWRITE();
+          UPDATEACTIONS();
+        }
+      }
+    } else if (!file && found && !found->endedNormally && !s.empty()) {
+      const QString question =
+          QStringLiteral("The last session did not end normally. It holds %1 numbers.\nResume it?")
+              .arg(s.shownCount());
+      if (ASK(question)) {
+        keepjournal_ = false;
+        ADOPT(std::move(s));
+        JOURNALREWRITE();
+        UPDATEACTIONS();
+      }
+    }
+    // With a file named, an unfinished journal stays as it is: "Resume last
+    // session" offers it until this run writes its own, which keeps it
+    // among the previous sessions.
   }
-  if (!journal_) return;
-  const std::optional<session::Journal::Found> found = session::Journal::read(journal_->path());
-  if (!found || found->endedNormally) return;
-  session::Session s;
-  std::string error;
-  if (!s.load(found->text, session::Session::Source::kJournal, error) || s.empty()) return;
-  const QString question =
-      QStringLiteral("The last session did not end normally. It holds %1 numbers.\nResume it?")
-          .arg(s.shownCount());
-  if (!ASK(question)) return;
-  ADOPT(std::move(s));
-  JOURNALREWRITE();
-  UPDATEACTIONS();
+  if (file) OPENSESSION(arguments.at(1));
 }

@@ -3,11 +3,15 @@
 //   a whole record sheet of 9990 spins on the pad, without and with the
 //   journal (the journal's share of it);
 //   undo, and a correction of the first number, on a full sheet;
-//   opening and resuming a session of 9990 numbers.
+//   opening and resuming a session of 9990 numbers;
+//   opening a 50 MB session file: the whole time, and the longest pause of
+//   the window's event loop meanwhile (a progress dialog runs through it).
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -75,6 +79,8 @@ std::pair<double, double> fullSheet(TForm1& w) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QTemporaryDir dir;
+  // Every window claims a journal of the state folder: the run's own.
+  qputenv("XDG_STATE_HOME", (dir.path() + "/xdg").toUtf8());
   const QString journal = dir.path() + "/state/quibelo/last-session.quibelo";
 
   // The machine is shared: the least of several alternated runs is the
@@ -127,6 +133,10 @@ int main(int argc, char* argv[]) {
     open.push_back(timed([&] { o->OPENSESSION(file); }));
   }
   for (int i = 0; i < 15; ++i) {
+    // Opening kept the journal's session among the previous ones: the
+    // journal to resume is put back each time.
+    QFile::remove(journal);
+    QFile::copy(file, journal);
     auto r = form(journal);
     resume.push_back(timed([&] { r->RESUMESESSION(); }));
     if (r->SESSION().shownCount() != static_cast<size_t>(unit1::XTLIM))
@@ -135,5 +145,40 @@ int main(int argc, char* argv[]) {
   std::printf("9990-number session: open median %.1f ms (worst %.1f), resume median %.1f ms (worst %.1f) (goal <= 100 ms)\n",
               median(open), *std::max_element(open.begin(), open.end()), median(resume),
               *std::max_element(resume.begin(), resume.end()));
+
+  // A 50 MB permanence: far more than a sheet, so the window asks, and is
+  // told to open the first 9990 numbers.
+  const QString big = dir.path() + "/big.quibelo";
+  {
+    QFile f(big);
+    f.open(QIODevice::WriteOnly);
+    QByteArray line;
+    for (int i = 0; i < 36; ++i) line += QByteArray::number((i * 7) % 37) + ' ';
+    line += "0\n";
+    for (qint64 n = 0; n < (qint64{50} << 20); n += line.size()) f.write(line);
+  }
+  std::vector<double> bigOpen, bigPause;
+  for (int i = 0; i < 3; ++i) {
+    auto o = form(journal);
+    o->SETCHOICEHOOK([](const QString&, const QStringList& answers) { return answers.first(); });
+    double longest = 0;
+    auto last = Clock::now();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const auto now = Clock::now();
+      longest = std::max(longest, ms(last, now));
+      last = now;
+    });
+    tick.start(0);
+    last = Clock::now();
+    bigOpen.push_back(timed([&] { o->OPENSESSION(big); }));
+    tick.stop();
+    longest = std::max(longest, ms(last, Clock::now()));
+    bigPause.push_back(longest);
+    if (o->SESSION().shownCount() != static_cast<size_t>(unit1::XTLIM))
+      std::fprintf(stderr, "the 50 MB file gave %zu numbers\n", o->SESSION().shownCount());
+  }
+  std::printf("50 MB session file, first 9990 numbers opened: median %.0f ms; longest pause of the event loop meanwhile median %.0f ms (worst %.0f)\n",
+              median(bigOpen), median(bigPause), *std::max_element(bigPause.begin(), bigPause.end()));
   return 0;
 }

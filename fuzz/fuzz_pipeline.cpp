@@ -1,10 +1,16 @@
 // Fuzz target: a compact byte encoding of the player's actions drives the
-// spin pipeline directly, and every invariant is checked after every action;
-// a broken one aborts with its description.
+// spin pipeline directly, and the invariants are checked after every action:
+// after a single number, and after a run of numbers (a streak, a pattern) as
+// a whole, as a draw is; the walks over a long American list on every 64th
+// check and at the end of the input. A broken one aborts with its
+// description.
 //
 // Encoding. The first byte chooses the run: bit 7 set keeps plan
 // (byte & 3) + 1 throughout (progression changes are ignored, and the
-// plan-specific balance laws are checked); clear lets the plan change. Then
+// plan-specific balance laws are checked); clear lets the plan change. Bit 6
+// set empties a full record sheet before the next number, as
+// quibelo-replay --auto-reset does, so that one input plays a session of
+// many sheets; clear leaves the window's end at a full sheet. Then
 // one operation per byte, its arguments in the bytes that follow (missing
 // bytes read as 0):
 //   0x00-0x5f  the number (op % 37)
@@ -35,7 +41,10 @@
 
 namespace {
 
-constexpr int64_t kMaxSpins = 25000;  // two and a half sheets: keeps an input well under a second
+// Ten sheets: long sessions, with an input still well under a second.
+constexpr int64_t kMaxSpins = 100000;
+// The deep invariants (the walks over the American list) on every 64th check.
+constexpr int64_t kDeepEvery = 64;
 
 struct Reader {
   const uint8_t* p;
@@ -62,19 +71,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t head = in.next();
   const int plan = head & 0x80 ? (head & 3) + 1 : 0;
-  quibelo_test::Player p(plan, head);
+  const bool autoReset = head & 0x40;
+  quibelo_test::Player p(plan, head, kDeepEvery);
+  // A full sheet emptied before the next number when the run asks for it.
+  auto full = [&] {
+    if (autoReset && p.pipe().YT == unit1::XTLIM && p.checkRun()) p.resetCarnet();
+    return p.spins() >= kMaxSpins;
+  };
+  // One number, checked on its own; a number of a run, checked with the
+  // run when it ends (checkRun()).
+  auto spin = [&](int32_t n) {
+    if (!full()) p.spin(n);
+  };
+  auto runSpin = [&](int32_t n) {
+    if (!full()) p.spinUnchecked(n);
+  };
   while (in.more() && p.ok() && p.spins() < kMaxSpins && !p.pipe().ENDED()) {
     const uint8_t op = in.next();
     if (op < 0x60 || op >= 0xe8) {
-      p.spin(op % 37);
+      spin(op % 37);
     } else if (op < 0x70) {
-      for (int i = (op & 15) + 1; i > 0 && p.ok(); --i) p.spin(0);
+      for (int i = (op & 15) + 1; i > 0; --i) runSpin(0);
+      p.checkRun();
     } else if (op < 0x80) {
       const uint8_t a = in.next();
       const int count = ((op & 15) << 8 | a) + 1;
-      for (int i = 1; i <= count && p.ok(); ++i) p.spin(a > 1 && i % a == 0 ? 0 : p.loser());
+      for (int i = 1; i <= count && p.ok(); ++i) runSpin(a > 1 && i % a == 0 ? 0 : p.loser());
+      p.checkRun();
     } else if (op < 0x88) {
-      for (int i = (op & 7) * 4 + 1; i > 0 && p.ok(); --i) p.spin(p.winner());
+      for (int i = (op & 7) * 4 + 1; i > 0 && p.ok(); --i) runSpin(p.winner());
+      p.checkRun();
     } else if (op < 0x90) {
       int32_t pattern[8];
       const int len = (op & 7) + 1;
@@ -82,9 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int hi = in.next(), lo = in.next();
       const int times = (hi << 8 | lo) + 1;
       for (int t = 0; t < times && p.ok() && p.spins() < kMaxSpins; ++t)
-        for (int i = 0; i < len && p.ok(); ++i) p.spin(pattern[i]);
+        for (int i = 0; i < len && p.ok(); ++i) runSpin(pattern[i]);
+      p.checkRun();
     } else if (op < 0xa0) {
-      for (int i = (op & 15) + 1; i > 0 && p.ok(); --i) p.draw1();
+      for (int i = (op & 15) + 1; i > 0 && p.ok() && !full(); --i) p.draw1();
     } else if (op < 0xa4) {
       p.setProg((op & 3) + 1);
     } else if (op < 0xa8) {
@@ -108,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       p.resetCarnet();
     }
   }
+  p.finish();
   if (!p.ok()) {
     std::fprintf(stderr, "invariant broken (plan %d): %s\n", plan, p.failure().c_str());
     std::abort();

@@ -147,7 +147,10 @@ class Runner {
   Runner(const Options& options, Sink& out, Sink& err)
       : options_(options), out_(out), err_(err), display_(out_, err_, !options.summary), pipe_(display_) {}
 
-  int run(const Script& script) {
+  // next(a, text) gives the next action and a value: action's text; false
+  // at the end of the script.
+  template <class Next>
+  int run(Next next) {
     xmodul::SETENGINECL();
     pipe_.FORMCREATE();
     if (options_.seed) rng_.seed(*options_.seed);
@@ -155,8 +158,10 @@ class Runner {
       out_.put(kCsvHeader);
       out_.put('\n');
     }
-    for (const Action& a : script.actions) {
-      if (!apply(a, script)) break;
+    Action a{};
+    std::string_view text;
+    while (next(a, text)) {
+      if (!apply(a, text)) break;
       if (!out_.ok() || !err_.ok()) break;
     }
     if (options_.summary) printSummary();
@@ -167,7 +172,7 @@ class Runner {
 
  private:
   // One action; false once the run has ended.
-  bool apply(const Action& a, const Script& script) {
+  bool apply(const Action& a, std::string_view text) {
     switch (a.what) {
       case Kind::kNumber:
         return oneSpin(a.arg) != unit1::SPINPIPE::SPIN::ENDED;
@@ -188,7 +193,7 @@ class Runner {
         resetCarnet();
         return true;
       default:
-        applyOption(a, script, settings_);
+        applyOption(a, text, settings_);
         return true;
     }
   }
@@ -277,18 +282,57 @@ class Runner {
 
 int runScript(const Script& script, const Options& options, Sink& out, Sink& err) {
   Runner runner(options, out, err);
-  return runner.run(script);
+  size_t i = 0;
+  return runner.run([&](Action& a, std::string_view& text) {
+    if (i == script.actions.size()) return false;
+    a = script.actions[i++];
+    text = a.what == Kind::kValue ? std::string_view(script.texts[static_cast<size_t>(a.arg)])
+                                  : std::string_view();
+    return true;
+  });
+}
+
+int runReplay(script::Source& source, const Options& options, Sink& out, Sink& err) {
+  // A source that cannot be read is the program's own complaint, a bad
+  // token the script's.
+  auto refuse = [&](const script::Reader& reader, script::Reader::Next what) {
+    std::string message = what == script::Reader::Next::kUnreadable
+                              ? "quibelo-replay: " + reader.error() + "\n"
+                              : reader.error() + "\n";
+    err.write(message);
+    return kExitScript;
+  };
+  // The whole script is checked before anything runs, reading it in pieces;
+  // then it is read again and run.
+  {
+    script::Reader check(source, options.read);
+    script::Reader::Next what;
+    while ((what = check.next()) == script::Reader::Next::kAction) {}
+    if (what != script::Reader::Next::kEnd) return refuse(check, what);
+  }
+  if (!source.rewind()) {
+    err.write("quibelo-replay: " + source.error() + "\n");
+    return kExitScript;
+  }
+  script::Reader reader(source, options.read);
+  script::Reader::Next what = script::Reader::Next::kEnd;
+  Runner runner(options, out, err);
+  const int status = runner.run([&](Action& a, std::string_view& text) {
+    what = reader.next();
+    if (what != script::Reader::Next::kAction) return false;
+    a = reader.action();
+    text = reader.text();
+    return true;
+  });
+  // Only a script that changed under the reader is refused at this point.
+  if (what == script::Reader::Next::kBad || what == script::Reader::Next::kUnreadable)
+    return refuse(reader, what);
+  return status;
 }
 
 int runReplay(std::string_view script, const Options& options, Sink& out, Sink& err) {
-  Script parsed;
-  std::string error;
-  if (!parseScript(script, parsed, error)) {
-    error += '\n';
-    err.write(error);
-    return kExitScript;
-  }
-  return runScript(parsed, options, out, err);
+  script::TextSource source(script);
+  return runReplay(source, options, out, err);
 }
 
 int runReplay(std::string_view script, const Options& options, std::string& out, std::string& err) {

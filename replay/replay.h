@@ -30,6 +30,7 @@ struct Options {
   std::optional<uint64_t> seed;  // seed the draws once at start; else the tick count at every rnd
   bool summary = false;          // the summary instead of the CSV
   bool autoReset = false;        // "reset Carnet" at a full sheet instead of the capacity end
+  script::ReadOptions read;      // how the script is read (a table's number column)
 };
 
 // Where the runner writes. It buffers its output itself and hands it over in
@@ -55,9 +56,15 @@ inline constexpr int kExitOk = 0;      // the script ran (a capacity end include
 inline constexpr int kExitWrite = 1;   // an output could not be written
 inline constexpr int kExitScript = 2;  // a script, option or file error
 
-// Parses the script and, when it is sound, runs it: the CSV (or the summary) to
-// out, one "spin S: TEXT" line per message box to err. A script error writes
-// "line L: MESSAGE" to err, nothing to out, and returns kExitScript.
+// Checks the whole script and, when it is sound, reads it again and runs it:
+// the CSV (or the summary) to out, one "spin S: TEXT" line per message box
+// to err. A script error writes "line L: MESSAGE" to err, nothing to out,
+// and returns kExitScript; so does a source that cannot be read
+// ("quibelo-replay: cannot read NAME: REASON"). The script is read in pieces, never
+// whole: memory does not grow with its length.
+int runReplay(script::Source& source, const Options& options, Sink& out, Sink& err);
+
+// The same on a script in memory.
 int runReplay(std::string_view script, const Options& options, Sink& out, Sink& err);
 
 // The same with both outputs collected in strings (appended to).

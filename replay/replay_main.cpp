@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quibelo-replay [--seed N] [--summary] [--auto-reset] [FILE]\n";
+constexpr std::string_view kUsage =
+    "usage: quibelo-replay [--seed N] [--summary] [--auto-reset] [--column NAME] [FILE]\n";
 
 constexpr std::string_view kHelp = R"(
 Feeds a script of spins and commands through QUIBELO's spin pipeline, the
@@ -27,12 +28,17 @@ Options:
   --summary      print a summary of the run instead of the CSV
   --auto-reset   when the record sheet is full, run "reset Carnet" and go on
                  instead of showing the capacity message and ending
+  --column NAME  FILE is a table whose number column is headed NAME (in any
+                 case); without it a table's number column is the one headed
+                 number, numero, Winning Number, result or spin
   --help         show this help and exit
   --version      show the version and exit
   FILE           the script; - or no FILE reads standard input
 
-Script: tokens separated by blanks, tabs and line ends; '#' starts a comment
-that runs to the end of its line. Each token is one player action, in order:
+Script: tokens separated by blanks, tabs, line ends, commas and semicolons;
+'#' starts a comment that runs to the end of its line. A UTF-8 byte-order
+mark and CRLF line ends are read as well. Each token is one player action,
+in order:
   0 .. 36        clicks that number (decimal digits only)
   rnd:C          sets the draw count to C (0..100) and clicks "RND"
   prog:P         selects progression P: 1 "hollandese", 2 "Martingala",
@@ -40,12 +46,18 @@ that runs to the end of its line. Each token is one player action, in order:
   numstep:N      sets "Num.Step" to N (2..100); when the value changes,
                  "Value" becomes Num.Step x Val.Step
   valstep:N      sets "Val.Step" to N (1..100); same rule
-  value:TEXT     types TEXT into "Value" (may be empty; no blanks, no '#')
+  value:TEXT     types TEXT into "Value" (may be empty; no blanks, no '#';
+                 commas and semicolons belong to TEXT; 32767 characters at most)
   win:N          sets "STOP WIN" to N (0..100)
   lose:N         sets "STOP LOSE" to N (0..100)
   reset-cn       clicks "reset cn"
   reset-carnet   clicks "reset Carnet"
-The whole script is checked before anything runs.
+A permanence may also be a table (CSV) with a heading line: each line's
+field in the number column (see --column) is a number 0..36; the other
+columns are ignored. Fields are separated by commas, or by semicolons or
+tabs when the heading is. The whole script is checked before anything runs;
+it is read in pieces, so its length does not matter, and a token longer
+than any valid one (32773 characters) is refused at once.
 
 Output: standard output has the line r,perm,RN,PM,EO,SNR,SPM,SEO,MP,MT,MS,MG
 and one line per record sheet row, in the order written; after reset-carnet
@@ -67,8 +79,12 @@ class FileSink final : public replay::Sink {
  public:
   explicit FileSink(std::FILE* f) : file_(f) {}
   bool write(std::string_view data) override {
-    return std::fwrite(data.data(), 1, data.size(), file_) == data.size();
+    if (std::fwrite(data.data(), 1, data.size(), file_) == data.size()) return true;
+    if (error == 0) error = errno;
+    return false;
   }
+  // Why the first write that failed failed (0: none did).
+  int error = 0;
 
  private:
   std::FILE* file_;
@@ -78,6 +94,19 @@ int usageError(const std::string& message) {
   std::fprintf(stderr, "quibelo-replay: %s\n%.*s", message.c_str(),
                static_cast<int>(kUsage.size()), kUsage.data());
   return replay::kExitScript;
+}
+
+// A value given with an option: "--name VALUE" or "--name=VALUE". False
+// (with the usage error written) when VALUE is missing.
+bool optionValue(std::string_view name, int argc, char** argv, int& i, std::string_view& value) {
+  const std::string_view a = argv[i];
+  if (a.size() > name.size()) {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= argc) return false;
+  value = argv[++i];
+  return true;
 }
 
 bool parseSeed(std::string_view s, uint64_t& seed) {
@@ -91,13 +120,6 @@ bool parseSeed(std::string_view s, uint64_t& seed) {
   }
   seed = v;
   return true;
-}
-
-bool readAll(std::FILE* f, std::string& text) {
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  return !std::ferror(f);
 }
 
 }  // namespace
@@ -126,48 +148,37 @@ int main(int argc, char** argv) {
       options.autoReset = true;
     } else if (a == "--seed" || a.starts_with("--seed=")) {
       std::string_view value;
-      if (a == "--seed") {
-        if (i + 1 >= argc) return usageError("--seed needs a number");
-        value = argv[++i];
-      } else {
-        value = a.substr(7);
-      }
+      if (!optionValue("--seed", argc, argv, i, value)) return usageError("--seed needs a number");
       uint64_t seed = 0;
       if (!parseSeed(value, seed))
-        return usageError("--seed needs a number 0..18446744073709551615, not \"" +
-                          std::string(value) + "\"");
+        return usageError("--seed needs a number 0..18446744073709551615, not " +
+                          script::quoted(value));
       options.seed = seed;
+    } else if (a == "--column" || a.starts_with("--column=")) {
+      std::string_view value;
+      if (!optionValue("--column", argc, argv, i, value) || value.empty())
+        return usageError("--column needs a column name");
+      options.read.column = value;
     } else {
-      return usageError("unknown option \"" + std::string(a) + "\"");
+      return usageError("unknown option " + script::quoted(a));
     }
   }
 
-  std::string script;
-  if (!file || std::string_view(file) == "-") {
-    if (!readAll(stdin, script)) {
-      std::fprintf(stderr, "quibelo-replay: cannot read standard input: %s\n",
-                   std::strerror(errno));
-      return replay::kExitScript;
-    }
-  } else {
-    std::FILE* f = std::fopen(file, "rb");
-    if (!f) {
-      std::fprintf(stderr, "quibelo-replay: cannot open %s: %s\n", file, std::strerror(errno));
-      return replay::kExitScript;
-    }
-    const bool ok = readAll(f, script);
-    const int saved = errno;
-    std::fclose(f);
-    if (!ok) {
-      std::fprintf(stderr, "quibelo-replay: cannot read %s: %s\n", file, std::strerror(saved));
-      return replay::kExitScript;
-    }
+  std::string error;
+  const std::unique_ptr<script::FileSource> source = script::openSource(file ? file : "-", true, error);
+  if (!source) {
+    std::fprintf(stderr, "quibelo-replay: %s\n", error.c_str());
+    return replay::kExitScript;
   }
 
   FileSink out(stdout), err(stderr);
-  int status = replay::runReplay(script, options, out, err);
-  if (std::fflush(stdout) != 0 && status == replay::kExitOk) {
-    std::fprintf(stderr, "quibelo-replay: cannot write standard output\n");
+  int status = replay::runReplay(*source, options, out, err);
+  // The runner stops at the first output that fails; the buffered rest
+  // may fail only now. Either way it is said once.
+  if (std::fflush(stdout) != 0 && out.error == 0) out.error = errno;
+  if (out.error != 0) {
+    std::fprintf(stderr, "quibelo-replay: cannot write standard output: %s\n",
+                 std::strerror(out.error));
     status = replay::kExitWrite;
   }
   return status;

@@ -13,8 +13,11 @@ PACKAGES=(
   # slant made up from the upright face is wider than the real one)
   qt6-charts-dev libqt6opengl6-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-comic-neue
-  # quibelo-sim's shard test runs its shards side by side
-  parallel
+  # quibelo-sim: its JSON, the digest of its shards; the shard test runs
+  # them side by side
+  nlohmann-json3-dev libssl-dev parallel
+  # the Slurm recipe's test: a one-node cluster on localhost
+  slurm-wlm munge
   # the web edition: the WebAssembly compiler, Node for its tools and for
   # quibelo-replay.js, and the headless browser its tests drive
   emscripten nodejs chromium chromium-driver python3-selenium

@@ -1,14 +1,19 @@
 #include "journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
+#include <algorithm>
 
 #include "session.h"
 
@@ -89,7 +94,7 @@ int writeTemporary(const std::string& path, std::string_view content, bool sync,
 
 }  // namespace
 
-std::string journalPath() {
+std::string stateDirectory() {
   std::string base;
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state && state[0] == '/') {
@@ -98,10 +103,132 @@ std::string journalPath() {
     const char* home = std::getenv("HOME");
     base = std::string(home && home[0] ? home : ".") + "/.local/state";
   }
-  return base + "/quibelo/last-session.quibelo";
+  return base + "/quibelo";
 }
 
-bool readFile(const std::string& path, std::string& out, std::string& error, size_t limit) {
+std::string journalPath() { return stateDirectory() + "/last-session.quibelo"; }
+
+bool holdsSession(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    for (size_t i = start; i < end; ++i) {
+      const char c = text[i];
+      if (c == '#') break;
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr std::string_view kPreviousPrefix = "previous-";
+constexpr std::string_view kAsidePrefix = "unreadable-";
+constexpr std::string_view kSuffix = ".quibelo";
+
+// "PREFIX20261215T113002.123456789Z.quibelo" beside `path`: the names sort as
+// their times do. A name already taken is never replaced (link(2) refuses
+// it); the next nanosecond is tried instead.
+std::string moveStamped(const std::string& path, std::string_view prefix, std::string& error) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    tm utc{};
+    const time_t secs = now.tv_sec;
+    gmtime_r(&secs, &utc);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02d.%09ldZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<long>(now.tv_nsec));
+    const std::string name = directoryOf(path) + "/" + std::string(prefix) + stamp + std::string(kSuffix);
+    if (::link(path.c_str(), name.c_str()) == 0) {
+      ::unlink(path.c_str());
+      syncDirectory(directoryOf(path));
+      return name;
+    }
+    if (errno != EEXIST) {
+      error = reason(path, errno);
+      return {};
+    }
+    if (++now.tv_nsec >= 1000000000L) {
+      now.tv_nsec = 0;
+      ++now.tv_sec;
+    }
+  }
+  error = path + ": no free name to keep it under";
+  return {};
+}
+
+// The files of `dir` named PREFIX...quibelo, newest first.
+std::vector<std::string> stamped(const std::string& dir, std::string_view prefix) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.size() > prefix.size() + kSuffix.size() && n.substr(0, prefix.size()) == prefix &&
+        n.substr(n.size() - kSuffix.size()) == kSuffix)
+      names.emplace_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.rbegin(), names.rend());
+  for (std::string& n : names) n = dir + "/" + n;
+  return names;
+}
+
+}  // namespace
+
+std::string keepPrevious(const std::string& path, std::string& error) {
+  std::string text, ignored;
+  if (!readFile(path, text, ignored) || !holdsSession(text)) return {};
+  const std::string kept = moveStamped(path, kPreviousPrefix, error);
+  if (kept.empty()) return {};
+  const std::vector<std::string> all = previousSessions(directoryOf(path));
+  for (size_t i = kKeptSessions; i < all.size(); ++i) ::unlink(all[i].c_str());
+  return kept;
+}
+
+std::vector<std::string> previousSessions(const std::string& dir) {
+  return stamped(dir, kPreviousPrefix);
+}
+
+void dropKept(const std::string& path) { ::unlink(path.c_str()); }
+
+std::string putAside(const std::string& path, std::string& error) {
+  return moveStamped(path, kAsidePrefix, error);
+}
+
+std::string readablePart(std::string_view text) {
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+  for (;;) {
+    Session s;
+    std::string error;
+    if (s.load(text, Session::Source::kJournal, error)) return std::string(text);
+    // "line L: ...": everything before line L.
+    const unsigned long line = std::strtoul(error.c_str() + 5, nullptr, 10);
+    if (error.rfind("line ", 0) != 0 || line <= 1) return {};
+    size_t cut = 0;
+    for (unsigned long l = 1; l < line; ++l) {
+      const size_t nl = text.find('\n', cut);
+      if (nl == std::string_view::npos) return {};
+      cut = nl + 1;
+    }
+    if (cut >= text.size()) return {};
+    text = text.substr(0, cut);
+  }
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool readFile(const std::string& path, std::string& out, std::string& error, size_t limit,
+              const Progress& progress) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = reason(path, errno);
@@ -119,6 +246,7 @@ bool readFile(const std::string& path, std::string& out, std::string& error, siz
     return false;
   }
   std::string text;
+  if (st.st_size > 0 && static_cast<size_t>(st.st_size) <= limit) text.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -132,6 +260,11 @@ bool readFile(const std::string& path, std::string& out, std::string& error, siz
     text.append(buf, static_cast<size_t>(n));
     if (text.size() > limit) {
       error = path + ": too large for a session file";
+      ::close(fd);
+      return false;
+    }
+    if (progress && !progress(text.size(), std::max(text.size(), static_cast<size_t>(st.st_size)))) {
+      error.clear();
       ::close(fd);
       return false;
     }
@@ -159,6 +292,56 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
 
 Journal::Journal(std::string path) : path_(std::move(path)) {}
 
+Journal::Claim Journal::claim(std::string& error) {
+  if (lockFd_ >= 0) return Claim::kOurs;
+  if (!makeDirectories(directoryOf(path_), error)) return Claim::kFailed;
+  const std::string lockPath = path_ + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = reason(lockPath, errno);
+    return Claim::kFailed;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return Claim::kTaken;
+    error = reason(lockPath, err);
+    return Claim::kFailed;
+  }
+  lockFd_ = fd;
+  return Claim::kOurs;
+}
+
+std::unique_ptr<Journal> claimJournal(const std::string& dir, std::string& error) {
+  auto slot = [&dir](int n) {
+    return dir + (n == 1 ? std::string("/last-session") : "/last-session-" + std::to_string(n)) +
+           std::string(kSuffix);
+  };
+  std::unique_ptr<Journal> mine;
+  int n = 1;
+  for (;; ++n) {
+    auto j = std::make_unique<Journal>(slot(n));
+    const Journal::Claim c = j->claim(error);
+    if (c == Journal::Claim::kOurs) {
+      mine = std::move(j);
+      break;
+    }
+    if (c == Journal::Claim::kFailed) return std::make_unique<Journal>(slot(1));
+  }
+  // The journals of higher numbers belong to windows that are gone when no
+  // one holds them: their sessions join the previous ones.
+  for (int k = 2;; ++k) {
+    if (k == n) continue;
+    struct stat st {};
+    if (::stat(slot(k).c_str(), &st) != 0 && ::stat((slot(k) + ".lock").c_str(), &st) != 0) break;
+    Journal other(slot(k));
+    std::string ignored;
+    if (other.claim(ignored) == Journal::Claim::kOurs) keepPrevious(slot(k), ignored);
+  }
+  return mine;
+}
+
 Journal::~Journal() {
   {
     std::lock_guard lock(mutex_);
@@ -167,6 +350,7 @@ Journal::~Journal() {
   wake_.notify_one();
   if (syncer_.joinable()) syncer_.join();
   closeFd();
+  if (lockFd_ >= 0) ::close(lockFd_);  // the lock goes with it
 }
 
 void Journal::closeFd() {
@@ -249,6 +433,7 @@ void Journal::syncLoop() {
 }
 
 void Journal::finish() {
+  finished_ = true;
   if (fd_ < 0) return;
   std::string line(kEndMark);
   line += '\n';

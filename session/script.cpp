@@ -1,5 +1,13 @@
 #include "script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "types.h"
@@ -42,34 +50,27 @@ constexpr ArgWord kArgWords[] = {
 };
 
 // One token into one action; false with message set when it is no action.
-bool parseToken(std::string_view tok, Script& out, uint32_t line, std::string& message) {
-  auto add = [&](Kind what, int32_t arg) { out.actions.push_back({line, what, arg}); };
+// A value: action's text is the token's rest after "value:".
+bool parseToken(std::string_view tok, uint32_t line, Action& out, std::string& message) {
+  auto add = [&](Kind what, int32_t arg) {
+    out = {line, what, arg};
+    return true;
+  };
   if (tok[0] >= '0' && tok[0] <= '9') {
     const std::optional<int32_t> n = smallNumber(tok, 0, 36);
     if (!n) {
       message = quoted(tok) + ": a number must be 0..36 in decimal digits";
       return false;
     }
-    add(Kind::kNumber, *n);
-    return true;
+    return add(Kind::kNumber, *n);
   }
-  if (tok == "reset-cn") {
-    add(Kind::kResetCn, 0);
-    return true;
-  }
-  if (tok == "reset-carnet") {
-    add(Kind::kResetCarnet, 0);
-    return true;
-  }
+  if (tok == "reset-cn") return add(Kind::kResetCn, 0);
+  if (tok == "reset-carnet") return add(Kind::kResetCarnet, 0);
   const size_t colon = tok.find(':');
   if (colon != std::string_view::npos) {
     const std::string_view word = tok.substr(0, colon);
     const std::string_view arg = tok.substr(colon + 1);
-    if (word == "value") {
-      add(Kind::kValue, static_cast<int32_t>(out.texts.size()));
-      out.texts.emplace_back(arg);
-      return true;
-    }
+    if (word == "value") return add(Kind::kValue, 0);
     for (const ArgWord& w : kArgWords) {
       if (word != w.word) continue;
       const std::optional<int32_t> n = smallNumber(arg, w.lo, w.hi);
@@ -77,13 +78,65 @@ bool parseToken(std::string_view tok, Script& out, uint32_t line, std::string& m
         message = quoted(tok) + ": " + std::string(w.rule);
         return false;
       }
-      add(w.what, *n);
-      return true;
+      return add(w.what, *n);
     }
   }
   message = "unknown token " + quoted(tok);
   return false;
 }
+
+constexpr std::string_view kValuePrefix = "value:";
+
+// The names a table's number column goes by, in lower case.
+constexpr std::string_view kColumnNames[] = {"number", "numero", "winning number", "result", "spin"};
+
+bool isFieldBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isFieldBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isFieldBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The fields of one table line, each trimmed and without its quotes ("" in
+// a quoted field is one quote).
+std::vector<std::string> splitFields(std::string_view line, char separator) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c != '"') {
+        fields.back() += c;
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == separator) {
+      fields.emplace_back();
+    } else if (c == '"' && trimmed(fields.back()).empty()) {
+      fields.back().clear();
+      quoted = true;
+    } else {
+      fields.back() += c;
+    }
+  }
+  for (std::string& f : fields) f = std::string(trimmed(f));
+  return fields;
+}
+
+constexpr size_t kChunk = size_t{1} << 16;  // bytes read at a time
 
 }  // namespace
 
@@ -125,32 +178,356 @@ std::string quoted(std::string_view token) {
   return s;
 }
 
-bool parseScript(std::string_view script, Script& out, std::string& error) {
-  out.actions.clear();
-  out.texts.clear();
-  uint32_t line = 1;
-  size_t i = 0;
-  const size_t n = script.size();
-  while (i < n) {
-    const char c = script[i];
-    if (c == '\n') {
-      ++line;
-      ++i;
-    } else if (isBlank(c)) {
-      ++i;
-    } else if (c == '#') {
-      while (i < n && script[i] != '\n') ++i;
+std::string printable(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      s += "\\\\";
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      s += "\\x";
+      s += kHex[byte >> 4];
+      s += kHex[byte & 0xf];
     } else {
-      const size_t start = i;
-      while (i < n && !isBlank(script[i]) && script[i] != '#') ++i;
-      std::string message;
-      if (!parseToken(script.substr(start, i - start), out, line, message)) {
-        error = "line " + std::to_string(line) + ": " + message;
-        return false;
+      s += c;
+    }
+  }
+  return s;
+}
+
+// ------------------------------------------------------------------ sources
+
+ptrdiff_t TextSource::read(char* buf, size_t n) {
+  const size_t take = std::min(n, text_.size() - at_);
+  std::memcpy(buf, text_.data() + at_, take);
+  at_ += take;
+  return static_cast<ptrdiff_t>(take);
+}
+
+FileSource::FileSource(int fd, std::string name, bool rereadable)
+    : fd_(fd), rereadable_(rereadable), name_(std::move(name)) {
+  struct stat st{};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd_, 0, SEEK_CUR);
+}
+
+FileSource::~FileSource() {
+  if (spool_) std::fclose(spool_);
+  if (owned_) ::close(fd_);
+}
+
+namespace {
+
+std::string reason(int err) { return std::strerror(err); }
+
+}  // namespace
+
+ptrdiff_t FileSource::read(char* buf, size_t n) {
+  if (fromSpool_) {
+    if (!spool_) return 0;  // nothing was read the first time
+    const size_t got = std::fread(buf, 1, n, spool_);
+    if (got == 0 && std::ferror(spool_)) {
+      error_ = "cannot read the copy of " + name_ + ": " + reason(errno);
+      return -1;
+    }
+    return static_cast<ptrdiff_t>(got);
+  }
+  ssize_t got;
+  do {
+    got = ::read(fd_, buf, n);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    error_ = "cannot read " + name_ + ": " + reason(errno);
+    return -1;
+  }
+  if (got > 0 && rereadable_ && start_ < 0 && spoolError_.empty()) {
+    // Kept for a second reading; a failure shows when that is asked for.
+    if (!spool_) spool_ = std::tmpfile();
+    if (!spool_ || std::fwrite(buf, 1, static_cast<size_t>(got), spool_) != static_cast<size_t>(got))
+      spoolError_ = "cannot keep a copy of " + name_ + ": " + reason(errno);
+  }
+  return got;
+}
+
+std::unique_ptr<FileSource> openSource(const std::string& path, bool rereadable, std::string& error) {
+  if (path == "-") return std::make_unique<FileSource>(STDIN_FILENO, "standard input", rereadable);
+  const std::string name = printable(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + name + ": " + reason(errno);
+    return nullptr;
+  }
+  auto source = std::make_unique<FileSource>(fd, name, rereadable);
+  source->owned_ = true;
+  return source;
+}
+
+bool FileSource::rewind() {
+  if (!rereadable_) {
+    error_ = "cannot read " + name_ + " again";
+    return false;
+  }
+  if (start_ >= 0) {
+    if (::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) >= 0) return true;
+    error_ = "cannot read " + name_ + " again: " + reason(errno);
+    return false;
+  }
+  if (!spoolError_.empty()) {
+    error_ = spoolError_;
+    return false;
+  }
+  if (spool_ && (std::fflush(spool_) != 0 || std::fseek(spool_, 0, SEEK_SET) != 0)) {
+    error_ = "cannot keep a copy of " + name_ + ": " + reason(errno);
+    return false;
+  }
+  fromSpool_ = true;
+  return true;
+}
+
+// ------------------------------------------------------------------- reader
+
+Reader::Reader(Source& source, ReadOptions options)
+    : source_(source), options_(std::move(options)), buf_(new char[kChunk]) {}
+
+Reader::~Reader() = default;
+
+// Compacts the buffer and reads until it is full or the source ends; false
+// when no byte is left.
+bool Reader::fill() {
+  if (pos_ > 0) {
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  while (!ended_ && end_ < kChunk) {
+    const ptrdiff_t got = source_.read(buf_.get() + end_, kChunk - end_);
+    if (got < 0) {
+      failed_ = true;
+      ended_ = true;
+    } else if (got == 0) {
+      ended_ = true;
+    } else {
+      end_ += static_cast<size_t>(got);
+      if (end_ - pos_ >= 4096) break;  // enough to go on with
+    }
+  }
+  return pos_ < end_;
+}
+
+// The next byte, not taken; -1 at the end.
+inline int Reader::peek() {
+  if (pos_ == end_ && !fill()) return -1;
+  return static_cast<unsigned char>(buf_[pos_]);
+}
+
+// Past the end of the current line, its line end included.
+void Reader::skipLine() {
+  for (int c; (c = peek()) >= 0;) {
+    ++pos_;
+    if (c == '\n') {
+      ++line_;
+      return;
+    }
+  }
+}
+
+Reader::Next Reader::bad(std::string message) {
+  if (failed_) {  // the token was cut short by the failure
+    error_ = source_.error();
+    return Next::kUnreadable;
+  }
+  error_ = "line " + std::to_string(line_) + ": " + message;
+  return Next::kBad;
+}
+
+std::string_view Reader::text() const {
+  return std::string_view(token_).substr(std::min(token_.size(), kValuePrefix.size()));
+}
+
+Reader::Next Reader::next() {
+  Next n = mode_ == Mode::kStart ? start() : mode_ == Mode::kTable ? tableRow() : scriptToken();
+  if (n == Next::kEnd && failed_) {
+    error_ = source_.error();
+    return Next::kUnreadable;
+  }
+  return n;
+}
+
+// Whether `line` is a table's heading; if so the table's separator and
+// number column are set.
+bool Reader::heading(std::string_view line) {
+  for (const char separator : {',', ';', '\t'}) {
+    if (separator != ',' && line.find(separator) == std::string_view::npos) continue;
+    const std::vector<std::string> fields = splitFields(line, separator);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      bool named = false;
+      if (!options_.column.empty()) {
+        named = sameName(fields[i], options_.column);
+      } else {
+        for (const std::string_view name : kColumnNames) named = named || sameName(fields[i], name);
+      }
+      if (named) {
+        separator_ = separator;
+        column_ = i;
+        columnName_ = fields[i];
+        return true;
       }
     }
   }
-  return true;
+  return false;
+}
+
+// The beginning: a byte-order mark, then blank and comment lines, then the
+// first line that has something, which is either a table's heading or the
+// first tokens of a script.
+Reader::Next Reader::start() {
+  fill();
+  if (end_ - pos_ >= 3 && std::memcmp(buf_.get() + pos_, "\xef\xbb\xbf", 3) == 0) pos_ += 3;
+  for (;;) {
+    int c = peek();
+    while (c >= 0 && c != '\n' && isFieldBlank(static_cast<char>(c))) c = (++pos_, peek());
+    if (c == '\n') {
+      ++pos_;
+      ++line_;
+    } else if (c == '#') {
+      skipLine();
+    } else {
+      break;
+    }
+  }
+  // The first line whole in the buffer, if it fits.
+  while (!ended_ && end_ - pos_ < kChunk &&
+         std::memchr(buf_.get() + pos_, '\n', end_ - pos_) == nullptr)
+    fill();
+  const std::string_view rest(buf_.get() + pos_, end_ - pos_);
+  const size_t eol = rest.find('\n');
+  const bool whole = eol != std::string_view::npos || ended_;
+  if (whole && !rest.empty() && heading(rest.substr(0, eol))) {
+    mode_ = Mode::kTable;
+    if (eol == std::string_view::npos) {
+      pos_ = end_;
+    } else {
+      pos_ += eol + 1;
+      ++line_;
+    }
+    return tableRow();
+  }
+  if (!options_.column.empty() && !rest.empty())
+    return bad("no column named " + quoted(options_.column));
+  mode_ = Mode::kScript;
+  return scriptToken();
+}
+
+Reader::Next Reader::scriptToken() {
+  for (;;) {
+    int c = peek();
+    if (c < 0) return Next::kEnd;
+    ++pos_;
+    if (c == '\n') {
+      ++line_;
+    } else if (c == '#') {
+      while ((c = peek()) >= 0 && c != '\n') ++pos_;
+    } else if (!isBlank(static_cast<char>(c)) && c != ',' && c != ';') {
+      break;
+    }
+  }
+  // A token: to a blank or a '#'; to a comma or a semicolon as well, unless
+  // it is a value: text.
+  token_.assign(1, buf_[pos_ - 1]);
+  for (int c; (c = peek()) >= 0;) {
+    const char b = static_cast<char>(c);
+    if (isBlank(b) || b == '#') break;
+    if ((b == ',' || b == ';') && !std::string_view(token_).starts_with(kValuePrefix)) break;
+    if (token_.size() == kMaxToken)
+      return bad("a token longer than " + std::to_string(kMaxToken) + " characters: " + quoted(token_));
+    token_ += b;
+    ++pos_;
+  }
+  std::string message;
+  if (!parseToken(token_, static_cast<uint32_t>(line_), action_, message)) return bad(message);
+  return Next::kAction;
+}
+
+// One line of a table: its number, from the number column. Blank lines and
+// lines that begin with '#' are passed over.
+Reader::Next Reader::tableRow() {
+  for (;;) {
+    int c = peek();
+    while (c >= 0 && c != '\n' && isFieldBlank(static_cast<char>(c))) c = (++pos_, peek());
+    if (c < 0) return Next::kEnd;
+    if (c == '\n') {
+      ++pos_;
+      ++line_;
+    } else if (c == '#') {
+      skipLine();
+    } else {
+      break;
+    }
+  }
+  // Field by field; only the number column's is kept.
+  size_t field = 0;
+  bool quoted = false, inQuotes = false;
+  token_.clear();
+  for (int c; (c = peek()) >= 0 && (inQuotes || c != '\n');) {
+    const char b = static_cast<char>(c);
+    ++pos_;
+    if (inQuotes) {
+      if (b != '"') {
+        if (b == '\n') ++line_;
+        if (field == column_) token_ += b;
+      } else if (peek() == '"') {
+        ++pos_;
+        if (field == column_) token_ += b;
+      } else {
+        inQuotes = false;
+      }
+    } else if (b == separator_) {
+      ++field;
+      quoted = false;
+    } else if (b == '"' && !quoted && (field != column_ || trimmed(token_).empty())) {
+      if (field == column_) token_.clear();
+      quoted = inQuotes = true;
+    } else if (field == column_) {
+      token_ += b;
+    }
+    if (token_.size() > kMaxToken)
+      return bad("a token longer than " + std::to_string(kMaxToken) + " characters: " +
+                 script::quoted(token_));
+  }
+  if (field < column_)
+    return bad("no " + script::quoted(columnName_) + " field in this line");
+  const std::string_view number = trimmed(token_);
+  const std::optional<int32_t> n = number.empty() ? std::nullopt : smallNumber(number, 0, 36);
+  if (!n) return bad(script::quoted(number) + ": a number must be 0..36 in decimal digits");
+  action_ = {static_cast<uint32_t>(line_), Kind::kNumber, *n};
+  return Next::kAction;
+}
+
+bool parseScript(std::string_view script, Script& out, std::string& error,
+                 const ReadOptions& options) {
+  out.actions.clear();
+  out.texts.clear();
+  TextSource source(script);
+  Reader reader(source, options);
+  for (;;) {
+    switch (reader.next()) {
+      case Reader::Next::kAction: {
+        Action a = reader.action();
+        if (a.what == Kind::kValue) {
+          a.arg = static_cast<int32_t>(out.texts.size());
+          out.texts.emplace_back(reader.text());
+        }
+        out.actions.push_back(a);
+        break;
+      }
+      case Reader::Next::kEnd:
+        return true;
+      case Reader::Next::kBad:
+      case Reader::Next::kUnreadable:
+        error = reader.error();
+        return false;
+    }
+  }
 }
 
 }  // namespace script

@@ -2,7 +2,7 @@
 
 namespace script {
 
-bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) {
+bool applyOption(const Action& a, std::string_view valueText, unit1::SPINSETTINGS& s) {
   switch (a.what) {
     case Kind::kProg:
       s.PROGRESSION = a.arg;
@@ -22,7 +22,7 @@ bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) 
       }
       return true;
     case Kind::kValue:
-      s.VALUETEXT = script.texts[static_cast<size_t>(a.arg)];
+      s.VALUETEXT = valueText;
       return true;
     case Kind::kWin:
       s.WINLIMIT = a.arg;
@@ -33,6 +33,12 @@ bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) 
     default:
       return false;
   }
+}
+
+bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) {
+  return applyOption(a, a.what == Kind::kValue ? std::string_view(script.texts[static_cast<size_t>(a.arg)])
+                                               : std::string_view(),
+                     s);
 }
 
 }  // namespace script

@@ -11,4 +11,8 @@ namespace script {
 // nothing, for an action that is no option.
 bool applyOption(const Action& action, const Script& script, unit1::SPINSETTINGS& settings);
 
+// The same for an action read on its own: valueText is a value: action's
+// text (Reader::text()).
+bool applyOption(const Action& action, std::string_view valueText, unit1::SPINSETTINGS& settings);
+
 }  // namespace script

@@ -115,8 +115,11 @@ void Session::setOptions(const Settings& s) {
   // A moment with no progression selected (between two radio buttons) keeps
   // the one before.
   const int32_t plan = options_.PROGRESSION;
+  const Settings before = options_;
   options_ = s;
   if (!types::ISPLAN(options_.PROGRESSION)) options_.PROGRESSION = plan;
+  // The options are written with the session: a change is one to save.
+  if (!sameSettings(before, options_)) ++revision_;
 }
 
 void Session::beginStep() {
@@ -141,6 +144,7 @@ void Session::endStep() {
   e.inserted.assign(entries_.begin() + static_cast<ptrdiff_t>(stepBegin_), entries_.end());
   undo_.push_back(std::move(e));
   redo_.clear();
+  ++revision_;
 }
 
 void Session::apply(const Edit& e, bool forward) {
@@ -149,6 +153,7 @@ void Session::apply(const Edit& e, bool forward) {
   const auto at = entries_.begin() + static_cast<ptrdiff_t>(e.pos);
   entries_.erase(at, at + static_cast<ptrdiff_t>(out.size()));
   entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(e.pos), in.begin(), in.end());
+  ++revision_;
 }
 
 void Session::record(Edit e) {
@@ -322,7 +327,7 @@ void Session::markJournalled() {
   journalledOptions_ = options_;
 }
 
-bool Session::load(std::string_view text, Source source, std::string& error) {
+bool Session::load(std::string_view text, Source source, std::string& error, size_t* leftOut) {
   if (source == Source::kJournal) {
     const size_t end = text.rfind('\n');
     text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
@@ -347,7 +352,13 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
     return true;
   };
   bool ended = false;
+  size_t beyond = 0;  // numbers past the full sheet
   for (const script::Action& a : script.actions) {
+    if (ended) {
+      if (a.what == script::Kind::kNumber) ++beyond;
+      if (a.what == script::Kind::kRnd) beyond += static_cast<size_t>(a.arg);
+      continue;
+    }
     const bool option = script::applyOption(a, script, opt);
     if (option) {
       valid = unit1::TOINTEGER(opt.VALUETEXT).has_value();
@@ -361,11 +372,13 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
     switch (a.what) {
       case script::Kind::kNumber:
         ended = !spin(a.arg);
+        beyond += ended ? 1 : 0;
         break;
       case script::Kind::kRnd:
         rng.seed(unit1::TICKCOUNT());
         for (int32_t i = 0; i < a.arg && !ended; ++i) {
           ended = !spin(unit1::DRAWNUMBER(rng));
+          if (ended) beyond += static_cast<size_t>(a.arg - i);
           if (!valid) break;  // the first draw was abandoned: the draw stops
         }
         break;
@@ -381,9 +394,11 @@ bool Session::load(std::string_view text, Source source, std::string& error) {
       default:
         break;
     }
-    if (ended) break;
   }
+  // What the session held in its file; a journal's session is in none.
+  if (source == Source::kJournal) s.revision_ = 1;
   *this = std::move(s);
+  if (leftOut) *leftOut = beyond;
   return true;
 }
 

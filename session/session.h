@@ -110,8 +110,16 @@ class Session {
   // ("line L: ...") and leaves the session as it was. Draws (rnd:C) are made
   // here, as the window makes them; what the pipeline would not do (spins
   // past a full record sheet) is left out.
+  // `leftOut`, when given, counts the numbers left out past a full sheet.
+  // A session read from a file is saved; one read from a journal is not.
   enum class Source { kFile, kJournal };
-  bool load(std::string_view text, Source source, std::string& error);
+  bool load(std::string_view text, Source source, std::string& error, size_t* leftOut = nullptr);
+
+  // --- saved or not: a session is unsaved when it holds actions that are
+  // in no file the player saved (an empty session has nothing to lose).
+  bool unsaved() const { return !entries_.empty() && revision_ != savedRevision_; }
+  // The session as it is now is in a file.
+  void markSaved() { savedRevision_ = revision_; }
 
   // Plays the whole session through `pipe`, which the caller has put back to
   // its start (engine cleared, pipeline counters at zero); message boxes go
@@ -137,6 +145,8 @@ class Session {
   std::vector<uint8_t> valid_;  // per table entry: its "Value" is a whole number
   Settings options_;
   std::vector<Edit> undo_, redo_;
+  // Counts the changes; savedRevision_ is the count when last saved.
+  uint64_t revision_ = 0, savedRevision_ = 0;
   size_t stepBegin_ = 0;
   bool inStep_ = false;
   // The journal's view: entries written so far and the options as it last had them.

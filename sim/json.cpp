@@ -1,233 +1,236 @@
 #include "json.h"
 
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <vector>
+
 #include "stats.h"
 
 namespace sim::json {
 
-const Value* Value::find(std::string_view key) const {
-  for (const auto& [k, v] : members)
-    if (k == key) return &v;
-  return nullptr;
-}
-
 namespace {
 
-void quote(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[(c >> 4) & 0xF];
-      out += kHex[c & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
+using Binary = Document::binary_t;
+
+Document bigInteger(__int128 v) {
+  std::vector<std::uint8_t> bytes(sizeof v);
+  std::memcpy(bytes.data(), &v, sizeof v);
+  return Document::binary(std::move(bytes));
 }
 
-void writeTo(std::string& out, const Value& v, int indent) {
-  switch (v.kind) {
-    case Value::Kind::kNull:
-      out += "null";
-      return;
-    case Value::Kind::kInteger:
-      out += toDecimal(v.integer);
-      return;
-    case Value::Kind::kText:
-      quote(out, v.text);
-      return;
-    case Value::Kind::kArray:
-      out += '[';
-      for (size_t i = 0; i < v.items.size(); ++i) {
-        if (i > 0) out += ',';
-        writeTo(out, v.items[i], indent);
-      }
-      out += ']';
-      return;
-    case Value::Kind::kObject:
+// A whole number's text ("-" and digits) as a 128-bit integer; nullopt
+// beyond 128 bits or when the text is not whole.
+std::optional<__int128> wholeNumber(std::string_view s) {
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  // The magnitude in unsigned arithmetic: -2^127 has no positive twin.
+  constexpr UInt128 kLimitPositive = ~static_cast<UInt128>(0) >> 1;
+  const UInt128 limit = negative ? kLimitPositive + 1 : kLimitPositive;
+  UInt128 v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (v > (limit - d) / 10) return std::nullopt;
+    v = v * 10 + d;
+  }
+  return negative ? static_cast<__int128>(static_cast<UInt128>(0) - v) : static_cast<__int128>(v);
+}
+
+void writeTo(std::string& out, const Document& v, int indent) {
+  switch (v.type()) {
+    case Document::value_t::object: {
       out += '{';
-      for (size_t i = 0; i < v.members.size(); ++i) {
-        out += i > 0 ? ",\n" : "\n";
+      bool first = true;
+      for (const auto& [key, member] : v.items()) {
+        out += first ? "\n" : ",\n";
+        first = false;
         out.append(static_cast<size_t>(indent + 2), ' ');
-        quote(out, v.members[i].first);
+        out += Document(key).dump();
         out += ": ";
-        writeTo(out, v.members[i].second, indent + 2);
+        writeTo(out, member, indent + 2);
       }
-      if (!v.members.empty()) {
+      if (!first) {
         out += '\n';
         out.append(static_cast<size_t>(indent), ' ');
       }
       out += '}';
       return;
+    }
+    case Document::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Document& item : v) {
+        if (!first) out += ',';
+        first = false;
+        writeTo(out, item, indent);
+      }
+      out += ']';
+      return;
+    }
+    case Document::value_t::binary:
+      out += toDecimal(*toInteger(v));
+      return;
+    default:
+      out += v.dump(-1, ' ', false, Document::error_handler_t::replace);
+      return;
   }
 }
 
-class Parser {
+// Builds the document from nlohmann-json's reading events: its own
+// document builder, but with exact numbers beyond 64 bits, duplicate
+// members refused and a bound on nesting.
+class Builder final : public nlohmann::json_sax<Document> {
  public:
-  explicit Parser(std::string_view text) : s_(text) {}
+  Document root;
+  std::string error;
 
-  std::optional<Value> document(std::string& error) {
-    std::optional<Value> v = value(0);
-    if (v) {
-      blanks();
-      if (at_ != s_.size()) v = fail("unexpected text after the end");
+  bool null() override { return value(Document()); }
+  bool boolean(bool v) override { return value(Document(v)); }
+  bool number_integer(number_integer_t v) override { return value(Document(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return value(Document(v)); }
+  bool number_float(number_float_t v, const string_t& text) override {
+    // The library reads a whole number past 64 bits as a double; it is
+    // taken exactly from its text instead.
+    if (text.find_first_of(".eE") == string_t::npos) {
+      const std::optional<__int128> n = wholeNumber(text);
+      if (!n) return fail("a number out of range");
+      return value(bigInteger(*n));
     }
-    if (!v) error = "line " + std::to_string(line_) + ": " + error_;
-    return v;
+    return value(Document(v));
+  }
+  bool string(string_t& v) override { return value(Document(std::move(v))); }
+  bool binary(binary_t& v) override { return value(Document::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return open(Document::object()); }
+  bool key(string_t& k) override {
+    if (open_.back()->contains(k)) return fail("the member \"" + k + "\" given twice");
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Document::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+    std::string message = ex.what();
+    if (const size_t at = message.find("] "); message.starts_with("[") && at != std::string::npos)
+      message.erase(0, at + 2);
+    if (message.starts_with("parse error at ")) message.erase(0, 15);
+    return fail(message);
   }
 
  private:
-  std::optional<Value> fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
-    return std::nullopt;
-  }
-  void blanks() {
-    while (at_ < s_.size() &&
-           (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) {
-      if (s_[at_] == '\n') ++line_;
-      ++at_;
-    }
-  }
-  bool eat(char c) {
-    blanks();
-    if (at_ < s_.size() && s_[at_] == c) {
-      ++at_;
-      return true;
-    }
+  static constexpr size_t kDepth = 16;
+
+  bool fail(std::string message) {
+    if (error.empty()) error = std::move(message);
     return false;
   }
-  std::optional<Value> value(int depth) {
-    if (depth > 16) return fail("nested too deeply");
-    blanks();
-    if (at_ >= s_.size()) return fail("unexpected end of the text");
-    const char c = s_[at_];
-    if (c == '{') return object(depth);
-    if (c == '[') return array(depth);
-    if (c == '"') {
-      std::optional<std::string> t = text();
-      if (!t) return std::nullopt;
-      return Value::string(std::move(*t));
+  // Places a value where the reading stands; returns where it now lives.
+  Document* place(Document v) {
+    if (open_.empty()) {
+      root = std::move(v);
+      return &root;
     }
-    if (c == '-' || (c >= '0' && c <= '9')) return number();
-    if (s_.substr(at_, 4) == "null") {
-      at_ += 4;
-      return Value::null();
+    Document& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(v));
+      return &parent.back();
     }
-    return fail("unexpected character '" + std::string(1, c) + "'");
+    Document& slot = parent[key_];
+    slot = std::move(v);
+    return &slot;
   }
-  std::optional<Value> number() {
-    const bool negative = s_[at_] == '-';
-    if (negative) ++at_;
-    const size_t first = at_;
-    unsigned __int128 v = 0;
-    constexpr unsigned __int128 kMax = ~static_cast<unsigned __int128>(0) >> 1;
-    while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') {
-      const unsigned d = static_cast<unsigned>(s_[at_] - '0');
-      if (v > (kMax - d) / 10) return fail("a number out of range");
-      v = v * 10 + d;
-      ++at_;
-    }
-    if (at_ == first) return fail("a sign without digits");
-    if (at_ < s_.size() && (s_[at_] == '.' || s_[at_] == 'e' || s_[at_] == 'E'))
-      return fail("a number that is not whole");
-    const __int128 x = static_cast<__int128>(v);
-    return Value::number(negative ? -x : x);
+  bool value(Document v) {
+    place(std::move(v));
+    return true;
   }
-  std::optional<std::string> text() {
-    ++at_;  // the opening quote
-    std::string t;
-    while (at_ < s_.size() && s_[at_] != '"') {
-      char c = s_[at_++];
-      if (c == '\n') {
-        fail("a line end inside a text");
-        return std::nullopt;
-      }
-      if (c == '\\') {
-        if (at_ >= s_.size()) break;
-        c = s_[at_++];
-        if (c == 'u' && at_ + 4 <= s_.size()) {
-          unsigned code = 0;
-          for (int i = 0; i < 4; ++i) {
-            const char h = s_[at_++];
-            code = code * 16 + static_cast<unsigned>(h >= 'a' ? h - 'a' + 10
-                                                     : h >= 'A' ? h - 'A' + 10
-                                                                : h - '0');
-          }
-          if (code > 0x7F) {
-            fail("a text escape outside ASCII");
-            return std::nullopt;
-          }
-          c = static_cast<char>(code);
-        } else if (c == 'n') {
-          c = '\n';
-        } else if (c == 't') {
-          c = '\t';
-        } else if (c != '"' && c != '\\' && c != '/') {
-          fail("a bad escape in a text");
-          return std::nullopt;
-        }
-      }
-      t += c;
-    }
-    if (at_ >= s_.size()) {
-      fail("a text without its closing quote");
-      return std::nullopt;
-    }
-    ++at_;
-    return t;
+  bool open(Document v) {
+    if (open_.size() >= kDepth) return fail("nested too deeply");
+    open_.push_back(place(std::move(v)));
+    return true;
   }
-  std::optional<Value> array(int depth) {
-    ++at_;
-    Value a = Value::array();
-    if (eat(']')) return a;
-    do {
-      std::optional<Value> v = value(depth + 1);
-      if (!v) return std::nullopt;
-      a.items.push_back(std::move(*v));
-    } while (eat(','));
-    if (!eat(']')) return fail("expected ',' or ']'");
-    return a;
-  }
-  std::optional<Value> object(int depth) {
-    ++at_;
-    Value o = Value::object();
-    if (eat('}')) return o;
-    do {
-      blanks();
-      if (at_ >= s_.size() || s_[at_] != '"') return fail("expected a member name");
-      std::optional<std::string> key = text();
-      if (!key) return std::nullopt;
-      if (!eat(':')) return fail("expected ':'");
-      std::optional<Value> v = value(depth + 1);
-      if (!v) return std::nullopt;
-      o.members.push_back(Member{std::move(*key), std::move(*v)});
-    } while (eat(','));
-    if (!eat('}')) return fail("expected ',' or '}'");
-    return o;
+  bool close() {
+    open_.pop_back();
+    return true;
   }
 
-  std::string_view s_;
-  size_t at_ = 0;
-  int line_ = 1;
-  std::string error_;
+  std::vector<Document*> open_;
+  string_t key_;
 };
 
 }  // namespace
 
-std::string write(const Value& v) {
+Document integer(__int128 v) {
+  if (v >= INT64_MIN && v <= INT64_MAX) return Document(static_cast<int64_t>(v));
+  if (v > 0 && v <= UINT64_MAX) return Document(static_cast<uint64_t>(v));
+  return bigInteger(v);
+}
+
+std::optional<__int128> toInteger(const Document& v) {
+  switch (v.type()) {
+    case Document::value_t::number_integer:
+      return v.get<int64_t>();
+    case Document::value_t::number_unsigned:
+      return v.get<uint64_t>();
+    case Document::value_t::binary: {
+      const Binary& bytes = v.get_binary();
+      __int128 n = 0;
+      if (bytes.size() != sizeof n || bytes.has_subtype()) return std::nullopt;
+      std::memcpy(&n, bytes.data(), sizeof n);
+      return n;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string write(const Document& v) {
   std::string out;
   writeTo(out, v, 0);
   out += '\n';
   return out;
 }
 
-std::optional<Value> parse(std::string_view text, std::string& error) {
-  return Parser(text).document(error);
+std::optional<Document> parse(std::string_view text, std::string& error) {
+  Builder builder;
+  // Objects keep their members in order, and a member's address stays put
+  // while its own members are read: the builder holds pointers into the
+  // document only along the path being read, whose parents do not change.
+  if (!Document::sax_parse(text.begin(), text.end(), &builder)) {
+    error = builder.error.empty() ? "not JSON" : builder.error;
+    return std::nullopt;
+  }
+  return std::move(builder.root);
+}
+
+std::string sha256Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    return {};  // never matches a digest read back
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+std::string writeSealed(Document v) {
+  v[std::string(kDigestKey)] = sha256Hex(write(v));
+  return write(v);
+}
+
+Seal unseal(Document& v) {
+  const std::string key(kDigestKey);
+  if (!v.is_object() || !v.contains(key) || !v[key].is_string()) return Seal::kMissing;
+  const std::string digest = v[key].get<std::string>();
+  v.erase(key);
+  const std::string expected = sha256Hex(write(v));
+  return !expected.empty() && digest == expected ? Seal::kIntact : Seal::kBroken;
 }
 
 }  // namespace sim::json

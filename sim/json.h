@@ -1,84 +1,57 @@
 #pragma once
-// The little JSON that quibelo-sim writes and merge reads back: objects with
-// their members in order, arrays, whole numbers of any size (the sums of a
-// run may pass 64 bits), texts and null. Written always in one canonical
-// layout, so that equal values give equal bytes.
+// The JSON that quibelo-sim writes and merge reads back, on nlohmann-json's
+// ordered documents (members keep the order they were added in).
+//
+// Two things the library does not do by itself:
+// - whole numbers of any size up to 128 bits: the sums of a run may pass 64
+//   bits. nlohmann-json reads a number beyond 64 bits as a double and loses
+//   its digits, so the reader here takes it exactly from its text and keeps
+//   it as a 16-byte binary value (which no JSON text can otherwise produce);
+//   `integer()` and `toInteger()` hide that.
+// - one canonical layout, so that equal values give equal bytes: objects one
+//   member per line, indented by two; arrays on one line.
+//
+// A result carries a SHA-256 digest of its own content as its last member,
+// so that a file changed after quibelo-sim wrote it (by hand, by a disk, by a
+// transfer cut short) is told from a genuine one.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace sim::json {
 
-struct Member;
+using Document = nlohmann::ordered_json;
 
-struct Value {
-  enum class Kind : uint8_t { kNull, kInteger, kText, kArray, kObject };
-  Kind kind = Kind::kNull;
-  __int128 integer = 0;
-  std::string text;
-  std::vector<Value> items;                            // array
-  // An object's members, in order. Member is complete only after Value: a
-  // vector may name it before, a std::pair could not (clang rejects it).
-  std::vector<Member> members;
+// A whole number as a document value: a plain JSON number within 64 bits,
+// the exact binary form beyond.
+Document integer(__int128 v);
+// The whole number a value holds, or nullopt (not a whole number).
+std::optional<__int128> toInteger(const Document& v);
 
-  static Value null();
-  static Value number(__int128 v);
-  static Value string(std::string s);
-  static Value array();
-  static Value object();
-  Value& add(std::string key, Value v);
-  Value& push(Value v);
-  // The member KEY of an object, or nullptr.
-  const Value* find(std::string_view key) const;
-};
+// The canonical text, with a final line end.
+std::string write(const Document& v);
 
-struct Member {
-  std::string first;  // the key
-  Value second;
-};
+// Parses a whole text: numbers must fit 128 bits, a member may not be given
+// twice, nesting is at most 16 deep. On an error returns nullopt with
+// `error` set ("line L, column C: ...").
+std::optional<Document> parse(std::string_view text, std::string& error);
 
-// Defined once Member is complete: each of them builds or destroys a Value.
-inline Value Value::null() { return {}; }
-inline Value Value::number(__int128 v) {
-  Value x;
-  x.kind = Kind::kInteger;
-  x.integer = v;
-  return x;
-}
-inline Value Value::string(std::string s) {
-  Value x;
-  x.kind = Kind::kText;
-  x.text = std::move(s);
-  return x;
-}
-inline Value Value::array() {
-  Value x;
-  x.kind = Kind::kArray;
-  return x;
-}
-inline Value Value::object() {
-  Value x;
-  x.kind = Kind::kObject;
-  return x;
-}
-inline Value& Value::push(Value v) {
-  items.push_back(std::move(v));
-  return *this;
-}
-inline Value& Value::add(std::string key, Value v) {
-  members.push_back(Member{std::move(key), std::move(v)});
-  return *this;
-}
+// The member that holds the digest.
+inline constexpr std::string_view kDigestKey = "sha256";
 
-// The canonical text: objects one member per line, indented; arrays of
-// numbers and of short arrays on one line.
-std::string write(const Value& v);
+// SHA-256 of `text`, 64 lower-case hexadecimal digits.
+std::string sha256Hex(std::string_view text);
 
-// Parses a whole text; on an error returns nullopt with `error` set.
-std::optional<Value> parse(std::string_view text, std::string& error);
+// The canonical text of the object `v` with its digest added as the last
+// member: SHA-256 of the canonical text of `v` without it.
+std::string writeSealed(Document v);
+
+enum class Seal : uint8_t { kIntact, kMissing, kBroken };
+// Checks the digest of an object written by writeSealed() and takes the
+// member off, so that `v` is again what was sealed.
+Seal unseal(Document& v);
 
 }  // namespace sim::json

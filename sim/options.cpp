@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "pipeline.h"
+#include "script.h"
 
 namespace sim {
 
@@ -21,8 +22,13 @@ Options:
   --sessions N        sessions per plan, 1..1000000000000 (default 10000)
   --spins M           numbers per session at most, 1..9990 (default 1000)
   --seed S            master seed, 0..18446744073709551615 (default 1)
-  --permanence FILE   play the numbers of FILE (0..36, white space between,
-                      '#' starts a comment) instead of random ones; - = stdin
+  --permanence FILE   play the numbers of FILE instead of random ones; - = stdin.
+                      Numbers 0..36 separated by blanks, line ends, commas or
+                      semicolons ('#' starts a comment), or a table (CSV) with
+                      a heading line whose number column is headed number,
+                      numero, Winning Number, result or spin
+  --column NAME       with --permanence: the table's number column is the one
+                      headed NAME (in any case)
   --stride K          with --permanence: session i starts at position
                       1 + (i-1) x K, 1..1000000000000 (default 1)
   --numstep N         American "Num.Step", 2..100 (default 2)
@@ -83,14 +89,14 @@ constexpr uint64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr uint64_t kInt64Max = std::numeric_limits<int64_t>::max();
 constexpr uint64_t kTrillion = 1000000000000ULL;
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+using script::quoted;
 
 }  // namespace
 
 std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
                                       std::string& error) {
   Options o;
-  bool strideGiven = false, shardGiven = false;
+  bool strideGiven = false, shardGiven = false, columnGiven = false;
   size_t i = 0;
   if (!args.empty() && args[0] == "merge") {
     o.merge = true;
@@ -124,7 +130,7 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
     }
     static constexpr std::string_view kRunOnly[] = {
         "--plans",  "--sessions", "--spins",    "--seed",      "--permanence",
-        "--stride", "--numstep",  "--valstep",  "--value",     "--stop-win",
+        "--stride", "--column", "--numstep",  "--valstep",  "--value",     "--stop-win",
         "--stop-lose", "--bankroll", "--table-max", "--threads", "--shard"};
     bool known = name == "--format";
     for (std::string_view k : kRunOnly) known = known || name == k;
@@ -177,6 +183,10 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
     } else if (name == "--permanence") {
       if (value.empty()) return bad("a file name or -");
       o.permanence = std::string(value);
+    } else if (name == "--column") {
+      if (value.empty()) return bad("a column name");
+      o.column = std::string(value);
+      columnGiven = true;
     } else if (name == "--stride") {
       const auto v = number(1, kTrillion);
       if (!v) return bad("1..1000000000000");
@@ -239,6 +249,10 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
   }
   if (strideGiven && !o.permanence) {
     error = "--stride applies only with --permanence";
+    return std::nullopt;
+  }
+  if (columnGiven && !o.permanence) {
+    error = "--column applies only with --permanence";
     return std::nullopt;
   }
   if (shardGiven && o.format != Format::kJson) {

@@ -17,6 +17,7 @@ struct Options {
   int32_t spins = 1000;
   uint64_t seed = 1;
   std::optional<std::string> permanence;  // file name, "-" = standard input
+  std::string column;  // the permanence table's number column; empty: the usual names
   uint64_t stride = 1;
   int32_t numStep = 2;
   int32_t valStep = 1;

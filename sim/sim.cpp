@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "generator.h"
+#include "json.h"
 #include "session.h"
 #include "worker.h"
 
@@ -20,59 +21,40 @@ namespace sim {
 // ---------------------------------------------------------------------------
 // Permanence
 
-std::optional<Permanence> parsePermanence(std::string_view text, std::string& error) {
+std::optional<Permanence> readPermanence(script::Source& source, const script::ReadOptions& read,
+                                         std::string& error, bool& unreadable) {
   Permanence p;
   uint64_t hash = 0xCBF29CE484222325ULL;
-  uint64_t line = 1;
-  size_t i = 0;
-  const size_t n = text.size();
-  auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
-  };
-  while (i < n) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      ++i;
-    } else if (blank(c)) {
-      ++i;
-    } else if (c == '#') {
-      while (i < n && text[i] != '\n') ++i;
-    } else {
-      const size_t start = i;
-      while (i < n && !blank(text[i]) && text[i] != '#') ++i;
-      const std::string_view token = text.substr(start, i - start);
-      int value = 0;
-      bool ok = token.size() <= 2;
-      for (char d : token) {
-        ok = ok && d >= '0' && d <= '9';
-        value = value * 10 + (d - '0');
+  unreadable = false;
+  script::Reader reader(source, read);
+  for (;;) {
+    switch (reader.next()) {
+      case script::Reader::Next::kAction: {
+        const script::Action& a = reader.action();
+        if (a.what != script::Kind::kNumber) {
+          error = "line " + std::to_string(a.line) + ": " + script::quoted(reader.token()) +
+                  ": a permanence holds numbers only";
+          return std::nullopt;
+        }
+        p.numbers.push_back(static_cast<int8_t>(a.arg));
+        hash = (hash ^ static_cast<uint64_t>(a.arg)) * 0x100000001B3ULL;
+        break;
       }
-      if (!ok || value > 36) {
-        std::string shown(token.substr(0, 40));
-        if (token.size() > 40) shown += "...";
-        error = "line " + std::to_string(line) + ": \"" + shown + "\" is not a number 0..36";
+      case script::Reader::Next::kEnd:
+        if (p.numbers.empty()) {
+          error = "no numbers";
+          return std::nullopt;
+        }
+        p.fingerprint = hash;
+        return p;
+      case script::Reader::Next::kUnreadable:
+        unreadable = true;
+        [[fallthrough]];
+      case script::Reader::Next::kBad:
+        error = reader.error();
         return std::nullopt;
-      }
-      p.numbers.push_back(static_cast<int8_t>(value));
-      hash = (hash ^ static_cast<uint64_t>(value)) * 0x100000001B3ULL;
     }
   }
-  p.fingerprint = hash;
-  return p;
-}
-
-uint64_t runSessions(const Options& o, const Permanence* permanence) {
-  if (!permanence) return o.sessions;
-  const uint64_t length = permanence->numbers.size();
-  if (length == 0) return 0;
-  return std::min<uint64_t>(o.sessions, (length - 1) / o.stride + 1);
-}
-
-uint64_t shardSessions(const Options& o, const Permanence* permanence) {
-  const uint64_t total = runSessions(o, permanence);
-  if (o.shardIndex > total) return 0;
-  return (total - o.shardIndex) / o.shardCount + 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -179,7 +161,9 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
       }
     }
     std::lock_guard lock(mutex);
-    for (size_t p = 0; p < local.size(); ++p) result.plans[p].merge(local[p]);
+    // A run's sums stay far within their types (10^12 sessions of 9990
+    // spins at stakes of 32 bits): this merge cannot overflow.
+    for (size_t p = 0; p < local.size(); ++p) (void)result.plans[p].merge(local[p]);
     ++finished;
     changed.notify_all();
   };
@@ -233,177 +217,280 @@ namespace {
 
 constexpr int kJsonVersion = 1;
 
-json::Value optionsValue(const Options& o, const Permanence* permanence) {
-  json::Value plans = json::Value::array();
-  for (int32_t p : o.plans) plans.push(json::Value::number(p));
-  json::Value perm = json::Value::null();
+using json::Document;
+
+// What the JSON tells of a permanence: its length and fingerprint.
+struct PermanenceId {
+  uint64_t numbers = 0;
+  uint64_t fingerprint = 0;
+};
+
+uint64_t sessionsOfRun(const Options& o, const std::optional<PermanenceId>& permanence) {
+  if (!permanence) return o.sessions;
+  if (permanence->numbers == 0) return 0;
+  return std::min<uint64_t>(o.sessions, (permanence->numbers - 1) / o.stride + 1);
+}
+
+uint64_t sessionsOfShard(const Options& o, const std::optional<PermanenceId>& permanence) {
+  const uint64_t total = sessionsOfRun(o, permanence);
+  if (o.shardIndex > total) return 0;
+  return (total - o.shardIndex) / o.shardCount + 1;
+}
+
+std::optional<PermanenceId> idOf(const Permanence* permanence) {
+  if (!permanence) return std::nullopt;
+  return PermanenceId{permanence->numbers.size(), permanence->fingerprint};
+}
+
+Document optionsValue(const Options& o, const std::optional<PermanenceId>& permanence) {
+  Document plans = Document::array();
+  for (int32_t p : o.plans) plans.push_back(p);
+  Document perm;  // null: random numbers
   if (permanence) {
-    perm = json::Value::object();
-    perm.add("numbers", json::Value::number(static_cast<Int128>(permanence->numbers.size())));
-    perm.add("fnv1a64", json::Value::number(static_cast<Int128>(permanence->fingerprint)));
+    perm = Document::object();
+    perm["numbers"] = permanence->numbers;
+    perm["fnv1a64"] = permanence->fingerprint;
   }
-  json::Value v = json::Value::object();
-  v.add("plans", std::move(plans));
-  v.add("sessions", json::Value::number(o.sessions));
-  v.add("spins", json::Value::number(o.spins));
-  v.add("seed", json::Value::number(o.seed));
-  v.add("permanence", std::move(perm));
-  v.add("stride", json::Value::number(o.stride));
-  v.add("numstep", json::Value::number(o.numStep));
-  v.add("valstep", json::Value::number(o.valStep));
-  v.add("value", json::Value::number(*unit1::TOINTEGER(o.valueText())));
-  v.add("stop_win", json::Value::number(o.stopWin));
-  v.add("stop_lose", json::Value::number(o.stopLose));
-  v.add("bankroll", json::Value::number(o.bankroll));
-  v.add("table_max", json::Value::number(o.tableMax));
+  Document v = Document::object();
+  v["plans"] = std::move(plans);
+  v["sessions"] = o.sessions;
+  v["spins"] = o.spins;
+  v["seed"] = o.seed;
+  v["permanence"] = std::move(perm);
+  v["stride"] = o.stride;
+  v["numstep"] = o.numStep;
+  v["valstep"] = o.valStep;
+  v["value"] = *unit1::TOINTEGER(o.valueText());
+  v["stop_win"] = o.stopWin;
+  v["stop_lose"] = o.stopLose;
+  v["bankroll"] = o.bankroll;
+  v["table_max"] = o.tableMax;
   return v;
 }
 
-json::Value distributionValue(const Distribution& d) {
-  json::Value a = json::Value::array();
-  for (const auto& [value, count] : d.sorted()) {
-    json::Value pair = json::Value::array();
-    pair.push(json::Value::number(value)).push(json::Value::number(count));
-    a.push(std::move(pair));
-  }
+Document distributionValue(const Distribution& d) {
+  Document a = Document::array();
+  for (const auto& [value, count] : d.sorted()) a.push_back(Document::array({value, count}));
   return a;
 }
 
-json::Value planValue(const PlanStats& p) {
-  json::Value ends = json::Value::object();
-  for (int e = 0; e < kEndCount; ++e)
-    ends.add(std::string(kEndNames[e]), json::Value::number(p.ends[e]));
-  json::Value v = json::Value::object();
-  v.add("plan", json::Value::number(p.plan));
-  v.add("sessions", json::Value::number(p.sessions));
-  v.add("ends", std::move(ends));
-  v.add("spins", json::Value::number(p.spins));
-  v.add("bets", json::Value::number(p.bets));
-  v.add("net", json::Value::number(p.net));
-  v.add("staked", json::Value::number(p.staked));
-  v.add("drawdown", json::Value::number(p.drawdown));
-  v.add("squared_stakes", json::Value::number(static_cast<Int128>(p.squaredStakes)));
-  v.add("largest_stake", json::Value::number(p.largestStake));
-  v.add("longest_losing_run", json::Value::number(p.longestLosingRun));
-  v.add("net_values", distributionValue(p.netValues));
-  v.add("drawdown_values", distributionValue(p.drawdownValues));
+Document planValue(const PlanStats& p) {
+  Document ends = Document::object();
+  for (int e = 0; e < kEndCount; ++e) ends[std::string(kEndNames[e])] = p.ends[e];
+  Document v = Document::object();
+  v["plan"] = p.plan;
+  v["sessions"] = p.sessions;
+  v["ends"] = std::move(ends);
+  v["spins"] = p.spins;
+  v["bets"] = p.bets;
+  v["net"] = json::integer(p.net);
+  v["staked"] = json::integer(p.staked);
+  v["drawdown"] = json::integer(p.drawdown);
+  v["squared_stakes"] = json::integer(static_cast<Int128>(p.squaredStakes));
+  v["largest_stake"] = p.largestStake;
+  v["longest_losing_run"] = p.longestLosingRun;
+  v["net_values"] = distributionValue(p.netValues);
+  v["drawdown_values"] = distributionValue(p.drawdownValues);
   return v;
 }
 
-std::string resultJson(const json::Value& options, uint64_t shardIndex, uint64_t shardCount,
+std::string resultJson(const Document& options, uint64_t shardIndex, uint64_t shardCount,
                        const std::vector<PlanStats>& plans) {
-  json::Value shard = json::Value::array();
-  shard.push(json::Value::number(shardIndex)).push(json::Value::number(shardCount));
-  json::Value list = json::Value::array();
-  for (const PlanStats& p : plans) list.push(planValue(p));
-  json::Value v = json::Value::object();
-  v.add("quibelo_sim", json::Value::number(kJsonVersion));
-  v.add("options", options);
-  v.add("shard", std::move(shard));
-  v.add("plans", std::move(list));
-  return json::write(v);
+  Document list = Document::array();
+  for (const PlanStats& p : plans) list.push_back(planValue(p));
+  Document v = Document::object();
+  v["quibelo_sim"] = kJsonVersion;
+  v["options"] = options;
+  v["shard"] = Document::array({shardIndex, shardCount});
+  v["plans"] = std::move(list);
+  return json::writeSealed(std::move(v));
 }
 
-// Reading back, every field checked: merge must refuse what it cannot add up.
+constexpr Int128 kInt64Min = std::numeric_limits<int64_t>::min();
+constexpr Int128 kInt64Max = std::numeric_limits<int64_t>::max();
+constexpr Int128 kUInt64Max = std::numeric_limits<uint64_t>::max();
+constexpr Int128 kInt128Max = static_cast<Int128>(~static_cast<UInt128>(0) >> 1);
+constexpr Int128 kInt128Min = -kInt128Max - 1;
+
+// A shard's file read back. Every field is checked, and every figure against
+// the others and against the options: merge must refuse what it cannot add
+// up, whether the file was cut, edited or made up.
 class Reader {
  public:
   std::string error;
 
-  std::optional<Int128> integer(const json::Value& object, std::string_view key, Int128 lo,
+  std::optional<Int128> integer(const Document& object, std::string_view key, Int128 lo,
                                 Int128 hi) {
-    const json::Value* v = object.find(key);
-    if (!v || v->kind != json::Value::Kind::kInteger || v->integer < lo || v->integer > hi) {
-      fail("\"" + std::string(key) + "\" missing or out of range");
-      return std::nullopt;
-    }
-    return v->integer;
+    const auto member = object.find(key);
+    const std::optional<Int128> v =
+        member == object.end() ? std::nullopt : json::toInteger(*member);
+    if (!v || *v < lo || *v > hi) return fail("\"" + std::string(key) + "\" missing or out of range");
+    return v;
   }
-  bool distribution(const json::Value& object, std::string_view key, uint64_t sessions,
-                    Distribution& out) {
-    const json::Value* v = object.find(key);
-    if (!v || v->kind != json::Value::Kind::kArray) return fail("\"" + std::string(key) + "\" missing");
-    UInt128 total = 0;
-    for (const json::Value& pair : v->items) {
-      if (pair.kind != json::Value::Kind::kArray || pair.items.size() != 2 ||
-          pair.items[0].kind != json::Value::Kind::kInteger ||
-          pair.items[1].kind != json::Value::Kind::kInteger ||
-          pair.items[0].integer < kInt64Min || pair.items[0].integer > kInt64Max ||
-          pair.items[1].integer < 1 || pair.items[1].integer > kUInt64Max)
-        return fail("a bad entry in \"" + std::string(key) + "\"");
-      out.add(static_cast<int64_t>(pair.items[0].integer),
-              static_cast<uint64_t>(pair.items[1].integer));
-      total += static_cast<UInt128>(pair.items[1].integer);
+
+  // The options as quibelo-sim's own command line would have given them,
+  // so that every range it checks holds, and in the one form it writes.
+  std::optional<Options> options(const Document& v, uint64_t shardIndex, uint64_t shardCount,
+                                 std::optional<PermanenceId>& permanence) {
+    if (!v.is_object()) return fail("\"options\" is no object");
+    const auto plans = v.find("plans");
+    if (plans == v.end() || !plans->is_array()) return fail("\"plans\" of the options missing");
+    std::string planList;
+    for (const Document& p : *plans) {
+      const auto n = json::toInteger(p);
+      if (!n) return fail("a plan that is no number");
+      planList += (planList.empty() ? "" : ",") + toDecimal(*n);
     }
-    if (total != sessions) return fail("\"" + std::string(key) + "\" does not count the sessions");
+    const auto perm = v.find("permanence");
+    if (perm == v.end()) return fail("\"permanence\" missing");
+    permanence.reset();
+    if (!perm->is_null()) {
+      if (!perm->is_object()) return fail("\"permanence\" is neither null nor an object");
+      const auto numbers = integer(*perm, "numbers", 0, kUInt64Max);
+      const auto fingerprint = integer(*perm, "fnv1a64", 0, kUInt64Max);
+      if (!numbers || !fingerprint) return std::nullopt;
+      permanence = PermanenceId{static_cast<uint64_t>(*numbers), static_cast<uint64_t>(*fingerprint)};
+    }
+    std::vector<std::string> args = {"--plans=" + planList};
+    static constexpr std::pair<std::string_view, std::string_view> kFields[] = {
+        {"sessions", "--sessions"},   {"spins", "--spins"},         {"seed", "--seed"},
+        {"numstep", "--numstep"},     {"valstep", "--valstep"},     {"value", "--value"},
+        {"stop_win", "--stop-win"},   {"stop_lose", "--stop-lose"}, {"bankroll", "--bankroll"},
+        {"table_max", "--table-max"}, {"stride", "--stride"}};
+    for (const auto& [key, option] : kFields) {
+      const auto n = integer(v, key, kInt128Min, kInt128Max);
+      if (!n) return std::nullopt;
+      // --stride goes with a permanence only; a random run writes 1.
+      if (key == "stride" && !permanence) {
+        if (*n != 1) return fail("\"stride\" out of range");
+        continue;
+      }
+      args.push_back(std::string(option) + "=" + toDecimal(*n));
+    }
+    if (permanence) args.push_back("--permanence=(the permanence)");
+    args.push_back("--shard=" + std::to_string(shardIndex) + "/" + std::to_string(shardCount));
+    args.push_back("--format=json");
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    std::string why;
+    std::optional<Options> o = parseArguments(views, why);
+    if (!o) return fail("options quibelo-sim does not take: " + why);
+    if (json::write(optionsValue(*o, permanence)) != json::write(v))
+      return fail("\"options\" not as quibelo-sim writes them");
+    return o;
+  }
+
+  // A distribution: (value, count) pairs in ascending order of value, each
+  // value once, counts from 1, the counts adding up to the sessions and the
+  // values times their counts to `sum`.
+  bool distribution(const Document& object, std::string_view key, uint64_t sessions, Int128 low,
+                    Int128 sum, Distribution& out) {
+    const std::string name = "\"" + std::string(key) + "\"";
+    auto wrong = [&](const std::string& why) {
+      fail(why);
+      return false;
+    };
+    const auto v = object.find(key);
+    if (v == object.end() || !v->is_array()) return wrong(name + " missing");
+    UInt128 total = 0;
+    Int128 weighted = 0;
+    std::optional<Int128> previous;
+    for (const Document& pair : *v) {
+      const std::optional<Int128> value =
+          pair.is_array() && pair.size() == 2 ? json::toInteger(pair[0]) : std::nullopt;
+      const std::optional<Int128> count =
+          pair.is_array() && pair.size() == 2 ? json::toInteger(pair[1]) : std::nullopt;
+      if (!value || !count || *value < std::max(low, kInt64Min) || *value > kInt64Max ||
+          *count < 1 || *count > kUInt64Max)
+        return wrong("a bad entry in " + name);
+      if (previous && *value <= *previous) return wrong(name + " not in ascending order");
+      previous = value;
+      // |value| < 2^63 and count < 2^64: the product fits 128 bits; only
+      // the sums can overflow.
+      if (!addChecked(total, static_cast<UInt128>(*count)) ||
+          !addChecked(weighted, *value * *count))
+        return wrong(name + " overflows");
+      out.add(static_cast<int64_t>(*value), static_cast<uint64_t>(*count));
+    }
+    if (total != sessions) return wrong(name + " does not count the sessions");
+    if (weighted != sum) return wrong(name + " does not add up to the total");
     return true;
   }
-  std::optional<PlanStats> plan(const json::Value& v) {
-    if (v.kind != json::Value::Kind::kObject) {
-      fail("a plan that is no object");
-      return std::nullopt;
-    }
-    PlanStats p;
+
+  std::optional<PlanStats> plan(const Document& v, const Options& o, int32_t expectedPlan,
+                                uint64_t expectedSessions, bool permanence) {
+    if (!v.is_object()) return fail("a plan that is no object");
     const auto plan = integer(v, "plan", 1, 4);
     const auto sessions = integer(v, "sessions", 0, kUInt64Max);
     const auto spins = integer(v, "spins", 0, kUInt64Max);
     const auto bets = integer(v, "bets", 0, kUInt64Max);
-    const auto net = integer(v, "net", kInt128Min, kInt128Max);
-    const auto staked = integer(v, "staked", kInt128Min, kInt128Max);
-    const auto drawdown = integer(v, "drawdown", kInt128Min, kInt128Max);
+    const auto net = integer(v, "net", -kInt128Max, kInt128Max);
+    const auto staked = integer(v, "staked", 0, kInt128Max);
+    const auto drawdown = integer(v, "drawdown", 0, kInt128Max);
     const auto squares = integer(v, "squared_stakes", 0, kInt128Max);
-    const auto largest = integer(v, "largest_stake", kInt64Min, kInt64Max);
-    const auto longest = integer(v, "longest_losing_run", 0, kInt64Max);
-    const json::Value* ends = v.find("ends");
+    const auto largest = integer(v, "largest_stake", 0, kInt64Max);
+    const auto longest = integer(v, "longest_losing_run", 0, o.spins);
     if (!plan || !sessions || !spins || !bets || !net || !staked || !drawdown || !squares ||
         !largest || !longest)
       return std::nullopt;
-    if (!ends || ends->kind != json::Value::Kind::kObject) {
-      fail("\"ends\" missing");
-      return std::nullopt;
-    }
+    PlanStats p;
     p.plan = static_cast<int32_t>(*plan);
     p.sessions = static_cast<uint64_t>(*sessions);
+    const std::string which = "plan " + std::to_string(p.plan) + ": ";
+    if (p.plan != expectedPlan) return fail("the plans differ from the options' plans");
+    if (p.sessions != expectedSessions)
+      return fail(which + "\"sessions\" is not the shard's " + std::to_string(expectedSessions));
+    const auto ends = v.find("ends");
+    if (ends == v.end() || !ends->is_object()) return fail(which + "\"ends\" missing");
+    // An end the options rule out: no STOP WIN without its limit, no ruin
+    // without a bankroll or a table maximum, no end of numbers on a wheel.
+    const bool possible[kEndCount] = {o.stopWin > 0, o.stopLose > 0,
+                                      o.bankroll > 0 || o.tableMax > 0, true, permanence};
     UInt128 endTotal = 0;
     for (int e = 0; e < kEndCount; ++e) {
-      const auto n = integer(*ends, kEndNames[e], 0, kUInt64Max);
-      if (!n) return std::nullopt;
+      const auto n = integer(*ends, kEndNames[e], 0, possible[e] ? kUInt64Max : 0);
+      if (!n) return fail(which + error);
       p.ends[e] = static_cast<uint64_t>(*n);
       endTotal += p.ends[e];
     }
-    if (endTotal != p.sessions) {
-      fail("\"ends\" does not count the sessions");
-      return std::nullopt;
-    }
+    if (ends->size() != kEndCount || endTotal != p.sessions)
+      return fail(which + "\"ends\" does not count the sessions");
     p.spins = static_cast<uint64_t>(*spins);
     p.bets = static_cast<uint64_t>(*bets);
+    // Every session plays one number at least and --spins at most; a bet
+    // is settled by a number.
+    if (static_cast<UInt128>(p.spins) < p.sessions ||
+        static_cast<UInt128>(p.spins) > static_cast<UInt128>(p.sessions) * static_cast<uint32_t>(o.spins))
+      return fail(which + "\"spins\" out of range for the sessions");
+    if (p.bets > p.spins) return fail(which + "more \"bets\" than \"spins\"");
     p.net = *net;
     p.staked = *staked;
     p.drawdown = *drawdown;
     p.squaredStakes = static_cast<UInt128>(*squares);
     p.largestStake = static_cast<int64_t>(*largest);
     p.longestLosingRun = static_cast<int64_t>(*longest);
-    if (!distribution(v, "net_values", p.sessions, p.netValues) ||
-        !distribution(v, "drawdown_values", p.sessions, p.drawdownValues))
-      return std::nullopt;
+    if (!distribution(v, "net_values", p.sessions, kInt64Min, p.net, p.netValues) ||
+        !distribution(v, "drawdown_values", p.sessions, 0, p.drawdown, p.drawdownValues))
+      return fail(which + error);
+    // Stakes are pieces of 32 bits, one settled per spin at most; the net
+    // and the largest fall are made of settled stakes; a session never
+    // loses more than its drawdown, its peak starting at 0.
+    if (p.staked > static_cast<Int128>(p.spins) << 31 ||
+        p.squaredStakes > static_cast<UInt128>(p.spins) << 62)
+      return fail(which + "more staked than the spins can stake");
+    if (p.net > p.staked || -p.net > p.staked || p.drawdown > p.staked)
+      return fail(which + "\"net\" or \"drawdown\" beyond \"staked\"");
+    if (p.net < -p.drawdown) return fail(which + "\"net\" below minus \"drawdown\"");
     return p;
   }
 
- private:
-  static constexpr Int128 kInt64Min = std::numeric_limits<int64_t>::min();
-  static constexpr Int128 kInt64Max = std::numeric_limits<int64_t>::max();
-  static constexpr Int128 kUInt64Max = std::numeric_limits<uint64_t>::max();
-  static constexpr Int128 kInt128Max =
-      static_cast<Int128>(~static_cast<UInt128>(0) >> 1);
-  static constexpr Int128 kInt128Min = -kInt128Max;
-  bool fail(std::string message) {
-    if (error.empty()) error = std::move(message);
-    return false;
+  std::nullopt_t fail(std::string message) {
+    error = std::move(message);
+    return std::nullopt;
   }
 };
 
 struct Shard {
-  json::Value options;
-  std::string optionsText;
+  Document options;
   uint64_t index = 0, count = 0;
   std::vector<PlanStats> plans;
 };
@@ -413,33 +500,51 @@ std::optional<Shard> readShard(const MergeInput& input, std::string& error) {
     error = input.name + ": not a result of quibelo-sim --format json (" + why + ")";
     return std::nullopt;
   };
+  auto refused = [&](const std::string& why) {
+    error = input.name + ": refused: " + why;
+    return std::nullopt;
+  };
   std::string parseError;
-  std::optional<json::Value> v = json::parse(input.text, parseError);
+  std::optional<Document> v = json::parse(input.text, parseError);
   if (!v) return bad(parseError);
-  if (v->kind != json::Value::Kind::kObject) return bad("no object");
-  const json::Value* version = v->find("quibelo_sim");
-  if (!version || version->kind != json::Value::Kind::kInteger || version->integer != kJsonVersion)
+  if (!v->is_object()) return bad("no object");
+  const auto version = v->find("quibelo_sim");
+  if (version == v->end() || json::toInteger(*version) != kJsonVersion)
     return bad("no \"quibelo_sim\": 1");
+  switch (json::unseal(*v)) {
+    case json::Seal::kMissing:
+      return bad("no \"sha256\" digest");
+    case json::Seal::kBroken:
+      return refused("altered since quibelo-sim wrote it (its sha256 digest does not match)");
+    case json::Seal::kIntact:
+      break;
+  }
+  if (v->size() != 4) return bad("members other than quibelo_sim, options, shard and plans");
   Shard s;
-  const json::Value* options = v->find("options");
-  if (!options || options->kind != json::Value::Kind::kObject) return bad("no \"options\"");
-  s.options = *options;
-  s.optionsText = json::write(*options);
-  const json::Value* shard = v->find("shard");
-  if (!shard || shard->kind != json::Value::Kind::kArray || shard->items.size() != 2 ||
-      shard->items[0].kind != json::Value::Kind::kInteger ||
-      shard->items[1].kind != json::Value::Kind::kInteger || shard->items[1].integer < 1 ||
-      shard->items[0].integer < 1 || shard->items[0].integer > shard->items[1].integer ||
-      shard->items[1].integer > static_cast<Int128>(std::numeric_limits<uint64_t>::max()))
-    return bad("no \"shard\": [I, N]");
-  s.index = static_cast<uint64_t>(shard->items[0].integer);
-  s.count = static_cast<uint64_t>(shard->items[1].integer);
-  const json::Value* plans = v->find("plans");
-  if (!plans || plans->kind != json::Value::Kind::kArray) return bad("no \"plans\"");
+  const auto shard = v->find("shard");
+  if (shard == v->end() || !shard->is_array() || shard->size() != 2) return bad("no \"shard\": [I, N]");
+  const Int128 index = json::toInteger((*shard)[0]).value_or(0);
+  const Int128 count = json::toInteger((*shard)[1]).value_or(0);
+  if (index < 1 || index > count || count > kUInt64Max) return bad("no \"shard\": [I, N]");
+  s.index = static_cast<uint64_t>(index);
+  s.count = static_cast<uint64_t>(count);
+  const auto options = v->find("options");
+  if (options == v->end()) return bad("no \"options\"");
   Reader reader;
-  for (const json::Value& p : plans->items) {
-    std::optional<PlanStats> stats = reader.plan(p);
-    if (!stats) return bad(reader.error);
+  std::optional<PermanenceId> permanence;
+  const std::optional<Options> o = reader.options(*options, s.index, s.count, permanence);
+  if (!o) return refused(reader.error);
+  s.options = *options;
+  const auto plans = v->find("plans");
+  if (plans == v->end() || !plans->is_array()) return bad("no \"plans\"");
+  if (plans->size() != o->plans.size())
+    return refused("it holds " + std::to_string(plans->size()) + " plans, its options name " +
+                   std::to_string(o->plans.size()));
+  const uint64_t sessions = sessionsOfShard(*o, permanence);
+  for (size_t i = 0; i < plans->size(); ++i) {
+    std::optional<PlanStats> stats =
+        reader.plan((*plans)[i], *o, o->plans[i], sessions, permanence.has_value());
+    if (!stats) return refused(reader.error);
     s.plans.push_back(std::move(*stats));
   }
   return s;
@@ -447,9 +552,17 @@ std::optional<Shard> readShard(const MergeInput& input, std::string& error) {
 
 }  // namespace
 
+uint64_t runSessions(const Options& o, const Permanence* permanence) {
+  return sessionsOfRun(o, idOf(permanence));
+}
+
+uint64_t shardSessions(const Options& o, const Permanence* permanence) {
+  return sessionsOfShard(o, idOf(permanence));
+}
+
 std::string runJson(const Options& o, const Permanence* permanence,
                     const std::vector<PlanStats>& plans) {
-  return resultJson(optionsValue(o, permanence), o.shardIndex, o.shardCount, plans);
+  return resultJson(optionsValue(o, idOf(permanence)), o.shardIndex, o.shardCount, plans);
 }
 
 bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
@@ -470,17 +583,12 @@ bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::stri
   seen.assign(first.count, false);
   for (size_t i = 0; i < shards.size(); ++i) {
     const Shard& s = shards[i];
-    if (s.optionsText != first.optionsText || s.count != first.count ||
-        s.plans.size() != first.plans.size()) {
+    // Equal options and split give equal plans: each shard's plans were
+    // checked against its options.
+    if (s.options != first.options || s.count != first.count) {
       error = inputs[i].name + " and " + inputs.front().name +
               " are shards of different runs (their options differ)";
       return false;
-    }
-    for (size_t p = 0; p < s.plans.size(); ++p) {
-      if (s.plans[p].plan != first.plans[p].plan) {
-        error = inputs[i].name + " and " + inputs.front().name + " are shards of different runs";
-        return false;
-      }
     }
     if (seen[s.index - 1]) {
       error = inputs[i].name + ": shard " + std::to_string(s.index) + "/" +
@@ -489,14 +597,16 @@ bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::stri
     }
     seen[s.index - 1] = true;
   }
-  std::vector<PlanStats> merged = first.plans;
-  for (PlanStats& p : merged) {
-    const int32_t plan = p.plan;
-    p = PlanStats();
-    p.plan = plan;
+  std::vector<PlanStats> merged(first.plans.size());
+  for (size_t p = 0; p < merged.size(); ++p) merged[p].plan = first.plans[p].plan;
+  for (size_t i = 0; i < shards.size(); ++i) {
+    for (size_t p = 0; p < merged.size(); ++p) {
+      if (!merged[p].merge(shards[i].plans[p])) {
+        error = inputs[i].name + ": refused: its figures overflow the sums of the run";
+        return false;
+      }
+    }
   }
-  for (const Shard& s : shards)
-    for (size_t p = 0; p < merged.size(); ++p) merged[p].merge(s.plans[p]);
   out = format == Format::kJson ? resultJson(first.options, 1, 1, merged) : renderTable(merged);
   return true;
 }
@@ -551,15 +661,17 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
 
   std::optional<Permanence> permanence;
   if (o.permanence) {
-    std::string text;
-    if (!io.read(*o.permanence, text, error)) {
+    const std::string name = *o.permanence == "-" ? std::string("standard input")
+                                                  : script::printable(*o.permanence);
+    std::unique_ptr<script::Source> source = io.open(*o.permanence, error);
+    if (!source) {
       io.err("quibelo-sim: " + error + "\n");
       return kExitInput;
     }
-    permanence = parsePermanence(text, error);
+    bool unreadable = false;
+    permanence = readPermanence(*source, script::ReadOptions{o.column}, error, unreadable);
     if (!permanence) {
-      io.err("quibelo-sim: " + (*o.permanence == "-" ? std::string("standard input") : *o.permanence) +
-             ": " + error + "\n");
+      io.err("quibelo-sim: " + (unreadable ? error : name + ": " + error) + "\n");
       return kExitInput;
     }
   }
@@ -599,7 +711,8 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
     else if (o.format == Format::kJson)
       writeFailed = !io.out(runJson(o, permanence ? &*permanence : nullptr, result.plans));
   }
-  io.err(throughputLine(result.spins, seconds(), result.threads));
+  // The figures of a run whose output was lost would describe nothing.
+  if (!writeFailed) io.err(throughputLine(result.spins, seconds(), result.threads));
   if (writeFailed) {
     io.err("quibelo-sim: cannot write standard output\n");
     return kExitWrite;

@@ -4,12 +4,13 @@
 // command-line tool (sim_main.cpp) and the tests drive it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "json.h"
+#include "script.h"
 #include "options.h"
 #include "stats.h"
 
@@ -25,9 +26,13 @@ struct Permanence {
   uint64_t fingerprint = 0;  // FNV-1a of the numbers, so that shards can tell runs apart
 };
 
-// Numbers 0..36 separated by white space, '#' starting a comment to the end
-// of its line. On a bad token returns nullopt with `error` = "line L: ...".
-std::optional<Permanence> parsePermanence(std::string_view text, std::string& error);
+// The numbers of a permanence, read in pieces as every script is (numbers
+// 0..36 between blanks, line ends, commas or semicolons, or a table's number
+// column). On a bad token returns nullopt with `error` = "line L: ...", as
+// quibelo-replay words it; a permanence of no numbers is refused too. When
+// the source fails, `unreadable` is set and `error` says why.
+std::optional<Permanence> readPermanence(script::Source& source, const script::ReadOptions& read,
+                                         std::string& error, bool& unreadable);
 
 // The sessions per plan of the whole run: --sessions, or in permanence mode
 // the start positions 1, 1+K, ... that exist, at most --sessions of them.
@@ -84,6 +89,9 @@ struct Io {
   std::function<bool(std::string_view)> out;   // standard output; false: not written
   std::function<void(std::string_view)> err;   // standard error
   std::function<bool(const std::string& name, std::string& text, std::string& error)> read;
+  // A permanence file opened to be read in pieces ("-": standard input);
+  // null with `error` set when it cannot be opened.
+  std::function<std::unique_ptr<script::Source>(const std::string& name, std::string& error)> open;
   bool errIsTerminal = false;
   std::string version = "unknown";
 };

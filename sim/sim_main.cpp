@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script.h"
 #include "sim.h"
 
 #ifndef QUIBELO_VERSION
@@ -44,16 +45,20 @@ int main(int argc, char** argv) {
       error = std::string("cannot read standard input: ") + std::strerror(errno);
       return false;
     }
+    const std::string shown = script::printable(name);
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) {
-      error = "cannot open " + name + ": " + std::strerror(errno);
+      error = "cannot open " + shown + ": " + std::strerror(errno);
       return false;
     }
     const bool ok = readAll(f, text);
     const int saved = errno;
     std::fclose(f);
-    if (!ok) error = "cannot read " + name + ": " + std::strerror(saved);
+    if (!ok) error = "cannot read " + shown + ": " + std::strerror(saved);
     return ok;
+  };
+  io.open = [](const std::string& name, std::string& error) -> std::unique_ptr<script::Source> {
+    return script::openSource(name, false, error);
   };
   return sim::runMain(args, io);
 }

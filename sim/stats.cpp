@@ -8,8 +8,14 @@
 
 namespace sim {
 
-void Distribution::merge(const Distribution& other) {
+bool Distribution::merge(const Distribution& other) {
+  for (const auto& [value, count] : other.counts_) {
+    const auto it = counts_.find(value);
+    uint64_t sum = count;
+    if (it != counts_.end() && !addChecked(sum, it->second)) return false;
+  }
   for (const auto& [value, count] : other.counts_) counts_[value] += count;
+  return true;
 }
 
 std::vector<std::pair<int64_t, uint64_t>> Distribution::sorted() const {
@@ -33,19 +39,21 @@ void PlanStats::add(const SessionResult& s) {
   drawdownValues.add(s.drawdown);
 }
 
-void PlanStats::merge(const PlanStats& o) {
-  sessions += o.sessions;
-  for (int e = 0; e < kEndCount; ++e) ends[e] += o.ends[e];
-  spins += o.spins;
-  bets += o.bets;
-  net += o.net;
-  staked += o.staked;
-  drawdown += o.drawdown;
-  squaredStakes += o.squaredStakes;
-  largestStake = std::max(largestStake, o.largestStake);
-  longestLosingRun = std::max(longestLosingRun, o.longestLosingRun);
-  netValues.merge(o.netValues);
-  drawdownValues.merge(o.drawdownValues);
+bool PlanStats::merge(const PlanStats& o) {
+  PlanStats sum = *this;
+  bool ok = addChecked(sum.sessions, o.sessions);
+  for (int e = 0; e < kEndCount; ++e) ok = ok && addChecked(sum.ends[e], o.ends[e]);
+  ok = ok && addChecked(sum.spins, o.spins) && addChecked(sum.bets, o.bets) &&
+       addChecked(sum.net, o.net) && addChecked(sum.staked, o.staked) &&
+       addChecked(sum.drawdown, o.drawdown) && addChecked(sum.squaredStakes, o.squaredStakes) &&
+       sum.netValues.merge(o.netValues) && sum.drawdownValues.merge(o.drawdownValues);
+  // The JSON writes the squares as a signed 128-bit number.
+  ok = ok && sum.squaredStakes <= (~static_cast<UInt128>(0) >> 1);
+  if (!ok) return false;
+  sum.largestStake = std::max(sum.largestStake, o.largestStake);
+  sum.longestLosingRun = std::max(sum.longestLosingRun, o.longestLosingRun);
+  *this = std::move(sum);
+  return true;
 }
 
 std::string_view planName(int32_t plan) {

@@ -20,7 +20,9 @@ using UInt128 = unsigned __int128;
 class Distribution {
  public:
   void add(int64_t value, uint64_t count = 1) { counts_[value] += count; }
-  void merge(const Distribution& other);
+  // Adds the counts of `other`; false, with nothing changed, when a count
+  // would pass 64 bits.
+  [[nodiscard]] bool merge(const Distribution& other);
   // (value, count) in ascending order of value.
   std::vector<std::pair<int64_t, uint64_t>> sorted() const;
   size_t distinct() const { return counts_.size(); }
@@ -45,7 +47,10 @@ struct PlanStats {
   Distribution drawdownValues;
 
   void add(const SessionResult& s);
-  void merge(const PlanStats& other);
+  // Adds the figures of `other`, every sum checked: false, with nothing
+  // changed, when one would overflow (only altered input can do that: the
+  // largest run's sums stay far within their types).
+  [[nodiscard]] bool merge(const PlanStats& other);
 };
 
 // The name of a plan as the options page shows it.
@@ -53,6 +58,15 @@ std::string_view planName(int32_t plan);
 
 // The table of a run, one column per plan, as quibelo-sim prints it.
 std::string renderTable(const std::vector<PlanStats>& plans);
+
+// a += b, false (a unchanged) on overflow.
+template <class T>
+[[nodiscard]] bool addChecked(T& a, T b) {
+  T sum;
+  if (__builtin_add_overflow(a, b, &sum)) return false;
+  a = sum;
+  return true;
+}
 
 // Decimal text of 128-bit integers.
 std::string toDecimal(Int128 v);

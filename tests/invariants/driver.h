@@ -32,8 +32,10 @@ inline bool carries(int32_t n, std::string_view c) {
 class Player {
  public:
   // plan 1..4: that plan throughout (progression changes are ignored);
-  // 0: the progression may change at any time.
-  Player(int plan, uint64_t seed) : inv_(plan), plan_(plan), rng_(seed) {
+  // 0: the progression may change at any time. deepEvery: see Invariants
+  // (1: every invariant after every action; more: call finish() at the end).
+  Player(int plan, uint64_t seed, int64_t deepEvery = 1)
+      : inv_(plan, deepEvery), plan_(plan), rng_(seed) {
     xmodul::SETENGINECL();
     pipe_.FORMCREATE();
     settings.PROGRESSION = plan == 0 ? types::HOLLANDESE : plan;
@@ -52,6 +54,21 @@ class Player {
     return check(r == unit1::SPINPIPE::SPIN::DONE        ? After::kSpinDone
                  : r == unit1::SPINPIPE::SPIN::ABANDONED ? After::kSpinAbandoned
                                                          : After::kSpinRefused);
+  }
+  // A number whose check waits for checkRun(): a long run of numbers
+  // (a losing streak, a pattern filling sheets) is checked as a whole, as a
+  // draw is, at the cost of one check instead of thousands.
+  void spinUnchecked(int32_t n) {
+    pipe_.SETTEXT(n, settings);
+    ++spins_;
+    ++unchecked_;
+  }
+  bool checkRun() {
+    if (unchecked_ == 0) return ok();
+    const int32_t count = static_cast<int32_t>(unchecked_);
+    unchecked_ = 0;
+    const std::string f = inv_.check(After::kDraw, pipe_, settings, display_.shown, count);
+    return f.empty() ? true : fail(f);
   }
   // "RND" with a count of 1, so that every draw is checked.
   bool draw1() {
@@ -90,6 +107,12 @@ class Player {
     }
     return 1;
   }
+  // The last check of a run: every invariant, the deep ones included.
+  bool finish() {
+    if (!checkRun()) return false;
+    const std::string f = inv_.finish(pipe_, settings, display_.shown);
+    return f.empty() ? true : fail(f);
+  }
   bool resetCn() {
     pipe_.RESETCN();
     return check(After::kResetCn);
@@ -127,6 +150,7 @@ class Player {
   std::mt19937_64 rng_;
   std::string failure_;
   int64_t spins_ = 0;
+  int64_t unchecked_ = 0;  // numbers played since the last check
 
   bool fail(const std::string& why) {
     if (failure_.empty())

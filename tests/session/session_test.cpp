@@ -2,7 +2,9 @@
 // undo and corrections against a fresh replay of the corrected actions, the
 // journal's increments and its file.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -462,6 +464,135 @@ TEST_F(JournalFileTest, FilesThatCannotBeReadOrWrittenSayWhy) {
   EXPECT_EQ(text, "new\n");
   EXPECT_FALSE(session::writeFileAtomically(path + "/x.quibelo", "x", error));
   EXPECT_EQ(error, path + ": not a directory");
+}
+
+
+std::string slurp(const std::string& path) {
+  std::string text, error;
+  session::readFile(path, text, error);
+  return text;
+}
+
+// A window's journal is its own while it runs: a second claim on the same
+// folder takes the next journal; a process killed with SIGKILL frees its
+// lock; the journals of windows that are gone join the previous sessions.
+TEST_F(JournalFileTest, OneWindowPerJournalAndAKilledWindowFreesIt) {
+  const std::string state = dir + "/quibelo";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // a window that claims the first journal and plays
+    std::string error;
+    auto j = session::claimJournal(state, error);
+    const bool ok = j->claimed() && j->path() == state + "/last-session.quibelo" &&
+                    j->replace("# QUIBELO session\n17\n4\n", error);
+    const char c = ok ? '1' : '0';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(c, '1');
+
+  std::string error;
+  auto second = session::claimJournal(state, error);
+  ASSERT_TRUE(second->claimed()) << error;
+  EXPECT_EQ(second->path(), state + "/last-session-2.quibelo");
+  ASSERT_TRUE(second->replace("# QUIBELO session\n5\n", error));
+
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  {
+    auto first = session::claimJournal(state, error);  // freed by the kill
+    EXPECT_TRUE(first->claimed());
+    EXPECT_EQ(first->path(), state + "/last-session.quibelo");
+    EXPECT_EQ(slurp(first->path()), "# QUIBELO session\n17\n4\n");  // not taken over, not lost
+    EXPECT_TRUE(session::previousSessions(state).empty());  // the second window still runs
+  }
+  second.reset();  // the second window ends
+  auto again = session::claimJournal(state, error);
+  EXPECT_EQ(again->path(), state + "/last-session.quibelo");
+  const std::vector<std::string> kept = session::previousSessions(state);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(slurp(kept[0]), "# QUIBELO session\n5\n");
+  EXPECT_FALSE(session::exists(state + "/last-session-2.quibelo"));
+}
+
+TEST_F(JournalFileTest, PreviousSessionsKeepTheNewestAndOnlySessions) {
+  const std::string journal = dir + "/last-session.quibelo";
+  std::string error;
+  ASSERT_TRUE(session::writeFileAtomically(journal, "# QUIBELO session\n# nothing played\n", error));
+  EXPECT_EQ(session::keepPrevious(journal, error), "");  // no session in it: not kept
+  for (int i = 1; i <= int(session::kKeptSessions) + 2; ++i) {
+    ASSERT_TRUE(session::writeFileAtomically(journal, "# QUIBELO session\n" + std::to_string(i) + "\n", error));
+    const std::string kept = session::keepPrevious(journal, error);
+    ASSERT_FALSE(kept.empty()) << error;
+    EXPECT_FALSE(session::exists(journal));
+  }
+  const std::vector<std::string> kept = session::previousSessions(dir);
+  ASSERT_EQ(kept.size(), session::kKeptSessions);
+  for (size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(slurp(kept[i]), "# QUIBELO session\n" + std::to_string(session::kKeptSessions + 2 - i) + "\n");
+
+  // A journal put aside is moved whole under a name of its own.
+  ASSERT_TRUE(session::writeFileAtomically(journal, "1\n\x01\n", error));
+  const std::string aside = session::putAside(journal, error);
+  ASSERT_NE(aside.find("/unreadable-"), std::string::npos) << error;
+  EXPECT_EQ(slurp(aside), "1\n\x01\n");
+  EXPECT_FALSE(session::exists(journal));
+  EXPECT_EQ(session::previousSessions(dir).size(), session::kKeptSessions);
+}
+
+TEST(JournalReadablePart, LinesBeforeTheFirstBadOne) {
+  struct Case {
+    std::string text, readable;
+  } cases[] = {
+      {"# QUIBELO session\n7\n20 4\n3 rouge\n5\n", "# QUIBELO session\n7\n20 4\n"},
+      {std::string("1\n2\n3\0\n4\n", 9), "1\n2\n"},
+      {"1\nrnd:99999999999\n", "1\n"},
+      {"\xEF\xBB\xBF# QUIBELO session\n1\n2\n", "# QUIBELO session\n1\n2\n"},
+      {"bad\n1\n", ""},
+      {"1\n2\n", "1\n2\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(session::readablePart(c.text), c.readable) << c.text;
+}
+
+TEST_F(SessionTest, SavedUntilItChangesAndLongFilesSayWhatIsLeftOut) {
+  Session s;
+  std::string error;
+  size_t leftOut = 99;
+  ASSERT_TRUE(s.load("1 2\n", Session::Source::kFile, error, &leftOut));
+  EXPECT_EQ(leftOut, 0u);
+  EXPECT_FALSE(s.unsaved());  // as it is in its file
+  s.beginStep();
+  s.addSpin(3);
+  s.endStep();
+  EXPECT_TRUE(s.unsaved());
+  s.markSaved();
+  EXPECT_FALSE(s.unsaved());
+  EXPECT_TRUE(s.undo());
+  EXPECT_TRUE(s.unsaved());
+  s.markSaved();
+  Settings o = s.options();
+  o.WINLIMIT = 5;
+  s.setOptions(o);
+  EXPECT_TRUE(s.unsaved());
+  ASSERT_TRUE(s.load("1 2\n", Session::Source::kJournal, error));
+  EXPECT_TRUE(s.unsaved());  // a journal is no file the player saved
+  EXPECT_FALSE(Session().unsaved());
+
+  std::string text;
+  for (int i = 0; i < session::kSheetCapacity - 1; ++i) text += "7\n";
+  text += "1 2 3\nrnd:10 prog:2 5\n";
+  ASSERT_TRUE(s.load(text, Session::Source::kFile, error, &leftOut));
+  EXPECT_EQ(s.shownCount(), size_t(session::kSheetCapacity));
+  EXPECT_EQ(leftOut, 2u + 10u + 1u);
 }
 
 }  // namespace

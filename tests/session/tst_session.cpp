@@ -15,8 +15,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QProgressDialog>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -96,6 +99,9 @@ class TestSession : public QObject {
   std::unique_ptr<QTemporaryDir> dir;
   std::unique_ptr<TForm1> form;
   QStringList shown;  // message boxes, as they came
+  QStringList asked;    // questions with named answers, as they came
+  QStringList answers;  // the answers to give them, in order ("Cancel" once none is left)
+  QString saveAs;       // the file a Save without a file name is given
 
   Ui::TForm1& ui() { return form->UI(); }
   QString JOURNAL() const { return dir->path() + "/state/quibelo/last-session.quibelo"; }
@@ -107,7 +113,26 @@ class TestSession : public QObject {
     form = std::make_unique<TForm1>();
     form->SETBOXHOOK([this](TForm1::BOX, const QString& text) { shown << text; });
     form->SETLAUNCHER([](const QString&) { return true; });
+    form->SETCHOICEHOOK([this](const QString& question, const QStringList& choices) {
+      asked << question;
+      const QString a = answers.isEmpty() ? QStringLiteral("Cancel") : answers.takeFirst();
+      if (!choices.contains(a)) qWarning("answer %s not offered", qPrintable(a));
+      return a;
+    });
+    form->SETSAVEASHOOK([this] { return saveAs; });
     form->show();
+  }
+  void WRITE(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+  QStringList PREVIOUS() const {
+    QDir d(dir->path() + "/state/quibelo");
+    QStringList names = d.entryList({QStringLiteral("previous-*.quibelo")}, QDir::Files, QDir::Name);
+    std::reverse(names.begin(), names.end());
+    for (QString& n : names) n = d.filePath(n);
+    return names;
   }
   void PLAY(const std::vector<ACT>& acts) {
     QRadioButton* plans[] = {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3,
@@ -146,6 +171,9 @@ class TestSession : public QObject {
     QVERIFY(dir->isValid());
     qputenv("XDG_STATE_HOME", (dir->path() + "/state").toUtf8());
     shown.clear();
+    asked.clear();
+    answers.clear();
+    saveAs.clear();
     NEWFORM();
   }
   void cleanup() {
@@ -301,6 +329,7 @@ class TestSession : public QObject {
   // A window killed with SIGKILL while it plays leaves a journal that
   // resumes to at least every number it had shown, in order.
   void killedWindowResumes() {
+    form.reset();  // the child's window is the only one on the state folder
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--play-until-killed")});
@@ -322,6 +351,7 @@ class TestSession : public QObject {
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
+    NEWFORM();
     QVERIFY(form->RESUMESESSION());
     const QStringList resumed = ui().Memo1->LINES();
     QVERIFY2(resumed.size() >= seen.size(), qPrintable(QString::number(resumed.size())));
@@ -365,9 +395,12 @@ class TestSession : public QObject {
     QCOMPARE(asked, QStringList{QStringLiteral(
                         "The last session did not end normally. It holds 3 numbers.\nResume it?")});
     QCOMPARE(ui().Memo1->LINES(), (QStringList{"7", "20", "0"}));
-    // The journal is whole again, and a normal end is marked at closing.
+    // The journal is whole again, and a normal end is marked at closing
+    // (the resumed session is in no saved file: discarded, as asked).
     QVERIFY(!READ(JOURNAL()).contains(journal.mid(lastLine)));
+    answers << QStringLiteral("Discard");
     form->close();
+    QCOMPARE(this->asked.size(), 1);
     QVERIFY(session::Journal::read(JOURNAL().toStdString())->endedNormally);
     NEWFORM();
     form->SETASKHOOK([&](const QString& q) {
@@ -480,14 +513,14 @@ class TestSession : public QObject {
       keys << a->shortcut();
     }
     // The session commands come first; the view's commands follow them.
-    texts = texts.mid(0, 8);
-    keys = keys.mid(0, 8);
+    texts = texts.mid(0, 9);
+    keys = keys.mid(0, 9);
     QCOMPARE(texts, (QStringList{"New session", "Open session…", "Save session as…",
-                                 "Export record sheet as CSV…", "Resume last session", "Undo",
-                                 "Redo", "Quit"}));
+                                 "Export record sheet as CSV…", "Resume last session",
+                                 "Resume a previous session", "Undo", "Redo", "Quit"}));
     QCOMPARE(keys, (QList<QKeySequence>{
                        QKeySequence("Ctrl+N"), QKeySequence("Ctrl+O"), QKeySequence("Ctrl+Shift+S"),
-                       QKeySequence(), QKeySequence(), QKeySequence("Ctrl+Z"),
+                       QKeySequence(), QKeySequence(), QKeySequence(), QKeySequence("Ctrl+Z"),
                        QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Q")}));
     QCOMPARE(form->size(), QSize(456, 242));
     QCOMPARE(ui().TabSheet1->size().height(), 217);
@@ -501,6 +534,7 @@ class TestSession : public QObject {
     QCOMPARE(ui().Memo1->LINES(), (QStringList{"5", "6"}));
     // New session: everything back to the start, the options kept.
     ui().RadioButton3->click();
+    answers << QStringLiteral("Discard");
     form->NEWSESSION();
     QVERIFY(ui().Memo1->LINES().isEmpty());
     QCOMPARE(form->PIPE().YT, 0);
@@ -518,6 +552,308 @@ class TestSession : public QObject {
     QCOMPARE(ui().Memo1->LINES(), (QStringList{"1", "2", "3", "0", "4", "5"}));
     QVERIFY(ui().RadioButton3->isChecked());
     QCOMPARE(form->PIPE().YT, 1);
+  }
+
+  // New, Open, Resume and every way of closing ask before a session with
+  // unsaved actions goes: Cancel changes nothing, Discard goes on, Save
+  // writes the session first. The title names the file and marks unsaved.
+  void unsavedSessionsAsk_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answer");
+    for (const char* c : {"new", "open", "resume", "quit", "CLOSE", "frame"})
+      for (const char* a : {"Cancel", "Discard", "Save"}) QTest::newRow(QByteArray(c) + "/" + a) << c << a;
+  }
+  void unsavedSessionsAsk() {
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    const QString other = dir->path() + "/other.quibelo";
+    WRITE(other, "1 2\n");
+    // A kept session to resume.
+    PLAY({{ACT::NUMBER, 33}});
+    answers << QStringLiteral("Discard");
+    form->NEWSESSION();
+    QCOMPARE(PREVIOUS().size(), 1);
+    asked.clear();
+
+    QCOMPARE(form->windowTitle(), QStringLiteral("QUIBELO"));
+    PLAY({{ACT::NUMBER, 7}, {ACT::NUMBER, 20}, {ACT::RESETCN, 0}});
+    QCOMPARE(form->windowTitle(), QStringLiteral("*QUIBELO"));
+    const QStringList before = STATE(*form);
+    const QByteArray journal = READ(JOURNAL());
+    saveAs = dir->path() + "/saved.quibelo";
+    answers << answer;
+    bool closing = false;
+    if (command == "new") {
+      form->NEWSESSION();
+    } else if (command == "open") {
+      form->OPENSESSION(other);
+    } else if (command == "resume") {
+      form->RESUMEKEPT(PREVIOUS().first());
+    } else {
+      closing = true;
+      if (command == "quit") {
+        for (QAction* a : form->SESSIONMENU()->actions())
+          if (a->text() == "Quit") a->trigger();
+      }
+      else if (command == "CLOSE")
+        QTest::mouseClick(ui().Button3, Qt::LeftButton);
+      else
+        form->close();  // as the window frame's close button does
+    }
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().startsWith("The session has actions that are in no saved file.\nSave it before "),
+             qPrintable(asked.first()));
+    if (answer == "Cancel") {
+      QCOMPARE(STATE(*form), before);
+      QCOMPARE(READ(JOURNAL()), journal);
+      QVERIFY(form->isVisible());
+      QCOMPARE(form->windowTitle(), QStringLiteral("*QUIBELO"));
+      QVERIFY(!QFile::exists(saveAs));
+      return;
+    }
+    if (answer == "Save") QCOMPARE(READ(saveAs), QByteArray("# QUIBELO session\n7\n20\nreset-cn\n"));
+    else QVERIFY(!QFile::exists(saveAs));
+    QCOMPARE(form->isVisible(), !closing);
+    if (command == "new") QVERIFY(ui().Memo1->LINES().isEmpty());
+    if (command == "open") QCOMPARE(ui().Memo1->LINES(), (QStringList{"1", "2"}));
+    if (command == "resume") QCOMPARE(ui().Memo1->LINES(), QStringList{"33"});
+    // The session replaced is kept, whatever the answer.
+    if (!closing) QCOMPARE(READ(PREVIOUS().first()), journal);
+  }
+
+  // A file's session is saved until it changes; the title follows.
+  void titleNamesTheFileAndMarksUnsaved() {
+    const QString file = dir->path() + "/game.quibelo";
+    WRITE(file, "5 6\n");
+    QVERIFY(form->OPENSESSION(file));
+    QCOMPARE(form->windowTitle(), QStringLiteral("game.quibelo \u2014 QUIBELO"));
+    form->NEWSESSION();  // nothing to ask: the session is in its file
+    QVERIFY(asked.isEmpty());
+    QVERIFY(form->OPENSESSION(file));
+    PLAY({{ACT::NUMBER, 9}});
+    QCOMPARE(form->windowTitle(), QStringLiteral("*game.quibelo \u2014 QUIBELO"));
+    answers << QStringLiteral("Save");  // to the file it came from, without a dialog
+    form->NEWSESSION();
+    QCOMPARE(READ(file), QByteArray("# QUIBELO session\n5 6\n9\n"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("QUIBELO"));
+    PLAY({{ACT::NUMBER, 4}});
+    QVERIFY(form->SAVESESSION(dir->path() + "/b.quibelo"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("b.quibelo \u2014 QUIBELO"));
+    ui().SpinEdit3->setValue(9);  // an option is written with the session too
+    QCOMPARE(form->windowTitle(), QStringLiteral("*b.quibelo \u2014 QUIBELO"));
+  }
+
+  // Each session a new one replaces is kept (the newest five), and the
+  // menu resumes any of them; the next run keeps the last run's journal
+  // too.
+  void previousSessionsAreKeptAndResumed() {
+    const QList<QStringList> games{{"1"}, {"2", "3"}, {"4"}, {"5", "6", "7"}};
+    for (const QStringList& g : games) {
+      for (const QString& n : g) PLAY({{ACT::NUMBER, n.toInt()}});
+      answers << QStringLiteral("Discard");
+      form->NEWSESSION();
+    }
+    PLAY({{ACT::NUMBER, 8}});
+    answers << QStringLiteral("Discard");
+    form->close();
+    NEWFORM();
+    PLAY({{ACT::NUMBER, 9}});  // the first action of a run keeps the last run's session
+    QStringList kept;
+    for (const QString& p : PREVIOUS()) kept << QString::fromUtf8(READ(p)).split('\n').mid(1).join(' ').trimmed();
+    QCOMPARE(kept, (QStringList{"8 # session closed", "5 6 7", "4", "2 3", "1"}));
+    answers << QStringLiteral("Discard");
+    form->NEWSESSION();
+    QCOMPARE(PREVIOUS().size(), 5);  // the oldest went
+    emit form->SESSIONMENU()->aboutToShow();
+    const QList<QAction*> entries = form->PREVIOUSMENU()->actions();
+    QCOMPARE(entries.size(), 5);
+    QVERIFY(entries.first()->text().startsWith("Session of "));
+    entries.at(2)->trigger();  // "5 6 7"
+    QCOMPARE(ui().Memo1->LINES(), (QStringList{"5", "6", "7"}));
+    QCOMPARE(PREVIOUS().size(), 4);  // in the journal now, not kept twice
+    PLAY({{ACT::NUMBER, 10}});
+    QCOMPARE(READ(JOURNAL()), QByteArray("# QUIBELO session\n5\n6\n7\n10\n"));
+  }
+
+  // A journal that cannot be read back is put aside untouched, the start
+  // says why and offers what can be read of it.
+  void unreadableJournalIsKeptAside_data() {
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QStringList>("readable");
+    const QByteArray head("# QUIBELO session\n7\n20 4\n");
+    QTest::newRow("bad line") << head + "3 rouge\n5\n" << "line 4: unknown token \"rouge\"" << QStringList{"7", "20", "4"};
+    QTest::newRow("NUL") << head + QByteArray("3\0\n5\n", 5) << "line 4: \"3\\x00\": a number must be 0..36 in decimal digits" << QStringList{"7", "20", "4"};
+    QTest::newRow("too large") << head + "numstep:99999999999 5\n" << "line 4: \"numstep:99999999999\": Num.Step must be 2..100"
+                               << QStringList{"7", "20", "4"};
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + head + "5\n" << "line 1: unknown token \"\\xef\\xbb\\xbf\"" << QStringList{"7", "20", "4", "5"};
+  }
+  void unreadableJournalIsKeptAside() {
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, why);
+    QFETCH(QStringList, readable);
+    form.reset();
+    WRITE(JOURNAL(), journal);
+    NEWFORM();
+    answers << QStringLiteral("Open");
+    form->STARTSESSION({QStringLiteral("quibelo")});
+    QCOMPARE(asked.size(), 1);
+    const QStringList aside = QDir(dir->path() + "/state/quibelo").entryList({"unreadable-*.quibelo"});
+    QCOMPARE(aside.size(), 1);
+    const QString kept = dir->path() + "/state/quibelo/" + aside.first();
+    QCOMPARE(READ(kept), journal);
+    QVERIFY2(asked.first().contains(why), qPrintable(asked.first()));
+    QVERIFY2(asked.first().contains("It is kept as " + kept), qPrintable(asked.first()));
+    QVERIFY2(asked.first().endsWith(QStringLiteral("Open what can be read of it (%1 numbers)?").arg(readable.size())),
+             qPrintable(asked.first()));
+    QCOMPARE(ui().Memo1->LINES(), readable);
+    PLAY({{ACT::NUMBER, 1}});
+    answers << QStringLiteral("Discard");
+    form->close();
+    QCOMPARE(READ(kept), journal);  // never overwritten
+    // Declined: a new session, the journal still aside.
+    WRITE(JOURNAL(), journal);
+    NEWFORM();
+    answers << QStringLiteral("New session");
+    form->STARTSESSION({QStringLiteral("quibelo")});
+    PLAY({{ACT::NUMBER, 2}});
+    QCOMPARE(ui().Memo1->LINES(), QStringList{"2"});
+    QCOMPARE(QDir(dir->path() + "/state/quibelo").entryList({"unreadable-*.quibelo"}).size(), 2);
+  }
+
+  // "quibelo FILE" over an unfinished journal: the journal stays, the menu
+  // resumes it, and closing without acting does not destroy it.
+  void fileOverAnUnfinishedJournalKeepsIt() {
+    PLAY({{ACT::NUMBER, 11}, {ACT::NUMBER, 12}});
+    form.reset();  // killed: no normal end
+    const QByteArray journal = READ(JOURNAL());
+    const QString file = dir->path() + "/f.quibelo";
+    WRITE(file, "3\n");
+    NEWFORM();
+    form->STARTSESSION({QStringLiteral("quibelo"), file});
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(ui().Memo1->LINES(), QStringList{"3"});
+    QCOMPARE(PREVIOUS().size(), 1);
+    QCOMPARE(READ(PREVIOUS().first()), journal);
+    form->close();  // the file's session is saved: nothing asked
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(PREVIOUS().size(), 1);
+    NEWFORM();
+    emit form->SESSIONMENU()->aboutToShow();
+    form->PREVIOUSMENU()->actions().first()->trigger();
+    QCOMPARE(ui().Memo1->LINES(), (QStringList{"11", "12"}));
+  }
+
+  // A journal that cannot be written: told once, shown in the title, and
+  // quitting asks to save, naming the problem.
+  void unwritableJournalIsToldAndQuitAsksToSave() {
+    form.reset();
+    QVERIFY(QDir(dir->path() + "/state").removeRecursively());
+    WRITE(dir->path() + "/state", "a file where the state folder should be");
+    NEWFORM();
+    PLAY({{ACT::NUMBER, 14}});
+    const QString problem = dir->path() + "/state: not a directory";
+    QCOMPARE(shown, QStringList{"The session journal cannot be written (" + problem +
+                                "): this session is kept only if you save it."});
+    PLAY({{ACT::NUMBER, 15}, {ACT::RESETCN, 0}});
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(form->windowTitle(), QStringLiteral("*QUIBELO (no journal: save the session)"));
+    form->close();  // answered Cancel
+    QVERIFY(form->isVisible());
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().startsWith("The session journal cannot be written (" + problem + ")"),
+             qPrintable(asked.first()));
+    answers << QStringLiteral("Save");
+    saveAs = dir->path() + "/rescued.quibelo";
+    form->close();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(READ(saveAs), QByteArray("# QUIBELO session\n14\n15\nreset-cn\n"));
+  }
+
+  // Filling the sheet and ending as the program must is a normal end.
+  void fullSheetEndIsANormalEnd() {
+    form->PIPE().YT = unit1::XTLIM - 1;
+    PLAY({{ACT::NUMBER, 12}, {ACT::NUMBER, 13}});
+    QCOMPARE(shown, QStringList{QString::fromStdString(std::string(unit1::MSGLIMIT))});
+    QVERIFY(!form->isVisible());
+    QVERIFY(asked.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(session::Journal::read(JOURNAL().toStdString())->endedNormally);
+    QStringList resumeAsked;
+    NEWFORM();
+    form->SETASKHOOK([&](const QString& q) {
+      resumeAsked << q;
+      return true;
+    });
+    form->STARTSESSION({QStringLiteral("quibelo")});
+    QVERIFY(resumeAsked.isEmpty());
+  }
+
+  // A file longer than a sheet: said, and opened up to the full sheet only
+  // if the player agrees.
+  void fileLongerThanTheSheetAsks() {
+    const QString file = dir->path() + "/long.quibelo";
+    QByteArray text;
+    for (int i = 0; i < session::kSheetCapacity + 25; ++i) text += "7\n";
+    WRITE(file, text);
+    PLAY({{ACT::NUMBER, 1}});
+    const QStringList before = STATE(*form);
+    QVERIFY(!form->OPENSESSION(file));  // Cancel
+    QCOMPARE(asked, QStringList{file + " holds more numbers than a record sheet takes (9990): the 25 "
+                                       "numbers after the full sheet cannot be played.\nOpen the "
+                                       "session up to the full sheet?"});
+    QCOMPARE(STATE(*form), before);
+    answers << QStringLiteral("Open the first 9990 numbers") << QStringLiteral("Discard");
+    QVERIFY(form->OPENSESSION(file));
+    QCOMPARE(ui().Memo1->LINES().size(), 9990);
+  }
+
+  // A long file is read under a progress dialog, with the window's events
+  // going on meanwhile.
+  void longFileShowsProgress() {
+    const QString file = dir->path() + "/padded.quibelo";
+    QByteArray text = "1 2 3\n";
+    const QByteArray comment = "# " + QByteArray(77, 'x') + "\n";
+    while (text.size() < 3 << 20) text += comment;
+    text += "4\n";
+    WRITE(file, text);
+    int ticks = 0;
+    bool progressShown = false;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] {
+      ++ticks;
+      for (QProgressDialog* p : form->findChildren<QProgressDialog*>()) progressShown = progressShown || p->isVisible();
+    });
+    tick.start(0);
+    QVERIFY(form->OPENSESSION(file));
+    tick.stop();
+    QVERIFY(ticks > 0);
+    QVERIFY(progressShown);
+    QCOMPARE(ui().Memo1->LINES(), (QStringList{"1", "2", "3", "4"}));
+  }
+
+  // Two windows on one state folder: each its own journal, neither offered
+  // the other's game, nothing of either lost or mixed.
+  void twoWindowsKeepTheirOwnJournals() {
+    PLAY({{ACT::NUMBER, 17}, {ACT::NUMBER, 4}, {ACT::NUMBER, 32}});
+    TForm1 b;
+    QStringList bAsked;
+    b.SETASKHOOK([&](const QString& q) {
+      bAsked << q;
+      return true;
+    });
+    b.SETBOXHOOK([](TForm1::BOX, const QString&) {});
+    b.show();
+    b.STARTSESSION({QStringLiteral("quibelo")});
+    QVERIFY(bAsked.isEmpty());
+    QVERIFY(b.UI().Memo1->LINES().isEmpty());
+    QCOMPARE(b.JOURNALPATH(), dir->path() + "/state/quibelo/last-session-2.quibelo");
+    b.SPEEDBUTTON(5)->click();
+    QCoreApplication::processEvents();
+    PLAY({{ACT::NUMBER, 9}});
+    QCOMPARE(READ(JOURNAL()), QByteArray("# QUIBELO session\n17\n4\n32\n9\n"));
+    QCOMPARE(READ(b.JOURNALPATH()), QByteArray("# QUIBELO session\n5\n"));
+    QCOMPARE(ui().Memo1->LINES(), (QStringList{"17", "4", "32", "9"}));
   }
 };
 

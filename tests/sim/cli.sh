@@ -49,14 +49,17 @@ expect2 "a missing file" "$sim" --permanence "$tmp/none"
 expect2 "a directory for a file" "$sim" --permanence "$tmp"
 printf '1 2\n3 thirty\n' > "$tmp/bad"
 expect2 "a bad token" "$sim" --permanence "$tmp/bad"
-grep -q 'line 2: "thirty"' "$tmp/e" || fail "the bad token's line is not named: $(cat "$tmp/e")"
+grep -q 'line 2: unknown token "thirty"' "$tmp/e" || fail "the bad token's line is not named: $(cat "$tmp/e")"
 expect2 "a merge of no JSON" "$sim" merge "$tmp/perm"
 
 if [ -w /dev/full ]; then
   for f in table csv json; do
-    "$sim" --sessions 20 --spins 50 --format $f > /dev/full 2>/dev/null
+    "$sim" --sessions 20 --spins 50 --format $f > /dev/full 2> "$tmp/e"
     code=$?
     [ $code -eq 1 ] || fail "--format $f to a full device: exit $code, not 1"
+    grep -q "^quibelo-sim: cannot write standard output" "$tmp/e" ||
+      fail "--format $f to a full device: not said: $(cat "$tmp/e")"
+    grep -q " spins in " "$tmp/e" && fail "--format $f to a full device: a throughput line"
   done
 fi
 [ $status -eq 0 ] && echo "ok"

@@ -2,11 +2,15 @@
 // shards, and the command line driven in-process.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json.h"
 #include "sim.h"
 
 namespace {
@@ -104,11 +108,39 @@ TEST(Stats, SplitAndMergedEqualWhole) {
     whole.add(all[i]);
     (i % 3 == 0 ? a : b).add(all[i]);
   }
-  b.merge(a);
+  ASSERT_TRUE(b.merge(a));
   sim::Options o;
   o.plans = {1};
   EXPECT_EQ(sim::runJson(o, nullptr, {b}), sim::runJson(o, nullptr, {whole}));
   EXPECT_EQ(sim::renderTable({b}), sim::renderTable({whole}));
+}
+
+TEST(Stats, MergeRefusesSumsThatOverflow) {
+  // Only altered input can bring sums this close to their limits; the merge
+  // refuses them and leaves its figures as they were.
+  const __int128 kMax = static_cast<__int128>(~static_cast<unsigned __int128>(0) >> 1);
+  PlanStats whole;
+  whole.add(session(5, 1));
+  const std::string before = sim::renderTable({whole});
+  struct Case {
+    const char* what;
+    void (*edit)(PlanStats&);
+  };
+  const Case cases[] = {
+      {"net", [](PlanStats& p) { p.net = kMax; }},
+      {"sessions", [](PlanStats& p) { p.sessions = UINT64_MAX; }},
+      {"a count", [](PlanStats& p) { p.netValues.add(5, UINT64_MAX - 1); }},
+      {"squares past the signed range",
+       [](PlanStats& p) { p.squaredStakes = static_cast<unsigned __int128>(kMax); }},
+  };
+  for (const Case& c : cases) {
+    PlanStats edge;
+    edge.add(session(5, 1));
+    c.edit(edge);
+    PlanStats sum = whole;
+    EXPECT_FALSE(sum.merge(edge)) << c.what;
+    EXPECT_EQ(sim::renderTable({sum}), before) << c.what;
+  }
 }
 
 // --- the command line, in-process -------------------------------------------
@@ -136,6 +168,14 @@ Outcome runSim(std::vector<std::string> args, const std::map<std::string, std::s
     }
     text = f->second;
     return true;
+  };
+  io.open = [&](const std::string& name, std::string& error) -> std::unique_ptr<script::Source> {
+    const auto f = files.find(name);
+    if (f == files.end()) {
+      error = "cannot open " + name + ": No such file or directory";
+      return nullptr;
+    }
+    return std::make_unique<script::TextSource>(f->second);
   };
   std::vector<std::string_view> views(args.begin(), args.end());
   r.status = sim::runMain(views, io);
@@ -261,6 +301,132 @@ TEST(Cli, MergeRefusesShardsThatAreNotOneRun) {
   EXPECT_EQ(runSim({"merge", "a2", "a1"}, files).status, 0);
 }
 
+// A shard changed after quibelo-sim wrote it is refused, named with the
+// reason: by its digest when only the text was edited, and by its figures
+// when the digest was made again to match (as anyone can), so that a merge
+// never prints figures no run produced.
+TEST(Cli, MergeRefusesAlteredShards) {
+  using sim::json::Document;
+  const std::vector<std::string> run = {"--format", "json", "--spins", "60", "--sessions", "30",
+                                        "--stop-lose", "20", "--plans", "2,4"};
+  std::map<std::string, std::string> files;
+  for (const char* shard : {"1/2", "2/2"}) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--shard", shard});
+    const Outcome r = runSim(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    files[std::string("s") + shard[0]] = r.out;
+  }
+  ASSERT_EQ(runSim({"merge", "s1", "s2"}, files).status, 0);
+  // A shard changed by `edit` and sealed with a digest that matches its new
+  // content.
+  auto resealed = [&](const std::function<void(Document&)>& edit, const char* shard = "s2") {
+    std::string error;
+    std::optional<Document> d = sim::json::parse(files[shard], error);
+    EXPECT_TRUE(d) << error;
+    EXPECT_EQ(sim::json::unseal(*d), sim::json::Seal::kIntact);
+    edit(*d);
+    return sim::json::writeSealed(std::move(*d));
+  };
+  const __int128 k2To126 = static_cast<__int128>(1) << 126;
+  const __int128 kInt128Max = static_cast<__int128>(~static_cast<unsigned __int128>(0) >> 1);
+  auto plan = [](Document& d) -> Document& { return d["plans"][0]; };
+  struct Case {
+    const char* what;
+    std::function<void(Document&)> edit;  // empty: the text edit below instead
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"net + 1, digest kept", {}, "digest does not match"},
+      {"net + 1", [&](Document& d) { plan(d)["net"] = plan(d)["net"].get<int64_t>() + 1; },
+       "\"net_values\" does not add up"},
+      {"net 2^126", [&](Document& d) { plan(d)["net"] = sim::json::integer(k2To126); },
+       "\"net_values\" does not add up"},
+      {"no plans", [](Document& d) { d["plans"] = Document::array(); }, "it holds 0 plans"},
+      {"plans swapped", [](Document& d) { std::swap(d["plans"][0], d["plans"][1]); },
+       "the plans differ"},
+      {"a session more", [&](Document& d) { plan(d)["sessions"] = 16; }, "is not the shard's 15"},
+      {"ends changed", [&](Document& d) { plan(d)["ends"]["limit"] = 0; },
+       "\"ends\" does not count"},
+      {"a win without a stop-win limit", [&](Document& d) {
+         plan(d)["ends"]["win"] = 1;
+         plan(d)["ends"]["lose"] = plan(d)["ends"]["lose"].get<int64_t>() - 1;
+       }, "\"win\" missing or out of range"},
+      {"no spins", [&](Document& d) { plan(d)["spins"] = 0; }, "\"spins\" out of range"},
+      {"more spins than the sessions may play",
+       [&](Document& d) { plan(d)["spins"] = 15 * 60 + 1; }, "\"spins\" out of range"},
+      {"more bets than spins",
+       [&](Document& d) { plan(d)["bets"] = plan(d)["spins"].get<int64_t>() + 1; },
+       "more \"bets\" than \"spins\""},
+      {"a losing run longer than a session",
+       [&](Document& d) { plan(d)["longest_losing_run"] = 61; }, "\"longest_losing_run\""},
+      {"net values out of order",
+       [&](Document& d) { std::swap(plan(d)["net_values"][0], plan(d)["net_values"][1]); },
+       "not in ascending order"},
+      {"a count of 0", [&](Document& d) { plan(d)["net_values"].push_back({1000000, 0}); },
+       "a bad entry in \"net_values\""},
+      {"a negative drawdown",
+       [&](Document& d) {
+         plan(d)["drawdown_values"][0][0] = -1;
+         plan(d)["drawdown"] =
+             plan(d)["drawdown"].get<int64_t>() - plan(d)["drawdown_values"][0][1].get<int64_t>();
+       },
+       "a bad entry in \"drawdown_values\""},
+      {"a net under minus the drawdown",
+       [&](Document& d) {
+         plan(d)["net_values"] = Document::array({Document::array({-1000000, 15})});
+         plan(d)["net"] = -15000000;
+         plan(d)["staked"] = 15000000;
+       },
+       "\"net\" below minus \"drawdown\""},
+      {"a sum past 128 bits in the distribution",
+       [&](Document& d) {
+         const int64_t big = std::numeric_limits<int64_t>::max();
+         plan(d)["net_values"] = Document::array({Document::array({big - 1, UINT64_MAX}),
+                                                  Document::array({big, UINT64_MAX})});
+       },
+       "\"net_values\" overflows"},
+      {"other options", [](Document& d) { d["options"]["spins"] = 61; }, "different runs"},
+      {"options quibelo-sim refuses", [](Document& d) { d["options"]["spins"] = 0; },
+       "options quibelo-sim does not take: --spins must be 1..9990"},
+      {"a stride without a permanence", [](Document& d) { d["options"]["stride"] = 2; },
+       "\"stride\" out of range"},
+      {"options in another form", [](Document& d) { d["options"]["extra"] = 1; },
+       "\"options\" not as quibelo-sim writes them"},
+      {"a member more", [](Document& d) { d["note"] = "hand-made"; }, "members other than"},
+      {"squared stakes past what the spins can stake",
+       [&](Document& d) { plan(d)["squared_stakes"] = sim::json::integer(kInt128Max); },
+       "more staked than the spins can stake"},
+      {"a net past the stakes", [&](Document& d) {
+         plan(d)["staked"] = 1;
+       }, "beyond \"staked\""},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> given = files;
+    if (c.edit) {
+      given["tampered"] = resealed(c.edit);
+    } else {
+      std::string text = files["s2"];
+      const size_t at = text.find("\"net\": ") + 7;
+      const size_t end = text.find(',', at);
+      text.replace(at, end - at, std::to_string(std::stoll(text.substr(at, end - at)) + 1));
+      given["tampered"] = text;
+    }
+    // The table, and JSON, both refused.
+    for (const char* format : {"table", "json"}) {
+      const Outcome r = runSim({"merge", "--format", format, "s1", "tampered"}, given);
+      EXPECT_EQ(r.status, 2) << c.what;
+      EXPECT_EQ(r.out, "") << c.what;
+      EXPECT_TRUE(r.err.starts_with("quibelo-sim: ")) << c.what << ": " << r.err;
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+      // Named first: the file at fault (a difference of options names both).
+      if (!std::string_view(c.what).starts_with("other")) {
+        EXPECT_TRUE(r.err.starts_with("quibelo-sim: tampered: ")) << c.what << ": " << r.err;
+      }
+    }
+  }
+}
+
 TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
   struct Case {
     std::vector<std::string> args;
@@ -303,11 +469,18 @@ TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"extra"}, "unknown option \"extra\""},
       {{"--permanence", "missing.txt"}, "cannot open missing.txt"},
-      {{"--permanence", "bad.txt"}, "bad.txt: line 3: \"x7\" is not a number 0..36"},
-      {{"--permanence", "big.txt"}, "line 1: \"37\" is not a number 0..36"},
+      {{"--column", "spin"}, "--column applies only with --permanence"},
+      {{"--permanence", "p.txt", "--column", ""}, "--column must be a column name"},
+      {{"--fast\x1b[2J"}, "unknown option \"--fast\\x1b[2J\""},
+      {{"--permanence", "bad.txt"}, "bad.txt: line 3: unknown token \"x7\""},
+      {{"--permanence", "big.txt"}, "big.txt: line 1: \"37\": a number must be 0..36 in decimal digits"},
+      {{"--permanence", "prog.txt"}, "prog.txt: line 2: \"prog:2\": a permanence holds numbers only"},
+      {{"--permanence", "p.txt", "--column", "Round"}, "p.txt: line 2: no column named \"Round\""},
   };
-  const std::map<std::string, std::string> files = {
-      {"p.txt", kPermanence}, {"bad.txt", permanenceBad}, {"big.txt", "0 36 37"}};
+  const std::map<std::string, std::string> files = {{"p.txt", kPermanence},
+                                                    {"bad.txt", permanenceBad},
+                                                    {"big.txt", "0 36 37"},
+                                                    {"prog.txt", "1 2\n3 prog:2\n"}};
   for (const Case& c : cases) {
     const Outcome r = runSim(c.args, files);
     std::string joined;
@@ -323,14 +496,18 @@ TEST(Cli, UnwritableOutputExitsOne) {
     const Outcome r = runSim({"--sessions", "5", "--spins", "50", "--format", format}, {}, true);
     EXPECT_EQ(r.status, 1) << format;
     EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos);
+    // No throughput line for a run whose output was lost.
+    EXPECT_EQ(r.err.find(" spins in "), std::string::npos) << r.err;
   }
 }
 
-TEST(Cli, EmptyPermanenceRunsNoSession) {
-  const Outcome r = runSim({"--permanence", "empty.txt"}, {{"empty.txt", "# nothing yet\n"}});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(row(r.out, "sessions"), (std::vector<std::string>{"-", "-", "-", "-"}));
-  EXPECT_NE(r.err.find("0 spins in "), std::string::npos);
+TEST(Cli, EmptyPermanenceIsRefused) {
+  for (const std::string empty : {"", "# nothing yet\n", "\xef\xbb\xbf\r\n", "Round,Winning Number\r\n"}) {
+    const Outcome r = runSim({"--permanence", "empty.txt"}, {{"empty.txt", empty}});
+    EXPECT_EQ(r.status, 2) << empty;
+    EXPECT_EQ(r.out, "") << empty;
+    EXPECT_EQ(r.err, "quibelo-sim: empty.txt: no numbers\n") << empty;
+  }
 }
 
 }  // namespace

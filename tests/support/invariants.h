@@ -20,6 +20,15 @@
 #include "rout.h"
 #include "xmodul.h"
 
+// The checker is not the program under test: in a fuzz build its own
+// branches and comparisons stay out of the coverage libFuzzer steers by (and
+// out of its per-spin cost).
+#if defined(__clang__)
+#define QUIBELO_NOT_FUZZED __attribute__((no_sanitize("coverage")))
+#else
+#define QUIBELO_NOT_FUZZED
+#endif
+
 namespace quibelo_test {
 
 // What the player sees of the state: the six stake boxes (Edit7..Edit12), the
@@ -33,6 +42,9 @@ struct Shown {
   int32_t lastRowIndex = 0;   // the row index of the newest write
   bool rowsInOrder = true;    // every write went to the row after the previous one
   unit1::SHEETROW lastRow{};  // the newest row's cells
+  // The newest row as the pipeline handed it over, when its texts are still
+  // to be made (TrackingDisplay: made at the next check, not at every row).
+  std::optional<unit1::SHEETLINE> lastLine;
   std::vector<std::string> messages;  // message boxes since the last check
   std::vector<std::string> errors;    // error boxes since the last check
   bool ended = false;
@@ -48,10 +60,9 @@ class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
   void setCountLabel(int, std::string_view) override {}
   void writeCell(int, int, std::string_view) override {}
   void writeRow(int row, const unit1::SHEETLINE& line) override {
-    const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
     if (row != shown.lastRowIndex + 1) shown.rowsInOrder = false;
     shown.lastRowIndex = row;
-    shown.lastRow = cells;
+    shown.lastLine = line;
     ++shown.rowsWritten;
   }
   void clearSheet() override {
@@ -59,13 +70,14 @@ class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
     shown.lastRowIndex = 0;
     shown.rowsInOrder = true;
     shown.lastRow = {};
+    shown.lastLine.reset();
   }
   void setStakeBox(int box, std::string_view text, bool yellow) override {
     if (box < Shown::kFirstBox || box > Shown::kLastBox) {
       shown.errors.push_back("stake box " + std::to_string(box) + " does not exist");
       return;
     }
-    shown.boxText[box] = std::string(text);
+    shown.boxText[box].assign(text.data(), text.size());
     shown.boxYellow[box] = yellow;
   }
   void showMessage(std::string_view text) override { shown.messages.emplace_back(text); }
@@ -78,17 +90,40 @@ class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
 // an action that changes no state (a draw of 0).
 enum class After { kSpinDone, kSpinAbandoned, kSpinRefused, kResetCn, kResetCarnet, kDraw, kNothing };
 
+// The text of the broken invariants, built only when one breaks: a check
+// that passes, as nearly all do, costs no stream.
+class Faults {
+ public:
+  template <class T>
+  Faults& operator<<(const T& v) {
+    if (!out_) out_.emplace();
+    *out_ << v;
+    return *this;
+  }
+  std::string str() const { return out_ ? out_->str() : std::string(); }
+
+ private:
+  std::optional<std::ostringstream> out_;
+};
+
 class Invariants {
  public:
   // plan: the one progression kept throughout the run (1..4), or 0 when the
   // run switches plans, which voids the plan-specific balance laws.
-  explicit Invariants(int plan = 0) : plan_(plan) {}
+  //
+  // deepEvery: the walks over the American list (as long as the losses
+  // made it) run on every deepEvery-th check, whenever a cycle closes and in
+  // finish(); the checks between keep to what costs the same at any length.
+  // 1, the default: every check walks the whole list.
+  explicit Invariants(int plan = 0, int64_t deepEvery = 1)
+      : plan_(plan), deepEvery_(deepEvery < 1 ? 1 : deepEvery) {}
 
   // Returns the first broken invariant, or the empty text. `settings` are
   // the ones the action ran with; `shown` is cleared of its messages.
-  std::string check(After after, const unit1::SPINPIPE& pipe, const unit1::SPINSETTINGS& settings,
-                    Shown& shown, int32_t draws = 1) {
-    std::ostringstream f;
+  QUIBELO_NOT_FUZZED std::string check(After after, const unit1::SPINPIPE& pipe,
+                                       const unit1::SPINSETTINGS& settings, Shown& shown,
+                                       int32_t draws = 1) {
+    Faults f;
     if (after == After::kDraw) {
       // A draw is a run of complete spins, possibly cut short by an invalid
       // "Value" or a full sheet: judged like the single spin it ends with.
@@ -118,6 +153,17 @@ class Invariants {
     return f.str();
   }
 
+  // Every invariant on the state as it stands, the walks included: for the
+  // end of a run checked with deepEvery > 1. No action may have happened
+  // since the last check.
+  std::string finish(const unit1::SPINPIPE& pipe, const unit1::SPINSETTINGS& settings,
+                     Shown& shown) {
+    deepNow_ = true;
+    std::string f = check(After::kNothing, pipe, settings, shown);
+    deepNow_ = false;
+    return f;
+  }
+
  private:
   using Int64 = int64_t;
   static constexpr int32_t kMaxI = std::numeric_limits<int32_t>::max();
@@ -130,6 +176,9 @@ class Invariants {
   bool americanSaturated_ = false;
   bool inDraw_ = false;  // several spins since the last check
   int64_t americanChecks_ = 0;
+  int64_t deepEvery_ = 1;
+  bool deepNow_ = false;  // finish(): walk whatever the count
+  int32_t prevAa_ = 1;    // AA at the last check
 
   static bool isChance(std::string_view p) {
     using namespace xmodul;
@@ -146,12 +195,16 @@ class Invariants {
     return 0;
   }
 
-  void checkState(After after, const unit1::SPINPIPE& pipe, const unit1::SPINSETTINGS& st, Shown& sh,
-             std::ostringstream& f) {
+  QUIBELO_NOT_FUZZED void checkState(After after, const unit1::SPINPIPE& pipe,
+                                     const unit1::SPINSETTINGS& st, Shown& sh, Faults& f) {
     using namespace xmodul;
     const int32_t k = GETK();
     const int32_t sit = TBFG2.SIT.GETVLINT(), sitg = TBFG2.SITG.GETVLINT();
     const bool spun = after == After::kSpinDone;
+    if (sh.lastLine) {
+      sh.lastRow = unit1::SHEETTEXTS(*sh.lastLine);
+      sh.lastLine.reset();
+    }
 
     // Trackers: the state counters are three-valued.
     for (const BASE* t : {&TBRN, &TBPM, &TBEO}) {
@@ -248,8 +301,8 @@ class Invariants {
     prevK_ = k;
   }
 
-  void checkPlan(After after, int32_t k, int32_t sit, int32_t sitg, std::string_view pending,
-                 std::ostringstream& f) {
+  QUIBELO_NOT_FUZZED void checkPlan(After after, int32_t k, int32_t sit, int32_t sitg,
+                                    std::string_view pending, Faults& f) {
     using namespace xmodul;
     const bool restarted = after == After::kResetCarnet;
     // A bet on the table always stakes something.
@@ -285,11 +338,28 @@ class Invariants {
         // list. A balance can only get there through the band below, where
         // the checks see it, since one action moves it by far less.
         if (american.GETGP() <= -(1 << 29) || american.GETGP() >= (1 << 29)) americanSaturated_ = true;
-        // A long list is summed on every 64th check only (and whenever a
-        // cycle closes): summing thousands of numbers after every spin of a
-        // ten-thousand-spin losing streak would dominate the run.
+        // The whole list is walked on every deepEvery-th check, whenever a
+        // cycle closes, and in finish(); a list longer than 512 numbers on
+        // every 64th check at the most often: summing thousands of numbers
+        // after every spin of a ten-thousand-spin losing streak would
+        // dominate the run.
         ++americanChecks_;
-        if (american.GETBB() - american.GETAA() > 512 && americanChecks_ % 64 != 0 && sitg == prevSitg_) break;
+        const int32_t aa = american.GETAA(), bb = american.GETBB();
+        const int64_t every = bb - aa > 512 ? std::max<int64_t>(64, deepEvery_) : deepEvery_;
+        if (!deepNow_ && sitg == prevSitg_ && americanChecks_ % every != 0) {
+          // Between walks, what costs the same at any length: the numbers
+          // crossed out since the last check are no longer live, and the
+          // list's largest number, its last (each loss appends the sum of
+          // the first and the last), is watched for saturation.
+          for (int32_t p = std::max(1, prevAa_); p < aa && p <= obiamerica::LISTSLOTS; ++p)
+            if (american.GETTBL(p) > 0) f << "American live number before AA at " << p << "; ";
+          if (aa >= 1 && aa < bb && bb - 1 <= obiamerica::LISTSLOTS &&
+              american.GETTBL(bb - 1) >= (1 << 29))
+            americanSaturated_ = true;
+          prevAa_ = aa;
+          break;
+        }
+        prevAa_ = aa;
         Int64 live = 0;
         bool isFresh = american.GETGP() == 0 && american.GETAA() == 1 && american.GETBB() == american.GETNELEM() + 1;
         for (int32_t p = american.GETAA(); p >= 1 && p < american.GETBB() && p <= obiamerica::LISTSLOTS; ++p) {

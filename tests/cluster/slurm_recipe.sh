@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The README's Slurm recipe, run for real: a one-node Slurm cluster on
+# localhost (Debian's slurm-wlm and munge, everything in a temporary
+# folder, no cgroups), the README's job-array script submitted as the README
+# prints it with four shards of a small run, the README's merge job after it,
+# and the merged result compared byte for byte with the unsharded run. The
+# daemons it started are stopped on every way out.
+#
+# Usage: slurm_recipe.sh README.md QUIBELO_SIM
+# Needs root (the daemons run as root, as in CI); exits 77 (skipped) without.
+set -uo pipefail
+readme=$1 sim=$2
+fail() { echo "FAIL: $*"; exit 1; }
+
+[ "$(id -u)" -eq 0 ] || { echo "skipped: the cluster test starts Slurm's daemons as root"; exit 77; }
+for tool in munged slurmctld slurmd sbatch squeue scontrol; do
+  command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh installs slurm-wlm and munge)"
+done
+
+tmp=$(mktemp -d /tmp/quibelo-slurm.XXXXXX)
+chmod 711 "$tmp"  # munged wants its socket's folder searchable by all
+pids=()
+stop() {
+  # The daemons this test started, by their process ids, and nothing else.
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$tmp"
+}
+trap stop EXIT
+trap 'exit 1' INT TERM
+
+# --- the recipe, from the README ---------------------------------------------
+# The job script: the indented block that starts with #!/bin/bash in the
+# section on Slurm; the merge: the indented line that submits it.
+awk '/^    #!\/bin\/bash$/ {on = 1} on && !/^    / {exit} on {print substr($0, 5)}' "$readme" \
+  > "$tmp/sim.sbatch"
+grep -q '^#SBATCH --array=' "$tmp/sim.sbatch" || fail "no job-array script in $readme"
+grep -q 'quibelo-sim "\$@"' "$tmp/sim.sbatch" || fail "the README's script does not run quibelo-sim: $(cat "$tmp/sim.sbatch")"
+merge=$(grep -m1 '^    sbatch --dependency=afterok:\$jobid ' "$readme" | sed 's/^    //')
+[ -n "$merge" ] || fail "no merge job in $readme"
+
+# --- a one-node cluster --------------------------------------------------------
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+host=$(hostname -s)
+cpus=$(nproc)
+mkdir -p "$tmp/state" "$tmp/spool" "$tmp/work"
+dd if=/dev/urandom of="$tmp/munge.key" bs=1024 count=1 status=none
+chmod 400 "$tmp/munge.key"
+cat > "$tmp/slurm.conf" <<EOF
+ClusterName=quibelo-test
+SlurmctldHost=$host(127.0.0.1)
+SlurmctldPort=$(free_port)
+SlurmdPort=$(free_port)
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$tmp/munge.sock
+StateSaveLocation=$tmp/state
+SlurmdSpoolDir=$tmp/spool
+SlurmctldPidFile=$tmp/slurmctld.pid
+SlurmdPidFile=$tmp/slurmd.pid
+SlurmctldLogFile=$tmp/slurmctld.log
+SlurmdLogFile=$tmp/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+JobCompType=jobcomp/none
+SwitchType=switch/none
+MpiDefault=none
+SchedulerType=sched/builtin
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+ReturnToService=2
+MailProg=/bin/true
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
+PartitionName=quibelo Nodes=$host Default=YES MaxTime=INFINITE State=UP
+EOF
+export SLURM_CONF=$tmp/slurm.conf
+
+munged --foreground --force --key-file="$tmp/munge.key" --socket="$tmp/munge.sock" \
+  --pid-file="$tmp/munged.pid" --log-file="$tmp/munged.log" --seed-file="$tmp/munged.seed" \
+  > "$tmp/munged.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -S "$tmp/munge.sock" ] && break; sleep 0.1; done
+[ -S "$tmp/munge.sock" ] || fail "munged did not start: $(cat "$tmp/munged.out")"
+
+slurmctld -D -i -f "$tmp/slurm.conf" > "$tmp/slurmctld.out" 2>&1 &
+pids+=($!)
+slurmd -D -f "$tmp/slurm.conf" -N "$host" > "$tmp/slurmd.out" 2>&1 &
+pids+=($!)
+up=0
+for _ in $(seq 150); do
+  if sinfo -h -N -o '%T' 2>/dev/null | grep -Eq '^(idle|mixed|allocated)'; then up=1; break; fi
+  sleep 0.2
+done
+[ $up -eq 1 ] || fail "the cluster did not come up: $(sinfo -N 2>&1); $(tail -5 "$tmp/slurmctld.log" "$tmp/slurmd.log" 2>&1)"
+
+# --- the recipe ----------------------------------------------------------------
+# quibelo-sim as the jobs find it on PATH (sbatch passes the environment on).
+mkdir -p "$tmp/bin"
+ln -s "$(realpath "$sim")" "$tmp/bin/quibelo-sim"
+export PATH=$tmp/bin:$PATH
+run=(--sessions 2000 --spins 300 --seed 19 --bankroll 200 --stop-win 25)
+cd "$tmp/work"
+cp "$tmp/sim.sbatch" .
+jobid=$(sbatch --parsable --array=1-4 --cpus-per-task=1 sim.sbatch "${run[@]}") ||
+  fail "sbatch refused the README's script: $jobid"
+eval "$merge" > "$tmp/merge-submit.out" 2>&1 || fail "the README's merge job was refused: $(cat "$tmp/merge-submit.out")"
+done=0
+for _ in $(seq 600); do
+  if [ -z "$(squeue -h -o %i 2>/dev/null)" ]; then done=1; break; fi
+  sleep 0.5
+done
+[ $done -eq 1 ] || fail "the jobs did not finish in 5 minutes: $(squeue 2>&1)"
+
+# --- what it made ----------------------------------------------------------------
+status=0
+for i in 1 2 3 4; do
+  [ -s "shard$i.json" ] || { echo "FAIL: no shard$i.json: $(cat "shard-$i.log" 2>/dev/null)"; status=1; }
+done
+quibelo-sim "${run[@]}" --quiet > "$tmp/whole.table" 2>/dev/null || fail "the unsharded run exited $?"
+[ -s result.txt ] || { echo "FAIL: the merge job left no result.txt"; status=1; }
+if ! cmp -s "$tmp/whole.table" result.txt; then
+  echo "FAIL: the merged result differs from the unsharded run"
+  diff "$tmp/whole.table" result.txt | head -20
+  status=1
+fi
+# Every daemon stopped: none of those started here is left.
+stop
+trap - EXIT
+for pid in "${pids[@]}"; do
+  kill -0 "$pid" 2>/dev/null && { echo "FAIL: daemon $pid still running after the test"; status=1; }
+done
+[ $status -eq 0 ] && echo "ok: 4 shards on Slurm (job $jobid), merged by a dependent job, equal the whole run"
+exit $status
