@@ -610,11 +610,12 @@ async function start() {
     journalBroken = true;
     waiting.push(['error', 'The session journal cannot be read (' + e + '): this session is kept only if you save it.']);
   }
-  readOptions();
-  await changed();
+  readOptions();  // the journal gets the session of this page first
+  draw();
   showPage('table');
   document.body.dataset.ready = '1';
   performance.mark('quibelo-interactive');  // the Table page takes input from here
+  await changed();
   if (navigator.serviceWorker && location.protocol !== 'file:') navigator.serviceWorker.register('sw.js');
 }
 start();
