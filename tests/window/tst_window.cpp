@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -1277,6 +1278,140 @@ class TestWindow : public QObject {
     check("Resume");
     for (int i = 0; i < 300; ++i) QVERIFY(form->UNDOSTEP());
     check("Undo after Resume");
+  }
+
+  // "quibelo --version" and "--help" answer and end as the other programs
+  // do, without a window; "About QUIBELO" tells the version, the licence
+  // and where the guide is.
+  void versionAndAbout() {
+    struct {
+      const char* option;
+      const char* starts;
+    } cases[] = {{"--version", "quibelo " QUIBELO_VERSION "\n"}, {"--help", "usage: quibelo "}};
+    for (const auto& c : cases) {
+      QProcess program;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove("QT_QPA_PLATFORM");
+      env.remove("DISPLAY");
+      env.remove("WAYLAND_DISPLAY");
+      program.setProcessEnvironment(env);
+      program.start(QStringLiteral(QUIBELO_WINDOW), {c.option});
+      QVERIFY(program.waitForFinished(20000));
+      QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(program.exitCode(), 0);
+      const QString out = QString::fromUtf8(program.readAllStandardOutput());
+      QVERIFY2(out.startsWith(QLatin1String(c.starts)), qPrintable(out));
+      QVERIFY(program.readAllStandardError().isEmpty());
+    }
+    QAction* about = nullptr;
+    for (QAction* a : form->CORNERBUTTON()->menu()->actions())
+      if (a->text() == QStringLiteral("About QUIBELO")) about = a;
+    QVERIFY(about);
+    about->trigger();
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown.front().kind, TForm1::BOX::MESSAGE);
+    for (const QString& part : {QStringLiteral("QUIBELO " QUIBELO_VERSION),
+                                QStringLiteral("GNU General Public License, version 3 or later"),
+                                TForm1::GUIDEFILE()})
+      QVERIFY2(shown.front().text.contains(part), qPrintable(part));
+    QVERIFY(TForm1::GUIDEFILE().endsWith("share/doc/quibelo/guide.html"));
+  }
+
+  // The window opens wholly on its screen, at any scale (along a side that
+  // does not fit at all, from the screen's edge).
+  void onScreen() {
+    const QRect room = form->screen()->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    const QString where = QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                              .arg(room.width()).arg(room.height());
+    // Along each side: within the screen where it fits, else from its start.
+    const auto placed = [](int start, int length, int roomstart, int roomlength) {
+      return length <= roomlength ? start >= roomstart && start + length <= roomstart + roomlength
+                                  : start == roomstart;
+    };
+    QVERIFY2(placed(frame.x(), frame.width(), room.x(), room.width()), qPrintable(where));
+    QVERIFY2(placed(frame.y(), frame.height(), room.y(), room.height()), qPrintable(where));
+  }
+
+  // Without a browser the guide and the web site say so; the page a
+  // browser opens is not hidden under the window staying on top.
+  void noBrowser() {
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    form->SETLAUNCHER(nullptr);  // the desktop's opener, here a stand-in
+    form->SETWEBSIT(QStringLiteral("https://quibelo.test/"));
+    struct {
+      const char* opener;  // the stand-in xdg-open's script; none: no opener at all
+      bool works;
+    } cases[] = {{"exit 3", false}, {"exit 0", true}, {nullptr, false}};
+    for (const auto& c : cases) {
+      QFile::remove(bin.filePath("xdg-open"));
+      QFile::remove(bin.filePath("asked"));
+      if (c.opener) {
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$1\" >> '" + bin.filePath("asked").toUtf8() + "'\n" +
+                     QByteArray(c.opener) + "\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      }
+      qputenv("PATH", bin.path().toUtf8());
+      form->STAYONTOP()->setChecked(true);
+      for (const bool guide : {true, false}) {
+        shown.clear();
+        if (guide)
+          form->GUIDECLICK();
+        else
+          QTest::mouseClick(ui().Button6, Qt::LeftButton);
+        if (c.works) {
+          QTest::qWait(300);
+          QVERIFY(shown.empty());
+          QVERIFY(!form->STAYONTOP()->isChecked());
+          QVERIFY(!(form->windowFlags() & Qt::WindowStaysOnTopHint));
+          form->STAYONTOP()->setChecked(true);
+        } else {
+          QTRY_COMPARE(shown.size(), size_t{1});
+          QCOMPARE(shown.front().kind, TForm1::BOX::ERROR);
+          QVERIFY2(shown.front().text.startsWith("No web browser could be started for ") &&
+                       shown.front().text.contains(guide ? "guide.html" : "https://quibelo.test/"),
+                   qPrintable(shown.front().text));
+          QVERIFY(form->STAYONTOP()->isChecked());
+        }
+      }
+      if (c.opener) {
+        QFile asked(bin.filePath("asked"));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = asked.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("file://") && lines[0].endsWith("guide.html"));
+        QCOMPARE(lines[1], QByteArray("https://quibelo.test/"));
+      }
+    }
+    qputenv("PATH", path);
+  }
+
+  // The number list's context menu names the spin by place and number; a
+  // correction leaves the list where it was.
+  void correctionMenu() {
+    for (int i = 0; i < 60; ++i) SPIN(i % 37);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    QStringList texts;
+    const std::unique_ptr<QMenu> menu = form->CORRECTIONMENU(11);
+    for (QAction* a : menu->actions()) texts << a->text();
+    QCOMPARE(texts, (QStringList{"Change spin 12: 11…", "Delete spin 12: 11",
+                                 "Insert a number before spin 12: 11…"}));
+    QScrollBar* bar = ui().Memo1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 20);
+    bar->setValue(10);
+    QVERIFY(form->CHANGENUMBER(15, 3));
+    QCOMPARE(bar->value(), 10);
+    QVERIFY(form->DELETENUMBER(12));
+    QCOMPARE(bar->value(), 10);
+    QVERIFY(form->INSERTNUMBER(14, 36));
+    QCOMPARE(bar->value(), 10);
+    QCOMPARE(LINES(ui().Memo1).mid(12, 4), (QStringList{"13", "14", "36", "3"}));
   }
 
   // The pad's pictures are drawn for the screen's pixel ratio, not scaled.
