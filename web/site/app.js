@@ -206,6 +206,10 @@ function drawSheet(follow) {
   for (const row of [...holder.children, ...$('gridhead').children])
     [...row.children].forEach((s, c) => { s.style.width = widths[c]; });
   $('gridhead').firstChild.style.left = -body.scrollLeft + 'px';
+  // Wider columns may have just brought the horizontal scroll bar, which
+  // takes its height from the view: the newest row stays whole in view.
+  if (followNow && rows * ROWH > body.scrollTop + body.clientHeight + 1)
+    body.scrollTop = rows * ROWH - body.clientHeight;  // the scroll draws the rows again
 }
 
 // The chart: MG, MG+MS and the stakes per row, with the stop limits.
