@@ -54,6 +54,8 @@ free_port() {
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
   done
 }
+ctld_port=$(free_port)
+until slurmd_port=$(free_port); [ "$slurmd_port" != "$ctld_port" ]; do :; done
 host=$(hostname -s)
 cpus=$(nproc)
 mkdir -p "$tmp/state" "$tmp/spool" "$tmp/work"
@@ -62,8 +64,8 @@ chmod 400 "$tmp/munge.key"
 cat > "$tmp/slurm.conf" <<EOF
 ClusterName=quibelo-test
 SlurmctldHost=$host(127.0.0.1)
-SlurmctldPort=$(free_port)
-SlurmdPort=$(free_port)
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
