@@ -112,12 +112,13 @@ two=$(awk -v a="$n1" -v s="$s1" -v b="$n2" -v t="$s2" 'BEGIN { printf "%.2f", (b
 echo "  2 threads / 1 thread: $two x (goal >= 1.85; 1 thread goal >= 20 M spins/s)"
 
 # The Python Monte Carlo the simulator is compared with: Martingale sessions
-# of 1000 spins, a plain loop over random.randrange(37).
+# of 1000 spins, a plain loop over random.randrange(37). Its rate per wall
+# second and per CPU second, for the two comparisons.
 python3 - "$tmp/py" <<'PY'
 import random, sys, time
 rng = random.Random(1)
 spins = 0
-start = time.perf_counter()
+start, cpu = time.perf_counter(), time.process_time()
 while time.perf_counter() - start < 2.0:
     for _ in range(20):
         net, stake = 0, 1
@@ -130,13 +131,14 @@ while time.perf_counter() - start < 2.0:
                 net -= stake
                 stake *= 2
         spins += 1000
-elapsed = time.perf_counter() - start
-open(sys.argv[1], "w").write(f"{spins / elapsed:.0f}\n")
+wall, cpu = time.perf_counter() - start, time.process_time() - cpu
+open(sys.argv[1], "w").write(f"{spins / wall:.0f} {spins / cpu:.0f}\n")
 PY
-py=$(cat "$tmp/py")
-awk -v py="$py" -v n="$n2" -v s="$s2" -v m="$n1" -v t="$s1" 'BEGIN {
-  printf "  Python Monte Carlo (Martingale, 1000-spin sessions): %.0f spins/s; quibelo-sim %.0f x on 1 thread, %.0f x on 2 (goal >= 300 x)\n",
-    py, (m / t) / py, (n / s) / py }'
+read -r pywall pycpu < "$tmp/py"
+awk -v pw="$pywall" -v pc="$pycpu" -v n="$n2" -v s="$s2" -v c="$c2" -v m="$n1" -v t="$s1" -v d="$c1" 'BEGIN {
+  printf "  Python Monte Carlo (Martingale, 1000-spin sessions): %.0f spins/s wall, %.0f per CPU second\n", pw, pc;
+  printf "  quibelo-sim / Python: %.0f x wall on 1 thread, %.0f x on 2; %.0f x per CPU second (goal >= 300 x)\n",
+    (m / t) / pw, (n / s) / pw, (m / d) / pc }'
 
 echo
 echo "quibelo-replay: one plan's script, CSV to /dev/null"
