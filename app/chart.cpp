@@ -65,9 +65,11 @@ void BalanceChart::build() {
   chart->legend()->setAlignment(Qt::AlignTop);
   chart->legend()->setFont(smallFont(11, true));
 
-  stakeSeries_ = makeSeries(chart, QStringLiteral("stake"), QColor(150, 150, 150), 1);
+  // The stake comes after the balances, so that it is drawn over them: a
+  // stake equal to a balance is never hidden under the balance's thicker line.
   totalSeries_ = makeSeries(chart, QStringLiteral("MG+MS"), QColor(230, 120, 0), 1.5);
   bankedSeries_ = makeSeries(chart, QStringLiteral("MG"), QColor(0, 90, 200), 2);
+  stakeSeries_ = makeSeries(chart, QStringLiteral("stake"), QColor(150, 150, 150), 1);
   winSeries_ = makeSeries(chart, QStringLiteral("STOP WIN"), QColor(0, 150, 0), 1, Qt::DashLine);
   loseSeries_ = makeSeries(chart, QStringLiteral("STOP LOSE"), QColor(220, 0, 0), 1, Qt::DashLine);
 
@@ -111,6 +113,7 @@ void BalanceChart::addRow(int row, int32_t open, int32_t banked, int32_t stake) 
   stake_.append(QPointF(x, stake));
   low_ = std::min({low_, banked, total, stake});
   high_ = std::max({high_, banked, total, stake});
+  bankedLow_ = std::min(bankedLow_, banked);
   stale_ = true;
   schedule();
 }
@@ -119,7 +122,8 @@ void BalanceChart::restart() {
   banked_.clear();
   total_.clear();
   stake_.clear();
-  low_ = high_ = 0;
+  low_ = high_ = bankedLow_ = 0;
+  refit_ = true;
   stale_ = true;
   schedule();
 }
@@ -166,8 +170,9 @@ void BalanceChart::flush() {
   // A line gets at most two points per two pixels of the chart's width.
   const qsizetype columns = std::max(100, width() / 2);
   const qsizetype per = (banked_.size() + columns - 1) / columns;
-  setRanges();
-  bankedSeries_->replace(thinned(banked_, per));
+  const QList<QPointF> banked = thinned(banked_, per);
+  setRanges(banked);
+  bankedSeries_->replace(banked);
   totalSeries_->replace(thinned(total_, per));
   stakeSeries_->replace(thinned(stake_, per));
 }
@@ -187,14 +192,24 @@ double niceCeil(double v) {
 
 // The axes move in round steps, and only when a point or a limit falls
 // outside them: a new range lays out every line again, a new point only its
-// own.
-void BalanceChart::setRanges() {
+// own. A sheet drawn anew (a new sheet, or one rebuilt after an undo, a
+// correction or an opened session) gets the axes that fit it.
+//
+// "STOP WIN" is decided on the banked total MG, so its line stands at the
+// limit and the MG line reaches it on the rows the message fired. "STOP
+// LOSE" is decided on the open cycle's balance MS alone, which no line shows
+// by itself: its line follows MG at the limit below it, so that the MG+MS
+// line falls to it exactly on the rows the message fired.
+void BalanceChart::setRanges(const QList<QPointF>& banked) {
   const int rows = static_cast<int>(banked_.size());
   int32_t low = std::min(low_, 0), high = std::max(high_, 1);
   if (winLimit_ > 0) high = std::max(high, winLimit_);
-  if (loseLimit_ > 0) low = std::min(low, -loseLimit_);
+  if (loseLimit_ > 0)
+    low = static_cast<int32_t>(std::max<int64_t>(
+        INT32_MIN, std::min<int64_t>(low, int64_t{std::min(bankedLow_, 0)} - loseLimit_)));
   const double right = niceCeil(std::max(rows, 20));
-  const bool shrink = rows == 0;  // a new sheet starts from the smallest axes
+  const bool shrink = refit_;
+  refit_ = false;
   double bottom = axisY_->min(), top = axisY_->max();
   if (shrink || low < bottom || high > top || (bottom == 0 && top == 0)) {
     const double step = niceCeil((double(high) - low) / 4.0);
@@ -211,11 +226,19 @@ void BalanceChart::setRanges() {
     axisX_->setTickInterval(right / (lead == 2 ? 4 : 5));
   }
   if (axisY_->min() != bottom || axisY_->max() != top) axisY_->setRange(bottom, top);
-  auto line = [&](QLineSeries* s, int32_t limit, int32_t y) {
-    s->setVisible(limit > 0);
-    if (limit > 0 && (xmoved || s->count() != 2 || s->at(0).y() != y))
-      s->replace(QList<QPointF>{QPointF(1, y), QPointF(right, y)});
-  };
-  line(winSeries_, winLimit_, winLimit_);
-  line(loseSeries_, loseLimit_, -loseLimit_);
+  winSeries_->setVisible(winLimit_ > 0);
+  if (winLimit_ > 0 && (xmoved || winSeries_->count() != 2 || winSeries_->at(0).y() != winLimit_))
+    winSeries_->replace(QList<QPointF>{QPointF(1, winLimit_), QPointF(right, winLimit_)});
+  loseSeries_->setVisible(loseLimit_ > 0);
+  if (loseLimit_ > 0) {
+    // MG less the limit at every row drawn, then on to the right edge at
+    // the last row's figure: where the next spin's MG+MS would stop.
+    QList<QPointF> line;
+    line.reserve(banked.size() + 2);
+    for (const QPointF& p : banked) line.append(QPointF(p.x(), p.y() - loseLimit_));
+    const qreal last = banked_.isEmpty() ? 0 : banked_.last().y();
+    if (line.isEmpty()) line.append(QPointF(1, -loseLimit_));
+    if (line.last().x() < right) line.append(QPointF(right, last - loseLimit_));
+    loseSeries_->replace(line);
+  }
 }

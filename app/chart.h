@@ -3,7 +3,8 @@
 // plots what the sheet shows and nothing else: the total of the closed
 // cycles ("MG"), the banked total plus the open cycle's balance ("MG" + "MS"),
 // and the stake of the bet pending after each row; the stop-win and
-// stop-loss limits of the options page are drawn as lines while they are set.
+// stop-loss limits of the options page are drawn as lines while they are set,
+// each against the figure its message is decided on (setRanges).
 //
 // Rows arrive at every spin, thousands of them in one "RND" burst or one
 // replay; the points are kept here and handed to the series in one batch
@@ -55,7 +56,7 @@ class BalanceChart final : public QWidget {
  private:
   void build();
   void schedule();
-  void setRanges();
+  void setRanges(const QList<QPointF>& banked);
 
   QChartView* view_ = nullptr;
   QLineSeries* bankedSeries_ = nullptr;
@@ -67,6 +68,8 @@ class BalanceChart final : public QWidget {
   QValueAxis* axisY_ = nullptr;
   QList<QPointF> banked_, total_, stake_;
   int32_t low_ = 0, high_ = 0;  // extremes of the plotted values
+  int32_t bankedLow_ = 0;       // the lowest MG
+  bool refit_ = true;           // the axes fit the sheet anew at the next flush
   int32_t winLimit_ = 0, loseLimit_ = 0;
   static constexpr qint64 kRedrawMs = 50;
   QElapsedTimer drawn_;     // since the series last took their points

@@ -1,10 +1,47 @@
 // The program entry: the application, the main window, the event loop. The
 // program ends when the main window closes.
 #include <QApplication>
+#include <cstdio>
+#include <string_view>
 
 #include "unit1.h"
 
+namespace {
+
+constexpr std::string_view kUsage = "usage: quibelo [QT-OPTION...] [FILE]\n";
+
+constexpr std::string_view kHelp = R"(
+Opens the QUIBELO window: an assistant for roulette players who bet the even
+chances. Enter every number the wheel produces; QUIBELO proposes at most one
+bet for the next spin, sizes it with the staking plan chosen, keeps the
+record sheet and warns at the stop limits.
+
+Options:
+  --help         show this help and exit
+  --version      show the version and exit
+  QT-OPTION      an option every Qt program takes, such as -platform NAME
+  FILE           a session file (*.quibelo) to open
+
+The player's guide opens with F1 in the window; see also man quibelo.
+)";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // Answered before any window is made, so that they need no display.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--") break;
+    if (a == "--help") {
+      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (a == "--version") {
+      std::printf("quibelo %s\n", QUIBELO_VERSION);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QUIBELO"));
   // Lets the desktop match the window to its menu entry and icon.

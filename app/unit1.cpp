@@ -34,6 +34,10 @@
 #include "rout.h"
 #include "ui_unit1.h"
 
+#ifndef QUIBELO_VERSION
+#define QUIBELO_VERSION ""
+#endif
+
 // The program's web page; a build that names none opens the player's guide.
 #ifndef QUIBELO_WEBSIT
 #define QUIBELO_WEBSIT ""
@@ -158,6 +162,7 @@ TForm1::TForm1(QWidget* parent)
   // The layout's size is the least the window takes: smaller, it would cut
   // off the pad and the buttons. More room goes to the grid and the chart.
   setMinimumSize(456, 242);
+  FITONSCREEN();
   setWindowIcon(WHEELICON());
   stakeboxes_ = {ui->Edit7, ui->Edit8, ui->Edit9, ui->Edit10, ui->Edit11, ui->Edit12};
   stakeyellow_.fill(-1);
@@ -491,6 +496,45 @@ void TForm1::ADDVIEWCOMMANDS(QMenu* menu) {
   guide->setShortcutContext(Qt::WindowShortcut);
   addAction(guide);  // F1 works with the menu closed
   connect(guide, &QAction::triggered, this, &TForm1::GUIDECLICK);
+  QAction* about = menu->addAction(QStringLiteral("About QUIBELO"));
+  about->setObjectName(QStringLiteral("About"));
+  connect(about, &QAction::triggered, this, &TForm1::ABOUTCLICK);
+}
+
+QString TForm1::ABOUTTEXT() {
+  const QString guide = GUIDEFILE();
+  return QStringLiteral("QUIBELO " QUIBELO_VERSION "\n"
+                        "An assistant for roulette players who bet the even chances.\n\n"
+                        "Free software under the GNU General Public License, version 3 or "
+                        "later: you may share and change it under its terms. It comes with "
+                        "no warranty.\n\n") +
+         (guide.isEmpty() ? QStringLiteral("The player's guide is not installed.")
+                          : QStringLiteral("The player's guide (F1): ") + guide);
+}
+
+void TForm1::ABOUTCLICK() { BOXSHOW(BOX::MESSAGE, ABOUTTEXT()); }
+
+// The window's place on the screen it opens on: wholly on it, as far as it
+// fits (a scaled screen has fewer points than the layout's place assumes).
+void TForm1::FITONSCREEN() {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect room = s->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QPoint inside(frame.x() - x(), frame.y() - y());  // the frame's share left and above
+  int left = std::min(frame.left(), room.right() + 1 - frame.width());
+  int top = std::min(frame.top(), room.bottom() + 1 - frame.height());
+  left = std::max(left, room.left());
+  top = std::max(top, room.top());
+  if (left != frame.left() || top != frame.top()) move(left - inside.x(), top - inside.y());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    FITONSCREEN();
+  }
 }
 
 void TForm1::SETANCHORS() {
@@ -608,14 +652,52 @@ bool TForm1::STARTBROWSER(const QString& address) {
   return QDesktopServices::openUrl(QUrl(address));
 }
 
+// Opens `address` in a browser. The page comes up above the window: a
+// window that stays on top would hide it, so it stops staying on top (the
+// menu shows it) unless no browser could be started, which the player is
+// told.
+void TForm1::OPENADDRESS(const QString& address) {
+  const bool ontop = stayontop_ && stayontop_->isChecked();
+  auto failed = [this, address, ontop] {
+    if (ontop) stayontop_->setChecked(true);
+    BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + address);
+  };
+  if (ontop) stayontop_->setChecked(false);
+  if (launcher_) {
+    if (!launcher_(address)) failed();
+    return;
+  }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // The desktop's opener says whether it found a browser: 0 when it did,
+  // another status when it found none or the browser would not start
+  // (Qt's own call reports only that the opener itself started).
+  auto* opener = new QProcess(this);
+  opener->setProgram(QStringLiteral("xdg-open"));
+  opener->setArguments({address});
+  opener->setStandardInputFile(QProcess::nullDevice());
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
+  connect(opener, &QProcess::errorOccurred, this, [opener, failed](QProcess::ProcessError e) {
+    if (e != QProcess::FailedToStart) return;
+    failed();
+    opener->deleteLater();
+  });
+  connect(opener, &QProcess::finished, this, [opener, failed](int code, QProcess::ExitStatus how) {
+    if (how != QProcess::NormalExit || code != 0) failed();
+    opener->deleteLater();
+  });
+  opener->start();
+#else
+  if (!STARTBROWSER(address)) failed();
+#endif
+}
+
 void TForm1::Button6Click() {
   if (websit_.isEmpty()) {
     GUIDECLICK();
     return;
   }
-  const bool started = launcher_ ? launcher_(websit_) : STARTBROWSER(websit_);
-  if (!started)
-    BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + websit_);
+  OPENADDRESS(websit_);
 }
 
 QString TForm1::GUIDEFILE() {
@@ -640,11 +722,7 @@ void TForm1::GUIDECLICK() {
   OPENLOCAL(file);
 }
 
-void TForm1::OPENLOCAL(const QString& file) {
-  const QString url = QUrl::fromLocalFile(file).toString();
-  const bool started = launcher_ ? launcher_(url) : QDesktopServices::openUrl(QUrl(url));
-  if (!started) BOXSHOW(BOX::ERROR, QStringLiteral("No web browser could be started for ") + url);
-}
+void TForm1::OPENLOCAL(const QString& file) { OPENADDRESS(QUrl::fromLocalFile(file).toString()); }
 
 void TForm1::STAYONTOPCLICK(bool on) {
   if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on) return;

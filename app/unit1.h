@@ -52,8 +52,9 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   using BOXHOOK = std::function<void(BOX, const QString&)>;
   void SETBOXHOOK(BOXHOOK hook) { boxhook_ = std::move(hook); }
 
-  // How "web site" starts a browser on the address; returns false when it
-  // could not. Replaceable so that a test need not start a real browser.
+  // How "web site" and the guide start a browser on the address; returns
+  // false when it could not. Replaceable so that a test need not start a
+  // real browser; without one, the desktop's opener (xdg-open) does it.
   using LAUNCHER = std::function<bool(const QString& address)>;
   void SETLAUNCHER(LAUNCHER launcher) { launcher_ = std::move(launcher); }
   static bool STARTBROWSER(const QString& address);
@@ -94,6 +95,9 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void SpinEdit5Change();
   void GUIDECLICK();                  // "Player's guide" (F1)
   void STAYONTOPCLICK(bool on);       // "Stay on top"
+  void ABOUTCLICK();                  // "About QUIBELO"
+  // What "About QUIBELO" says: the version, the licence, the guide.
+  static QString ABOUTTEXT();
 
   // ---- Sessions (unit1_session.cpp). Every command that names a file
   // reports a failure in the error box and then changes nothing.
@@ -133,6 +137,8 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   bool CHANGENUMBER(int LINE, int32_t NUM);
   bool DELETENUMBER(int LINE);
   bool INSERTNUMBER(int LINE, int32_t NUM);
+  // The number list's context menu for line LINE (0-based): its corrections.
+  std::unique_ptr<QMenu> CORRECTIONMENU(int LINE);
   // ---- Typed numbers on the "Table" page (unit1_keypad.cpp).
   QString TYPED() const { return typed_; }
   QLabel* TYPEDLABEL() const { return typedlabel_; }
@@ -168,7 +174,10 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void FITCOLUMNS(const unit1::SHEETROW& cells);
   bool NEWESTINVIEW(int row) const;
   void FOLLOW();
+  void FITONSCREEN();
+  void showEvent(QShowEvent* event) override;
   void OPENLOCAL(const QString& file);
+  void OPENADDRESS(const QString& address);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
@@ -188,6 +197,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void APPLYOPTIONS(const unit1::SPINSETTINGS& settings);
   void REBUILD();
   void AFTEREDIT();
+  void AFTERCORRECTION();
   void ADOPT(session::Session&& s);
   void JOURNALFLUSH();
   void JOURNALSOON();
@@ -253,6 +263,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   QToolButton* cornerbutton_ = nullptr;
   QAction* stayontop_ = nullptr;
   bool follow_ = false;  // the sheet is to show its newest row
+  bool placed_ = false;  // put wholly on the screen at its first showing
   // Room for text, measured once from the style: what a stake box, a grid
   // cell and a grid heading take from their width for frame and margins.
   int editloss_ = 0, cellloss_ = 0, headloss_ = 0;

@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -167,26 +168,33 @@ void TForm1::SETCORRECTIONMENU() {
   connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& at) {
     const int line = memo->LINEAT(at.y());
     if (line < 0) return;
-    const int32_t current = memo->LINES().at(line).toInt();
-    auto ask = [this](const QString& title, int32_t value, bool& ok) {
-      return QInputDialog::getInt(this, title, QStringLiteral("Number (0..36):"), value, 0, 36, 1,
-                                  &ok);
-    };
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Change number %1…").arg(current), this, [=, this] {
-      bool ok = false;
-      const int32_t n = ask(QStringLiteral("Change number"), current, ok);
-      if (ok) CHANGENUMBER(line, n);
-    });
-    menu.addAction(QStringLiteral("Delete number %1").arg(current), this,
-                   [=, this] { DELETENUMBER(line); });
-    menu.addAction(QStringLiteral("Insert a number before %1…").arg(current), this, [=, this] {
-      bool ok = false;
-      const int32_t n = ask(QStringLiteral("Insert a number"), 0, ok);
-      if (ok) INSERTNUMBER(line, n);
-    });
-    menu.exec(memo->viewport()->mapToGlobal(at));
+    const std::unique_ptr<QMenu> menu = CORRECTIONMENU(line);
+    menu->exec(memo->viewport()->mapToGlobal(at));
   });
+}
+
+// Each command names the spin by its place in the list as well as by its
+// number: a list shows the same number many times.
+std::unique_ptr<QMenu> TForm1::CORRECTIONMENU(int line) {
+  const int32_t current = ui->Memo1->LINES().at(line).toInt();
+  const QString spin = QStringLiteral("spin %1: %2").arg(line + 1).arg(current);
+  auto ask = [this](const QString& title, int32_t value, bool& ok) {
+    return QInputDialog::getInt(this, title, QStringLiteral("Number (0..36):"), value, 0, 36, 1,
+                                &ok);
+  };
+  auto menu = std::make_unique<QMenu>(this);
+  menu->addAction(QStringLiteral("Change %1…").arg(spin), this, [=, this] {
+    bool ok = false;
+    const int32_t n = ask(QStringLiteral("Change ") + spin, current, ok);
+    if (ok) CHANGENUMBER(line, n);
+  });
+  menu->addAction(QStringLiteral("Delete %1").arg(spin), this, [=, this] { DELETENUMBER(line); });
+  menu->addAction(QStringLiteral("Insert a number before %1…").arg(spin), this, [=, this] {
+    bool ok = false;
+    const int32_t n = ask(QStringLiteral("Insert a number before ") + spin, 0, ok);
+    if (ok) INSERTNUMBER(line, n);
+  });
+  return menu;
 }
 
 // ---------------------------------------------------- recording and journal
@@ -396,6 +404,11 @@ void TForm1::REBUILD() {
     chart_->addRow(static_cast<int>(i) + 1, line.MS, line.MG, line.MP.empty() ? 0 : line.MT);
   }
   sheet_.SETROWS(std::move(rows));
+  // The sheet shows its newest row, and follows play from there on.
+  if (pipe_.YT > 0 && !follow_) {
+    follow_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
+  }
 }
 
 void TForm1::AFTEREDIT() {
@@ -441,15 +454,23 @@ bool TForm1::REDOSTEP() {
   return true;
 }
 
+// A correction leaves the number list where the player was looking.
+void TForm1::AFTERCORRECTION() {
+  QScrollBar* bar = ui->Memo1->verticalScrollBar();
+  const int at = bar->value();
+  AFTEREDIT();
+  bar->setValue(at);
+}
+
 bool TForm1::CHANGENUMBER(int LINE, int32_t NUM) {
   if (LINE < 0 || !session_.changeNumber(static_cast<size_t>(LINE), NUM)) return false;
-  AFTEREDIT();
+  AFTERCORRECTION();
   return true;
 }
 
 bool TForm1::DELETENUMBER(int LINE) {
   if (LINE < 0 || !session_.deleteNumber(static_cast<size_t>(LINE))) return false;
-  AFTEREDIT();
+  AFTERCORRECTION();
   return true;
 }
 
@@ -459,7 +480,7 @@ bool TForm1::INSERTNUMBER(int LINE, int32_t NUM) {
     if (!error.empty()) BOXSHOW(BOX::ERROR, QTEXT(error));
     return false;
   }
-  AFTEREDIT();
+  AFTERCORRECTION();
   return true;
 }
 

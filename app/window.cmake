@@ -8,7 +8,8 @@ set_target_properties(quibelo_window PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
 # The generated ui_unit1.h is public: the tests reach the controls through it.
 target_include_directories(quibelo_window PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/quibelo_window_autogen/include)
-target_compile_definitions(quibelo_window PRIVATE "QUIBELO_WEBSIT=\"${QUIBELO_WEBSIT}\"")
+target_compile_definitions(quibelo_window PRIVATE "QUIBELO_WEBSIT=\"${QUIBELO_WEBSIT}\""
+  QUIBELO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quibelo_window
   PUBLIC quibelo_pipeline quibelo_session Qt6::Widgets Qt6::Charts
   PRIVATE quibelo_warnings quibelo_sanitize)
@@ -17,6 +18,7 @@ add_executable(quibelo project1.cpp)
 set_target_properties(quibelo PROPERTIES
   AUTOMOC ON AUTOUIC ON AUTORCC ON
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_compile_definitions(quibelo PRIVATE QUIBELO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quibelo PRIVATE quibelo_window quibelo_warnings quibelo_sanitize)
 
 # The player's guide: installed beside the program's other documents, and

@@ -136,6 +136,8 @@ endif()
 if(QUIBELO_BUILD_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "fonts-liberation2, fonts-comic-neue, fonts-dejavu-core, fonts-dejavu-extra")
+  # The guide and the web site open through the desktop's opener.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -2,15 +2,21 @@
 // DIVERS, the value series: a counter, a few scalars and slot arrays indexed
 // 1..9999. Almost every piece of engine state is one of these.
 //
+// A series holds its scalars itself; its slots live in a block of their own
+// (SLOTBLOCK), taken from a pool when the series first writes a slot and
+// handed back, cleared, when the series is cleared. Most series are used
+// through their scalars alone and never take a block, so the engine's state
+// is a few kilobytes, not megabytes, and each of a simulator's threads
+// starts with what it touches. A series without a block reads the one shared
+// block that is never written: every slot cleared.
+//
 // Every field is plain data whose all-zero bytes are the cleared state, so a
-// global series needs no constructor and lives in zero pages that cost memory
-// only where a slot is written. Slot 0 exists, is never written and always
-// reads cleared: readers that look at slot k when k is 0 get 0 or "".
-#include <algorithm>
+// global series needs no constructor and no destructor. Slot 0 exists, is
+// never written and always reads cleared: readers that look at slot k when k
+// is 0 get 0 or "".
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,46 +34,50 @@ inline constexpr int32_t SLOTS = 9999;
 using CODE = SHORTTEXT<7>;
 static_assert(sizeof(CODE) == 8);
 
+// The slots of one series. A block comes from fresh zero pages, so only the
+// pages of the slots written ever cost memory.
+struct SLOTBLOCK {
+  int32_t VLAINT[SLOTS + 1];
+  CODE VLASTR[SLOTS + 1];
+  bool VLABOOL[SLOTS + 1];
+};
+
+// The block of every series that has none: all slots cleared, never written.
+extern const SLOTBLOCK CLEAREDBLOCK;
+// A cleared block for a series' first slot write, and one handed back
+// cleared. Blocks are pooled per engine: per thread where each thread runs
+// an engine of its own.
+SLOTBLOCK* TAKEBLOCK();
+void GIVEBLOCK(SLOTBLOCK* block);
+
 struct DIVERS {
   int32_t CN = 0;
   int32_t VLINT = 0;
   CODE VLSTR;
   bool VLBOOL = false;
   double VLDOUBLE = 0.0;
-  // Highest slot written since the series was last cleared: slots above it
-  // are all clear, so clearing costs what was written, not the whole series.
-  int32_t HIGH = 0;
-  int32_t VLAINT[SLOTS + 1] = {};
-  CODE VLASTR[SLOTS + 1] = {};
-  bool VLABOOL[SLOTS + 1] = {};
+  // Highest slot of each array written since the series was last cleared:
+  // slots above it are all clear, so clearing costs what was written, in
+  // the arrays written (a series of texts clears no numbers).
+  int32_t HIGHINT = 0, HIGHSTR = 0, HIGHBOOL = 0;
+  // The series' own slots, once it has written one.
+  SLOTBLOCK* OWN = nullptr;
 
-  // Every field back to cleared, as the series was created.
+  constexpr DIVERS() = default;
+  // A series owns its block: it is never shared by copying.
+  DIVERS(const DIVERS&) = delete;
+  DIVERS& operator=(const DIVERS&) = delete;
+
+  // Every field back to cleared, as the series was created; its block, the
+  // written slots cleared, goes back to the pool.
   void SETALLCL() {
     CN = VLINT = 0;
     VLSTR = CODE{};
     VLBOOL = false;
     VLDOUBLE = 0.0;
-    // A cleared slot is all-zero bytes: one block fill per array (a fill
-    // text by text is several times slower, and a simulator clears the
-    // engine before every session). Most series are used through their
-    // scalars alone: with HIGH at 0 there is only slot 0, cleared as is.
-    static_assert(std::is_trivially_copyable_v<CODE>);
-    if (HIGH == 0) {
-      VLAINT[0] = 0;
-      VLASTR[0] = CODE{};
-      VLABOOL[0] = false;
-      return;
-    }
-    const size_t n = static_cast<size_t>(HIGH) + 1;
-    std::memset(VLAINT, 0, n * sizeof VLAINT[0]);
-    std::memset(static_cast<void*>(VLASTR), 0, n * sizeof VLASTR[0]);
-    std::memset(VLABOOL, 0, n * sizeof VLABOOL[0]);
-    HIGH = 0;
+    if (OWN) GIVEBACK();
   }
 
-  void WRITTEN(int32_t ix) {
-    if (ix > HIGH) HIGH = ix;
-  }
   static constexpr bool writable(int32_t ix) { return ix >= 1 && ix <= SLOTS; }
   static constexpr bool readable(int32_t ix) { return ix >= 0 && ix <= SLOTS; }
 
@@ -86,30 +96,51 @@ struct DIVERS {
 
   void SETVLAINT(int32_t vl, int32_t ix) {
     assert(writable(ix));
-    WRITTEN(ix);
-    VLAINT[ix] = vl;
+    if (ix > HIGHINT) REACH(HIGHINT, ix);
+    OWN->VLAINT[ix] = vl;
   }
   int32_t GETVLAINT(int32_t ix) const {
     assert(readable(ix));
-    return VLAINT[ix];
+    return SLOTSREAD().VLAINT[ix];
   }
   void SETVLASTR(CODE vl, int32_t ix) {
     assert(writable(ix));
-    WRITTEN(ix);
-    VLASTR[ix] = vl;
+    if (ix > HIGHSTR) REACH(HIGHSTR, ix);
+    OWN->VLASTR[ix] = vl;
   }
   const CODE& GETVLASTR(int32_t ix) const {
     assert(readable(ix));
-    return VLASTR[ix];
+    return SLOTSREAD().VLASTR[ix];
   }
   void SETVLABOOL(bool vl, int32_t ix) {
     assert(writable(ix));
-    WRITTEN(ix);
-    VLABOOL[ix] = vl;
+    if (ix > HIGHBOOL) REACH(HIGHBOOL, ix);
+    OWN->VLABOOL[ix] = vl;
   }
   bool GETVLABOOL(int32_t ix) const {
     assert(readable(ix));
-    return VLABOOL[ix];
+    return SLOTSREAD().VLABOOL[ix];
+  }
+
+ private:
+  const SLOTBLOCK& SLOTSREAD() const { return OWN ? *OWN : CLEAREDBLOCK; }
+  // A write above an array's mark raises it, taking the series' block first
+  // if it has none. Up to the mark the block is there: a mark above 0 was
+  // set by a write.
+  void REACH(int32_t& high, int32_t ix) {
+    if (!OWN) OWN = TAKEBLOCK();
+    high = ix;
+  }
+  void GIVEBACK() {
+    // A cleared slot is all-zero bytes: one block fill per written array.
+    static_assert(std::is_trivially_copyable_v<CODE>);
+    if (HIGHINT) std::memset(OWN->VLAINT, 0, (static_cast<size_t>(HIGHINT) + 1) * sizeof(int32_t));
+    if (HIGHSTR)
+      std::memset(static_cast<void*>(OWN->VLASTR), 0, (static_cast<size_t>(HIGHSTR) + 1) * sizeof(CODE));
+    if (HIGHBOOL) std::memset(OWN->VLABOOL, 0, static_cast<size_t>(HIGHBOOL) + 1);
+    HIGHINT = HIGHSTR = HIGHBOOL = 0;
+    GIVEBLOCK(OWN);
+    OWN = nullptr;
   }
 };
 

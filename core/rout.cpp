@@ -1,7 +1,7 @@
 #include "rout.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <iterator>
 
 #include "divobj.h"
 #include "satmath.h"
@@ -16,8 +16,17 @@ namespace {
 
 using divobj::CODE;
 
-// One entry per logged number, in a ring of LOGSLOTS entries.
-ENGINESTATE CODE RN[LOGSLOTS + 1], PM[LOGSLOTS + 1], OE[LOGSLOTS + 1], DOZZ[LOGSLOTS + 1], COL[LOGSLOTS + 1];
+// The codes the log writes, each stored in the log as its index here; index
+// 0 is the empty text of an entry never written.
+enum : uint8_t { NONE, RED, BLACK, LOW, HIGH, ODD, EVEN, D1, D2, D3, C1, C2, C3 };
+constexpr CODE CODES[] = {"", "R", "N", "M", "P", "O", "E", "D1", "D2", "D3", "C1", "C2", "C3"};
+
+// One entry per logged number, in a ring of LOGSLOTS entries: the five
+// classes of a number side by side, a byte each, as a spin writes them.
+struct ENTRY {
+  uint8_t RN, PM, OE, DOZZ, COL;
+};
+ENGINESTATE ENTRY LOG[LOGSLOTS + 1];
 
 constexpr int32_t REDS[18] = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
 constexpr int32_t BLACKS[18] = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35};
@@ -25,31 +34,50 @@ constexpr int32_t BLACKS[18] = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 
 // Ring position of entry IX; entry 0 (log empty) maps to the never-written slot 0.
 constexpr int32_t SLOT(int32_t IX) { return IX <= 0 ? 0 : (IX - 1) % LOGSLOTS + 1; }
 
-// The codes the log writes.
-constexpr CODE RED{"R"}, BLACK{"N"}, LOW{"M"}, HIGH{"P"}, ODD{"O"}, EVEN{"E"};
-constexpr CODE D1{"D1"}, D2{"D2"}, D3{"D3"}, C1{"C1"}, C2{"C2"}, C3{"C3"};
-
 // Ring position of the newest entry, kept with CN: every spin writes and reads
 // the newest entry several times.
 ENGINESTATE int32_t NEWEST = 0;
 
-const CODE& READ(const CODE* log, int32_t IX) { return log[IX == CN ? NEWEST : SLOT(IX)]; }
+const ENTRY& READ(int32_t IX) { return LOG[IX == CN ? NEWEST : SLOT(IX)]; }
 
-// The colour letter of each number, kept by the two table fills so that
+// The colour of each number, kept by the two table fills so that
 // classifying a number is one lookup rather than a walk over both tables.
-ENGINESTATE CODE COLOUR[37];
+ENGINESTATE uint8_t COLOUR[37];
 
 // Kept out of line: GCC 12, optimising across modules, folds the fill of a
 // per-thread table into an address form it cannot emit (an internal compiler
 // error in the simulator's Release build).
-[[gnu::noinline]] void FILL(int32_t* table, const int32_t (&numbers)[18], CODE letter) {
+[[gnu::noinline]] void FILL(int32_t* table, const int32_t (&numbers)[18], uint8_t colour) {
   GETCNCL();
   for (int32_t n : numbers) {
     SETCN();
     table[CN] = n;
-    COLOUR[n] = letter;
+    COLOUR[n] = colour;
   }
   GETCNCL();
+}
+
+// The classes of a number other than its colour, which the tables give.
+struct CLASSES {
+  uint8_t PM, OE, DOZZ, COL;
+};
+constexpr CLASSES CLASSIFY(int32_t N) {
+  return {N >= 1 && N <= 18 ? LOW : (N > 18 ? HIGH : NONE), N % 2 > 0 ? ODD : EVEN,
+          N >= 1 && N <= 12 ? D1 : (N >= 13 && N <= 24 ? D2 : (N >= 25 && N <= 36 ? D3 : NONE)),
+          N % 3 == 1 ? C1 : (N % 3 == 2 ? C2 : C3)};
+}
+constexpr auto CLASSTABLE = [] {
+  struct {
+    CLASSES OF[37];
+  } t{};
+  for (int32_t n = 0; n <= 36; ++n) t.OF[n] = CLASSIFY(n);
+  return t;
+}();
+
+uint8_t INDEXOF(CODE VL) {
+  for (uint8_t i = 0; i < std::size(CODES); ++i)
+    if (CODES[i] == VL) return i;
+  return NONE;
 }
 
 }  // namespace
@@ -57,6 +85,18 @@ ENGINESTATE CODE COLOUR[37];
 void SETALL(int32_t NUM) {
   if (NUM == 0) return;
   SETCN();
+  // Every class at once: what SETRNX, SETPMX, SETOEX, SETDOZZINE and
+  // SETCOONNE write one by one, without a branch on the number.
+  if (NUM >= 1 && NUM <= 36) {
+    const CLASSES c = CLASSTABLE.OF[NUM];
+    ENTRY& e = LOG[NEWEST];
+    if (COLOUR[NUM] != NONE) e.RN = COLOUR[NUM];
+    e.PM = c.PM;
+    e.OE = c.OE;
+    e.DOZZ = c.DOZZ;
+    e.COL = c.COL;
+    return;
+  }
   SETRNX(NUM);
   SETPMX(NUM);
   SETOEX(NUM);
@@ -77,44 +117,45 @@ int32_t GETCNCL() {
 void SETRNX(int32_t NUM) {
   // Exactly one of the tables holds each of 1..36; nothing is written for a
   // number neither holds (as before the tables are filled).
-  if (NUM >= 1 && NUM <= 36 && !COLOUR[NUM].empty()) RN[NEWEST] = COLOUR[NUM];
+  if (NUM >= 1 && NUM <= 36 && COLOUR[NUM] != NONE) LOG[NEWEST].RN = COLOUR[NUM];
 }
 
 void SETPMX(int32_t NUM) {
-  if (NUM >= 1 && NUM <= 18) PM[NEWEST] = LOW;
-  if (NUM > 18) PM[NEWEST] = HIGH;
+  if (NUM >= 1 && NUM <= 18) LOG[NEWEST].PM = LOW;
+  if (NUM > 18) LOG[NEWEST].PM = HIGH;
 }
 
-void SETOEX(int32_t NUM) { OE[NEWEST] = NUM % 2 > 0 ? ODD : EVEN; }
+void SETOEX(int32_t NUM) { LOG[NEWEST].OE = NUM % 2 > 0 ? ODD : EVEN; }
 
 void SETDOZZINE(int32_t N) {
-  if (N >= 1 && N <= 12) SETDOZZ(D1);
-  if (N >= 13 && N <= 24) SETDOZZ(D2);
-  if (N >= 25 && N <= 36) SETDOZZ(D3);
+  if (N >= 1 && N <= 12) SETDOZZ(CODES[D1]);
+  if (N >= 13 && N <= 24) SETDOZZ(CODES[D2]);
+  if (N >= 25 && N <= 36) SETDOZZ(CODES[D3]);
 }
 
 void SETCOONNE(int32_t N) {
   switch (N % 3) {
     case 1:
-      SETCOL(C1);
+      SETCOL(CODES[C1]);
       break;
     case 2:
-      SETCOL(C2);
+      SETCOL(CODES[C2]);
       break;
     default:
-      SETCOL(C3);
+      SETCOL(CODES[C3]);
       break;
   }
 }
 
-void SETDOZZ(CODE VL) { DOZZ[NEWEST] = VL; }
-void SETCOL(CODE VL) { COL[NEWEST] = VL; }
+// A dozen or column code is one of the log's own.
+void SETDOZZ(CODE VL) { LOG[NEWEST].DOZZ = INDEXOF(VL); }
+void SETCOL(CODE VL) { LOG[NEWEST].COL = INDEXOF(VL); }
 
-const CODE& GETRNX(int32_t IX) { return READ(RN, IX); }
-const CODE& GETPMX(int32_t IX) { return READ(PM, IX); }
-const CODE& GETOEX(int32_t IX) { return READ(OE, IX); }
-const CODE& GETDOZZ(int32_t IX) { return READ(DOZZ, IX); }
-const CODE& GETCOL(int32_t IX) { return READ(COL, IX); }
+const CODE& GETRNX(int32_t IX) { return CODES[READ(IX).RN]; }
+const CODE& GETPMX(int32_t IX) { return CODES[READ(IX).PM]; }
+const CODE& GETOEX(int32_t IX) { return CODES[READ(IX).OE]; }
+const CODE& GETDOZZ(int32_t IX) { return CODES[READ(IX).DOZZ]; }
+const CODE& GETCOL(int32_t IX) { return CODES[READ(IX).COL]; }
 
 void SETTBRR() { FILL(TBRR, REDS, RED); }
 void SETTBNN() { FILL(TBNN, BLACKS, BLACK); }
@@ -124,10 +165,9 @@ void SETROUTCL() {
   const int32_t used = CN < LOGSLOTS ? CN : LOGSLOTS;
   CN = NEWEST = 0;
   for (int32_t i = 0; i <= 20; ++i) TBRR[i] = TBNN[i] = 0;
-  for (CODE& c : COLOUR) c = {};
-  // An empty entry is all-zero bytes: one block fill per log.
-  const size_t entries = static_cast<size_t>(used) + 1;
-  for (CODE* log : {RN, PM, OE, DOZZ, COL}) std::memset(static_cast<void*>(log), 0, entries * sizeof(CODE));
+  for (uint8_t& c : COLOUR) c = NONE;
+  // An empty entry is all-zero bytes: one block fill.
+  std::memset(LOG, 0, (static_cast<size_t>(used) + 1) * sizeof(ENTRY));
 }
 
 }  // namespace rout

@@ -20,8 +20,11 @@ types::SPINEVENT SETSPIN(int32_t NUM) {
   const int32_t k = GETK();
   EVENT.K = k;
   if (k > 0) {
+    // No chance, no bet: an empty proposal has stake 0 (chosen by a select,
+    // as whether a bet is proposed follows the wheel).
     const CODE& chance = TBFG2.MMP.GETVLASTR(k);
-    if (!chance.empty()) EVENT.PROPOSED = {chance, TBFG2.MMT.GETVLAINT(k)};
+    const int32_t stake = TBFG2.MMT.GETVLAINT(k);
+    EVENT.PROPOSED = {chance, chance.empty() ? 0 : stake};
   }
   return EVENT;
 }

@@ -1,5 +1,6 @@
 #include "pairsys.h"
 
+#include "satmath.h"
 #include "xmodul.h"
 
 namespace pairsys {
@@ -23,22 +24,26 @@ inline void STEP01(obibase::BASE& ledger) {
 inline void STEP02(obibase::BASE& ledger, const PAIR& p) {
   const int32_t k = ledger.MCN.GETVLINT();
   const divobj::CODE d = ledger.MMP.GETVLASTR(k - 1);
-  divobj::DIVERS& state = ledger.SIT;
-  if (d == p.first || d == p.second) {
-    if (ledger.CHX.GETVLASTR(k) == d)
-      state.SETCN();
-    else
-      --state.CN;
+  int32_t cn = ledger.SIT.CN;
+  // The designation is the wheel's letter of spin k-2: both letters are
+  // compared at once rather than one after the other.
+  const bool first = d == p.first, second = d == p.second;
+  if (first | second) {
+    // Success or failure is the wheel's: chosen by a select, not a jump.
+    const bool hit = ledger.CHX.GETVLASTR(k) == d;
+    cn = hit ? satmath::inc(cn) : cn - 1;
   }
   // A second success in a row falls back to 0; failures bottom out at -1.
-  if (state.CN > 1) state.CN = 0;
-  if (state.CN < -1) state.CN = -1;
+  if (cn > 1) cn = 0;
+  if (cn < -1) cn = -1;
+  ledger.SIT.CN = cn;
 }
 
 inline void STEP03(obibase::BASE& ledger, const PAIR& p) {
   const int32_t k = ledger.MCN.GETVLINT();
   const divobj::CODE before = ledger.CHX.GETVLASTR(k - 1);
-  if (before == p.first || before == p.second) ledger.MMP.SETVLASTR(before, k);
+  const bool first = before == p.first, second = before == p.second;
+  if (first | second) ledger.MMP.SETVLASTR(before, k);
 }
 
 // The update of one tracker, made for each of the three at compile time, so

@@ -14,16 +14,19 @@ ENGINESTATE types::SPINEVENT EVENT;
 
 namespace {
 
-// The letter of the pair that `got` is, as the constant itself, or the empty text.
+// `got` when it is one of the pair's letters, otherwise the empty text. Which
+// letter the log holds is the wheel's choice: one select, no jump on it.
 const CODE& PICK(const CODE& got, const CODE& a, const CODE& b) {
   static constexpr CODE NONE;
-  if (got == a) return a;
-  if (got == b) return b;
-  return NONE;
+  const bool first = got == a, second = got == b;
+  return (first | second) ? got : NONE;
 }
 
+// Whether a bet was proposed is as good as random from spin to spin: all six
+// letters compared at once.
 bool ISCHANCE(CODE p) {
-  return p == XXR || p == XXN || p == XXP || p == XXM || p == XXE || p == XXO;
+  const bool r = p == XXR, n = p == XXN, h = p == XXP, m = p == XXM, e = p == XXE, o = p == XXO;
+  return r | n | h | m | e | o;
 }
 
 }  // namespace
@@ -45,8 +48,10 @@ void SET02ALL() {
   const CODE p = TBFG2.MMP.GETVLASTR(k - 1);
   if (!ISCHANCE(p)) return;
   const int32_t j = TBRN.MCN.GETVLINT();
-  const bool won =
-      p == TBRN.CHX.GETVLASTR(j) || p == TBPM.CHX.GETVLASTR(j) || p == TBEO.CHX.GETVLASTR(j);
+  // Won or lost is the wheel's: the three outcomes compared at once.
+  const bool rn = p == TBRN.CHX.GETVLASTR(j), pm = p == TBPM.CHX.GETVLASTR(j),
+             eo = p == TBEO.CHX.GETVLASTR(j);
+  const bool won = rn | pm | eo;
   FGWIN.SETVLINT(won ? types::BETWON : types::BETLOST);
   EVENT.SETTLED = won ? types::WON : types::LOST;
   EVENT.SETTLEDBET = {p, TBFG2.MMT.GETVLAINT(k - 1)};
@@ -56,13 +61,12 @@ void SET03ALL() {
   FGMMT.SETVLBOOL(false);
   const int32_t k = GETK();
   const int32_t a = TBRN.SIT.GETCN(), b = TBPM.SIT.GETCN(), c = TBEO.SIT.GETCN();
+  // The tracker strictly ahead of the other two, if any: the counters move
+  // with the wheel, so the choice is made by selects rather than jumps.
   const BASE* chosen = nullptr;
-  if (a > b && a > c)
-    chosen = &TBRN;
-  else if (b > a && b > c)
-    chosen = &TBPM;
-  else if (c > a && c > b)
-    chosen = &TBEO;
+  chosen = ((c > a) & (c > b)) ? &TBEO : chosen;
+  chosen = ((b > a) & (b > c)) ? &TBPM : chosen;
+  chosen = ((a > b) & (a > c)) ? &TBRN : chosen;
   if (chosen) {
     TBFG2.MMP.SETVLASTR(chosen->MMP.GETVLASTR(TBRN.MCN.GETVLINT()), k);
     FGMMT.SETVLBOOL(true);
@@ -110,7 +114,7 @@ void SETBANKCYCLE() {
 void SETENGINECL() {
   for (BASE* b : {&TBFG2, &TBRN, &TBPM, &TBEO}) b->SETALLCL();
   FG2HOL.SETALLCL();
-  FG2UNI = obiuniprogres::UNI{};
+  FG2UNI.SETALLCL();
   FG2AME.SETALLCL();
   for (DIVERS* d : {&PROGR, &NSTEP, &VSTEP, &NVSTEP, &FGWIN, &FGMMT}) d->SETALLCL();
   EVENT = {};

@@ -20,7 +20,10 @@ void MTHOL::WRITETL(int32_t a, int32_t b) {
 void MTHOL::SETCLTL() {
   // Every row up to MX is cleared; the rows above TLHIGH already are.
   const int32_t last = TLHIGH < MX ? TLHIGH : MX;
-  for (int32_t i = 1; i <= last; ++i) TL[i] = ROW{};
+  for (int32_t i = 1; i <= last; ++i) {
+    TL[i] = ROW{};
+    OPEN.PREV[i] = 0;
+  }
   TLHIGH = 0;
   for (int32_t l = 0; l <= OPEN.HIGHLEVEL; ++l) OPEN.TOP[l] = OPEN.COUNT[l] = 0;
   OPEN.HIGHLEVEL = 0;

@@ -52,11 +52,11 @@ struct MTHOL {
   void SETBTNPLUS();
   void SETBTNMINUS();
   // Every field back to cleared, as at program start.
+  // Only what was written is cleared: the record's rows and their open-loss
+  // index up to the highest row and level written.
   void SETALLCL() {
-    for (ROW& r : TL) r = ROW{};
+    SETCLTL();
     for (DIVERS* d : {&CNT, &M, &GP, &FF}) d->SETALLCL();
-    OPEN = OPENLOSSES{};
-    TLHIGH = 0;
   }
 
  private:

@@ -49,7 +49,7 @@ bool UNI::SETTAB() {
   ROW row;
   if (!COMPUTE(*this, n, row)) return false;
   SETUNICN();
-  TBL[n] = row;
+  WRITE(n, row);
   SETREC();
   return true;
 }
@@ -60,7 +60,7 @@ void UNI::SETBTNRESET() {
     // Parameters whose first row does not fit: publish an empty row 1 rather
     // than leaving the cursor before the table.
     UNICN = 1;
-    TBL[1] = ROW{};
+    WRITE(1, ROW{});
     SETREC();
   }
 }

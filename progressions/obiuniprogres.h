@@ -28,6 +28,16 @@ struct UNI {
   // not at every bet, since the engine itself uses the numbers.
   int32_t PUBLISHED = 0;
   int32_t PNA = 0;
+  // Highest row written since the table was last cleared: rows above it are
+  // all clear.
+  int32_t HIGH = 0;
+
+  // Every field back to cleared, as at program start, at the cost of the
+  // rows written.
+  void SETALLCL() {
+    for (int32_t n = 1; n <= HIGH; ++n) TBL[n] = ROW{};
+    NPEZZI = GAIN = CHANCE = UNICN = PUBLISHED = PNA = HIGH = 0;
+  }
 
   void SETNPEZZI(int32_t VL) { NPEZZI = VL; }
   int32_t GETNPEZZI() const { return NPEZZI; }
@@ -62,6 +72,10 @@ struct UNI {
 
  private:
   void SETREC();
+  void WRITE(int32_t n, const ROW& row) {
+    TBL[n] = row;
+    if (n > HIGH) HIGH = n;
+  }
 };
 
 }  // namespace obiuniprogres

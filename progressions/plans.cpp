@@ -24,7 +24,10 @@ const DRIVER* GETDRIVER(int32_t PROGR) { return types::ISPLAN(PROGR) ? &DRIVERS[
 void SET03STAKE(int32_t STAKE) {
   SET03ALL();
   const int32_t k = GETK();
-  if (FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty()) TBFG2.MMT.SETVLAINT(STAKE, k);
+  // Whether a bet was chosen follows the wheel: the slot is written either
+  // way, with the stake or with what it holds.
+  const bool staked = FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty();
+  TBFG2.MMT.SETVLAINT(staked ? STAKE : TBFG2.MMT.GETVLAINT(k), k);
 }
 
 }  // namespace progressions

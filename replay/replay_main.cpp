@@ -39,7 +39,7 @@ Script: tokens separated by blanks, tabs, line ends, commas and semicolons;
 '#' starts a comment that runs to the end of its line. A UTF-8 byte-order
 mark and CRLF line ends are read as well. Each token is one player action,
 in order:
-  0 .. 36        clicks that number (decimal digits only)
+  0 .. 36        clicks that number (one or two decimal digits)
   rnd:C          sets the draw count to C (0..100) and clicks "RND"
   prog:P         selects progression P: 1 "hollandese", 2 "Martingala",
                  3 "Imbattibile", 4 "Americana"

@@ -16,9 +16,20 @@ namespace script {
 
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+// What a byte is to a script: part of a token, a blank or separator, a line
+// end, or the start of a comment. Looked up once per byte.
+enum ByteClass : uint8_t { kTokenByte, kSeparator, kLineEnd, kComment };
+struct ByteClasses {
+  ByteClass of[256];
+  constexpr ByteClasses() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = kTokenByte;
+    for (const char c : {' ', '\t', '\r', '\v', '\f', ',', ';'}) of[static_cast<unsigned char>(c)] = kSeparator;
+    of[static_cast<unsigned char>('\n')] = kLineEnd;
+    of[static_cast<unsigned char>('#')] = kComment;
+  }
+};
+constexpr ByteClasses kBytes;
+inline ByteClass classOf(char c) { return kBytes.of[static_cast<unsigned char>(c)]; }
 
 // Decimal digits only (no sign, no blanks), within LO..HI.
 std::optional<int32_t> smallNumber(std::string_view s, int32_t lo, int32_t hi) {
@@ -57,7 +68,9 @@ bool parseToken(std::string_view tok, uint32_t line, Action& out, std::string& m
     return true;
   };
   if (tok[0] >= '0' && tok[0] <= '9') {
-    const std::optional<int32_t> n = smallNumber(tok, 0, 36);
+    // One or two digits: a longer one is no number of the wheel even with
+    // leading zeros ("000" is what "1,000" leaves after its comma).
+    const std::optional<int32_t> n = tok.size() <= 2 ? smallNumber(tok, 0, 36) : std::nullopt;
     if (!n) {
       message = quoted(tok) + ": a number must be 0..36 in decimal digits";
       return false;
@@ -340,9 +353,7 @@ Reader::Next Reader::bad(std::string message) {
   return Next::kBad;
 }
 
-std::string_view Reader::text() const {
-  return std::string_view(token_).substr(std::min(token_.size(), kValuePrefix.size()));
-}
+std::string_view Reader::text() const { return token_.substr(std::min(token_.size(), kValuePrefix.size())); }
 
 Reader::Next Reader::next() {
   Next n = mode_ == Mode::kStart ? start() : mode_ == Mode::kTable ? tableRow() : scriptToken();
@@ -419,29 +430,60 @@ Reader::Next Reader::start() {
 }
 
 Reader::Next Reader::scriptToken() {
+  // Blanks, separators, line ends and comments, scanned in the buffer.
   for (;;) {
-    int c = peek();
-    if (c < 0) return Next::kEnd;
-    ++pos_;
-    if (c == '\n') {
-      ++line_;
-    } else if (c == '#') {
-      while ((c = peek()) >= 0 && c != '\n') ++pos_;
-    } else if (!isBlank(static_cast<char>(c)) && c != ',' && c != ';') {
+    while (pos_ < end_) {
+      const ByteClass k = classOf(buf_[pos_]);
+      if (k == kLineEnd) {
+        ++line_;
+      } else if (k != kSeparator) {
+        break;
+      }
+      ++pos_;
+    }
+    if (pos_ == end_) {
+      if (!fill()) return Next::kEnd;
+    } else if (buf_[pos_] == '#') {
+      const void* eol = std::memchr(buf_.get() + pos_, '\n', end_ - pos_);
+      pos_ = eol ? static_cast<size_t>(static_cast<const char*>(eol) - buf_.get()) : end_;
+    } else {
       break;
     }
   }
   // A token: to a blank or a '#'; to a comma or a semicolon as well, unless
-  // it is a value: text.
-  token_.assign(1, buf_[pos_ - 1]);
-  for (int c; (c = peek()) >= 0;) {
-    const char b = static_cast<char>(c);
-    if (isBlank(b) || b == '#') break;
-    if ((b == ',' || b == ';') && !std::string_view(token_).starts_with(kValuePrefix)) break;
-    if (token_.size() == kMaxToken)
+  // it is a value: text. It is scanned where it lies; one that runs past the
+  // buffer's end is moved to the front and the buffer filled behind it (a
+  // valid token always fits).
+  size_t i = pos_;
+  for (;;) {
+    while (i < end_) {
+      const char c = buf_[i];
+      if (classOf(c) != kTokenByte) {
+        if ((c != ',' && c != ';') ||
+            !std::string_view(buf_.get() + pos_, i - pos_).starts_with(kValuePrefix))
+          break;
+      }
+      ++i;
+    }
+    if (i - pos_ > kMaxToken) {
+      token_ = std::string_view(buf_.get() + pos_, kMaxToken);
       return bad("a token longer than " + std::to_string(kMaxToken) + " characters: " + quoted(token_));
-    token_ += b;
-    ++pos_;
+    }
+    if (i < end_ || ended_) break;
+    const size_t scanned = i - pos_;
+    fill();
+    i = pos_ + scanned;
+  }
+  token_ = std::string_view(buf_.get() + pos_, i - pos_);
+  pos_ = i;
+  // The common token, a number of one or two digits, straight away.
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+  if (token_.size() <= 2 && digit(token_[0]) && (token_.size() == 1 || digit(token_[1]))) {
+    const int32_t n = token_.size() == 1 ? token_[0] - '0' : (token_[0] - '0') * 10 + (token_[1] - '0');
+    if (n <= 36) {
+      action_ = {static_cast<uint32_t>(line_), Kind::kNumber, n};
+      return Next::kAction;
+    }
   }
   std::string message;
   if (!parseToken(token_, static_cast<uint32_t>(line_), action_, message)) return bad(message);
@@ -467,37 +509,40 @@ Reader::Next Reader::tableRow() {
   // Field by field; only the number column's is kept.
   size_t field = 0;
   bool quoted = false, inQuotes = false;
-  token_.clear();
+  std::string& kept = field_;
+  kept.clear();
   for (int c; (c = peek()) >= 0 && (inQuotes || c != '\n');) {
     const char b = static_cast<char>(c);
     ++pos_;
     if (inQuotes) {
       if (b != '"') {
         if (b == '\n') ++line_;
-        if (field == column_) token_ += b;
+        if (field == column_) kept += b;
       } else if (peek() == '"') {
         ++pos_;
-        if (field == column_) token_ += b;
+        if (field == column_) kept += b;
       } else {
         inQuotes = false;
       }
     } else if (b == separator_) {
       ++field;
       quoted = false;
-    } else if (b == '"' && !quoted && (field != column_ || trimmed(token_).empty())) {
-      if (field == column_) token_.clear();
+    } else if (b == '"' && !quoted && (field != column_ || trimmed(kept).empty())) {
+      if (field == column_) kept.clear();
       quoted = inQuotes = true;
     } else if (field == column_) {
-      token_ += b;
+      kept += b;
     }
-    if (token_.size() > kMaxToken)
+    if (kept.size() > kMaxToken)
       return bad("a token longer than " + std::to_string(kMaxToken) + " characters: " +
-                 script::quoted(token_));
+                 script::quoted(kept));
   }
   if (field < column_)
     return bad("no " + script::quoted(columnName_) + " field in this line");
-  const std::string_view number = trimmed(token_);
-  const std::optional<int32_t> n = number.empty() ? std::nullopt : smallNumber(number, 0, 36);
+  token_ = trimmed(kept);
+  const std::string_view number = token_;
+  const std::optional<int32_t> n =
+      number.empty() || number.size() > 2 ? std::nullopt : smallNumber(number, 0, 36);
   if (!n) return bad(script::quoted(number) + ": a number must be 0..36 in decimal digits");
   action_ = {static_cast<uint32_t>(line_), Kind::kNumber, *n};
   return Next::kAction;

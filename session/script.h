@@ -177,7 +177,8 @@ class Reader {
   char separator_ = ',';  // a table's field separator
   size_t column_ = 0;     // a table's number column, from 0
   std::string columnName_;
-  std::string token_;
+  std::string_view token_;  // the last token: in buf_, or in field_ for a table
+  std::string field_;       // a table's number field, unquoted
   Action action_{};
   std::string error_;
 };

@@ -128,6 +128,9 @@ class Builder final : public nlohmann::json_sax<Document> {
     return false;
   }
   // Places a value where the reading stands; returns where it now lives.
+  // The builder holds pointers only along the path being read: adding to
+  // a container may move its earlier members, which are complete by then,
+  // never the container itself, whose own parent is not touched meanwhile.
   Document* place(Document v) {
     if (open_.empty()) {
       root = std::move(v);
@@ -195,9 +198,6 @@ std::string write(const Document& v) {
 
 std::optional<Document> parse(std::string_view text, std::string& error) {
   Builder builder;
-  // Objects keep their members in order, and a member's address stays put
-  // while its own members are read: the builder holds pointers into the
-  // document only along the path being read, whose parents do not change.
   if (!Document::sax_parse(text.begin(), text.end(), &builder)) {
     error = builder.error.empty() ? "not JSON" : builder.error;
     return std::nullopt;

@@ -28,25 +28,28 @@ SessionResult SessionPlayer::run(const SessionRules& rules, int32_t plan, Source
   while (true) {
     const types::SPINEVENT event = mysysxx::SETSPIN(source.next());
     ++r.spins;
-    if (event.SETTLED != types::UNSETTLED) {
-      const int64_t stake = event.SETTLEDBET.STAKE;
-      // Counted as quibelo-replay's "bets settled": by a number 1..36. A
-      // zero that hits the pending bet is a loss in net and staked all the
-      // same (the replay summary counts those zeros on a line of their own).
-      if (event.SETTLED != types::LOSTTOZERO) ++r.bets;
-      r.staked += stake;
-      r.squaredStakes += static_cast<unsigned __int128>(static_cast<__int128>(stake) * stake);
-      r.net += event.NET();
-      if (event.SETTLED == types::WON) {
-        losingRun = 0;
-        peak = std::max(peak, r.net);
-      } else {
-        r.longestLosingRun = std::max(r.longestLosingRun, ++losingRun);
-        r.drawdown = std::max(r.drawdown, peak - r.net);
-      }
-    }
+    // Whether a bet was settled, won or lost is the wheel's choice: the
+    // figures are kept by selects rather than jumps. A spin that settles
+    // nothing carries an empty bet of stake 0.
+    const bool settled = event.SETTLED != types::UNSETTLED;
+    const bool won = event.SETTLED == types::WON;
+    const bool lost = settled && !won;
+    const int64_t stake = settled ? event.SETTLEDBET.STAKE : 0;
+    // Counted as quibelo-replay's "bets settled": by a number 1..36. A zero
+    // that hits the pending bet is a loss in net and staked all the same
+    // (the replay summary counts those zeros on a line of their own).
+    r.bets += settled && event.SETTLED != types::LOSTTOZERO;
+    r.staked += stake;
+    r.squaredStakes += static_cast<unsigned __int128>(static_cast<__int128>(stake) * stake);
+    r.net += won ? stake : -stake;
+    peak = won ? std::max(peak, r.net) : peak;
+    r.drawdown = lost ? std::max(r.drawdown, peak - r.net) : r.drawdown;
+    losingRun = won ? 0 : losingRun + lost;
+    r.longestLosingRun = std::max(r.longestLosingRun, losingRun);
+    // The largest stake starts at 0: an empty proposal, taken as stake 0,
+    // never changes it.
     const int64_t proposed = event.PROPOSED.EMPTY() ? 0 : event.PROPOSED.STAKE;
-    if (!event.PROPOSED.EMPTY()) r.largestStake = std::max(r.largestStake, proposed);
+    r.largestStake = std::max(r.largestStake, proposed);
     if (unit1::STOPWINREACHED(settings_)) {
       r.end = End::kWin;
     } else if (unit1::STOPLOSEREACHED(settings_)) {

@@ -11,18 +11,20 @@
 namespace sim {
 
 // A worker thread with a stack of its own choosing. Each worker carries the
-// engine's per-thread state, several megabytes of thread-local storage that
-// the C library places in the thread's stack area; a thread created with a
-// stack size set by someone else (a sanitizer's thread start does that) may
-// then have no stack left. 64 MB of address space leaves ample room either
-// way and costs memory only for the pages used.
+// engine's per-thread state, some tens of kilobytes of thread-local storage
+// that the C library places in the thread's stack area and clears when the
+// thread starts (the engine's slot arrays are not among them: they are taken
+// when first written). A thread created with a stack size set by someone
+// else (a sanitizer's thread start does that) must still have room for that
+// and for the sanitizers' own deep frames: 8 MB of address space, the usual
+// default, costs memory only for the pages used.
 class Worker {
  public:
   explicit Worker(std::function<void()> body) {
     auto owned = std::make_unique<std::function<void()>>(std::move(body));
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size_t{64} << 20);
+    pthread_attr_setstacksize(&attr, size_t{8} << 20);
     const int error = pthread_create(&id_, &attr, &Worker::start, owned.get());
     pthread_attr_destroy(&attr);
     if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");

@@ -46,7 +46,16 @@ merge=$(grep -m1 '^    sbatch --dependency=afterok:\$jobid ' "$readme" | sed 's/
 [ -n "$merge" ] || fail "no merge job in $readme"
 
 # --- a one-node cluster --------------------------------------------------------
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# A port nothing listens on, so that the test's cluster never meets another.
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 30000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+}
+ctld_port=$(free_port)
+until slurmd_port=$(free_port); [ "$slurmd_port" != "$ctld_port" ]; do :; done
 host=$(hostname -s)
 cpus=$(nproc)
 mkdir -p "$tmp/state" "$tmp/spool" "$tmp/work"
@@ -55,8 +64,8 @@ chmod 400 "$tmp/munge.key"
 cat > "$tmp/slurm.conf" <<EOF
 ClusterName=quibelo-test
 SlurmctldHost=$host(127.0.0.1)
-SlurmctldPort=$(free_port)
-SlurmdPort=$(free_port)
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge

@@ -58,6 +58,39 @@ TEST(ValueSeries, TextsAreHeldByValue) {
   EXPECT_EQ(d->GETVLASTR(5), "E");
 }
 
+TEST(ValueSeries, ClearedSlotsReadClearedWhicheverSeriesReusesThem) {
+  // Slots written in all three arrays, up to the last slot, then the series
+  // cleared: it and the series that writes next (which may be handed the same
+  // storage) read every other slot cleared. Series that hold texts only or
+  // numbers only are cleared as well as mixed ones.
+  for (const bool texts : {false, true}) {
+    auto first = std::make_unique<DIVERS>();
+    for (int32_t ix : {1, 2, 500, 9998, 9999}) {
+      if (texts) {
+        first->SETVLASTR("D3", ix);
+      } else {
+        first->SETVLAINT(-ix, ix);
+        first->SETVLABOOL(true, ix);
+      }
+    }
+    first->SETVLAINT(7, 37);
+    first->SETALLCL();
+    auto next = std::make_unique<DIVERS>();
+    next->SETVLAINT(5, 3);
+    for (int32_t ix = 0; ix <= divobj::SLOTS; ++ix) {
+      for (const DIVERS* d : {first.get(), next.get()}) {
+        ASSERT_EQ(d->GETVLAINT(ix), d == next.get() && ix == 3 ? 5 : 0) << "slot " << ix;
+        ASSERT_EQ(d->GETVLASTR(ix), "") << "slot " << ix;
+        ASSERT_FALSE(d->GETVLABOOL(ix)) << "slot " << ix;
+      }
+    }
+    // Written again after the clear, the first series holds its new values.
+    first->SETVLASTR("C1", 9999);
+    EXPECT_EQ(first->GETVLASTR(9999), "C1");
+    EXPECT_EQ(next->GETVLAINT(3), 5);
+  }
+}
+
 TEST(ValueSeries, CounterSaturatesInsteadOfWrapping) {
   auto d = std::make_unique<DIVERS>();
   d->CN = std::numeric_limits<int32_t>::max();

@@ -61,7 +61,9 @@ TEST(BadScript, DigitsOtherThanAsciiAreRefusedNamingTheLine) {
       {"\xd9\xa3", "\\xd9\\xa3"},
       {"\xef\xbc\x91\xef\xbc\x92", "\\xef\\xbc\\x91\\xef\\xbc\\x92"},
       {"\xc2\xb3", "\\xc2\\xb3"},
-      {"1,000", "1,000"},
+      // A comma separates numbers, so a thousands separator leaves "000",
+      // which is no number of the wheel.
+      {"1,000", "000"},
       {"rnd:\xd9\xa3", "rnd:\\xd9\\xa3"},
       {"prog:\xef\xbc\x92", "prog:\\xef\\xbc\\x92"},
       {"win:\xc2\xb3", "win:\\xc2\\xb3"},

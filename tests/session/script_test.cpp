@@ -150,6 +150,9 @@ TEST(ScriptReader, RefusesNamingLineAndToken) {
       {"17 5\n3 thirty", "", "17@1 5@1 3@2 ERROR line 2: unknown token \"thirty\""},
       {"17,,5;x", "", "17@1 5@1 ERROR line 1: unknown token \"x\""},
       {"17 37", "", "17@1 ERROR line 1: \"37\": a number must be 0..36 in decimal digits"},
+      // Two digits at most: "07" is 7, but "007" is no number of the wheel.
+      {"07 007", "", "7@1 ERROR line 1: \"007\": a number must be 0..36 in decimal digits"},
+      {"number\n07\n007\n", "", "7@2 ERROR line 3: \"007\": a number must be 0..36 in decimal digits"},
       // A byte-order mark counts only in front.
       {"17 \xef\xbb\xbf" "5", "", "17@1 ERROR line 1: unknown token \"\\xef\\xbb\\xbf5\""},
       {std::string("1\n\0", 3), "", "1@1 ERROR line 2: unknown token \"\\x00\""},
@@ -170,7 +173,9 @@ TEST(ScriptReader, RefusesNamingLineAndToken) {
                                              std::string(60, '0') + "...\""},
   };
   for (const auto& c : cases) EXPECT_EQ(readText(c.text, {c.column}), c.want) << c.text.substr(0, 40);
-  EXPECT_EQ(readText(longest + " 1"), "0@1 1@1");
+  // A value: text may be as long as the window's field.
+  EXPECT_EQ(readText("value:" + std::string(script::kMaxValueText, 'v') + " 1"),
+            "value[" + std::string(script::kMaxValueText, 'v') + "]@1 1@1");
 }
 
 // A source of endless zeros, counting what it gave.

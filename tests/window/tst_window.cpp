@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -28,7 +29,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <QToolButton>
 #include <QApplication>
 #include <algorithm>
@@ -1120,6 +1123,295 @@ class TestWindow : public QObject {
     QTRY_COMPARE(chart->bankedSeries()->count(), 0);
     SPIN(4);
     QTRY_COMPARE(chart->bankedSeries()->points(), (QList<QPointF>{QPointF(1, 0)}));
+  }
+
+  // The y of a drawn line at x, between its points.
+  static qreal LINEAT(const QLineSeries* line, qreal x) {
+    const QList<QPointF> p = line->points();
+    for (qsizetype i = 1; i < p.size(); ++i)
+      if (x <= p[i].x()) {
+        const qreal t = p[i].x() == p[i - 1].x() ? 1 : (x - p[i - 1].x()) / (p[i].x() - p[i - 1].x());
+        return p[i - 1].y() + t * (p[i].y() - p[i - 1].y());
+      }
+    return p.isEmpty() ? 0 : p.last().y();
+  }
+
+  // Each stop line is crossed by its curve exactly on the rows where the
+  // STOP message fired: "STOP WIN" by MG, "STOP LOSE" by MG+MS (the message
+  // looks at MS alone, so its line runs the limit below MG). The stake is
+  // drawn over the balances, so a stake equal to one of them shows.
+  void chartStopLines() {
+    BalanceChart* chart = form->CHART();
+    ui().PageControl1->setCurrentIndex(3);
+    for (int n : {17, 4}) SPIN(n);  // no bet yet: stake, MG and MG+MS all 0
+    chart->flush();
+    QApplication::processEvents();
+    QCOMPARE(chart->stakePoints().last(), QPointF(2, 0));
+    const QImage picture = chart->grab().toImage();
+    // The plot, with the pixel row of its axis line.
+    const QRect plot = chart->bankedSeries()->chart()->plotArea().toRect().adjusted(0, 0, 0, 2);
+    bool stakeshows = false;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+      for (int x = plot.left(); x <= plot.right(); ++x)
+        stakeshows |= picture.pixelColor(x, y) == chart->stakeSeries()->pen().color();
+    QVERIFY(stakeshows);
+
+    form->Button4Click();
+    ui().RadioButton2->setChecked(true);
+    ui().SpinEdit3->setValue(25);  // STOP WIN
+    ui().SpinEdit2->setValue(6);   // STOP LOSE
+    std::vector<std::pair<int, QString>> stops;  // row, message
+    form->SETBOXHOOK([&](TForm1::BOX, const QString& text) { stops.push_back({form->PIPE().YT, text}); });
+    std::mt19937_64 rng(3);
+    for (int i = 0; i < 200; ++i) form->SpeedButtonClick(unit1::DRAWNUMBER(rng));
+    chart->flush();
+    QCOMPARE(chart->bankedSeries()->count(), 200);  // every row drawn
+    QStringList faults;
+    int wins = 0, losses = 0, apart = 0;
+    for (int r = 1; r <= 200; ++r) {
+      auto fired = [&](const char* text) {
+        return std::count(stops.begin(), stops.end(), std::pair<int, QString>{r, text}) == 1;
+      };
+      const qreal mg = chart->bankedPoints()[r - 1].y(), total = chart->totalPoints()[r - 1].y();
+      const bool win = fired("STOP WIN  !!!!"), lose = fired("STOP LOSE  !!!!");
+      wins += win;
+      losses += lose;
+      apart += (total <= -6) != lose;  // where the limit alone would tell otherwise
+      if ((mg >= LINEAT(chart->winSeries(), r)) != win) faults << QStringLiteral("row %1: STOP WIN").arg(r);
+      if ((total <= LINEAT(chart->loseSeries(), r)) != lose)
+        faults << QStringLiteral("row %1: STOP LOSE").arg(r);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+    QVERIFY(wins > 0 && losses > 0 && apart > 0);
+  }
+
+  // The axes a chart drawn afresh from the same rows and limits gives.
+  static QList<qreal> AXES(const BalanceChart* chart) {
+    QList<qreal> r;
+    for (QAbstractAxis* a : chart->bankedSeries()->attachedAxes()) {
+      const auto* v = qobject_cast<QValueAxis*>(a);
+      r << v->min() << v->max();
+    }
+    return r;
+  }
+  QList<qreal> FRESHAXES() {
+    const BalanceChart* chart = form->CHART();
+    BalanceChart fresh;
+    fresh.resize(chart->size());
+    for (qsizetype i = 0; i < chart->bankedPoints().size(); ++i) {
+      const qreal mg = chart->bankedPoints()[i].y();
+      fresh.addRow(int(i) + 1, int32_t(chart->totalPoints()[i].y() - mg), int32_t(mg),
+                   int32_t(chart->stakePoints()[i].y()));
+    }
+    fresh.setLimits(ui().SpinEdit3->value(), ui().SpinEdit2->value());
+    fresh.show();
+    fresh.flush();
+    return AXES(&fresh);
+  }
+
+  // After every command that rebuilds the session, the chart's axes fit it
+  // as if it had been drawn afresh, the record sheet shows its newest row,
+  // and the options page shows the options the next spin takes (those the
+  // session had when the command came, or those of the session opened).
+  void viewsAfterRebuild() {
+    QTemporaryDir dir;
+    form->SETJOURNAL(dir.filePath("journal.quibelo"));
+    BalanceChart* chart = form->CHART();
+    QTableView* g = ui().StringGrid1;
+    std::mt19937_64 rng(9);
+    QString big = "# QUIBELO session\nprog:2 lose:40 numstep:7 valstep:3 value:25\n";
+    for (int i = 0; i < 400; ++i) big += QString::number(unit1::DRAWNUMBER(rng)) + "\n";
+    QFile bigfile(dir.filePath("big.quibelo")), small(dir.filePath("small.quibelo"));
+    QVERIFY(bigfile.open(QIODevice::WriteOnly) && bigfile.write(big.toUtf8()) > 0);
+    bigfile.close();
+    QVERIFY(small.open(QIODevice::WriteOnly) && small.write("prog:4 win:9\n17 4 32\n") > 0);
+    small.close();
+    const auto settings = [](const unit1::SPINSETTINGS& s) {
+      return QStringLiteral("prog %1 numstep %2 valstep %3 value %4 win %5 lose %6")
+          .arg(s.PROGRESSION).arg(s.NUMSTEP).arg(s.VALSTEP).arg(QString::fromStdString(s.VALUETEXT))
+          .arg(s.WINLIMIT).arg(s.LOSELIMIT);
+    };
+    QString expected;  // the options the next spin takes
+    auto check = [&](const char* what) {
+      ui().PageControl1->setCurrentIndex(1);
+      QApplication::processEvents();
+      const int newest = form->PIPE().YT;
+      if (newest > 0) {
+        const QRect r = g->visualRect(g->model()->index(newest - 1, 0));
+        QVERIFY2(r.isValid() && r.top() >= 0 && r.bottom() < g->viewport()->height(), what);
+      }
+      ui().PageControl1->setCurrentIndex(3);
+      QApplication::processEvents();
+      chart->flush();
+      QVERIFY2(AXES(chart) == FRESHAXES(), what);
+      QVERIFY2(settings(form->SETTINGS()) == expected,
+               qPrintable(QString(what) + ": " + settings(form->SETTINGS())));
+      QVERIFY2(settings(form->SESSION().options()) == expected, what);
+    };
+    const QString bigoptions = "prog 2 numstep 7 valstep 3 value 25 win 0 lose 40";
+    QVERIFY(form->OPENSESSION(bigfile.fileName()));
+    expected = bigoptions;
+    check("Open");
+    QVERIFY(form->OPENSESSION(small.fileName()));  // a small sheet after a large one
+    expected = "prog 4 numstep 2 valstep 1 value 2 win 9 lose 0";
+    check("Open a smaller one");
+    ui().RadioButton3->setChecked(true);  // options are no undo step
+    expected = "prog 3 numstep 2 valstep 1 value 2 win 9 lose 0";
+    ui().SpinEdit1->setValue(100);
+    QTest::mouseClick(ui().Button2, Qt::LeftButton);
+    QCOMPARE(form->PIPE().YT, 103);
+    QVERIFY(form->UNDOSTEP());
+    check("Undo");
+    QVERIFY(form->REDOSTEP());
+    check("Redo");
+    QVERIFY(form->CHANGENUMBER(0, 0));
+    check("Change");
+    QVERIFY(form->DELETENUMBER(3));
+    check("Delete");
+    QVERIFY(form->INSERTNUMBER(1, 36));
+    check("Insert");
+    // The last run's journal, as a new start finds it.
+    QFile::copy(bigfile.fileName(), dir.filePath("last.quibelo"));
+    form->SETJOURNAL(dir.filePath("last.quibelo"));
+    QVERIFY(form->RESUMESESSION());
+    expected = bigoptions;
+    check("Resume");
+    for (int i = 0; i < 300; ++i) QVERIFY(form->UNDOSTEP());
+    check("Undo after Resume");
+  }
+
+  // "quibelo --version" and "--help" answer and end as the other programs
+  // do, without a window; "About QUIBELO" tells the version, the licence
+  // and where the guide is.
+  void versionAndAbout() {
+    struct {
+      const char* option;
+      const char* starts;
+    } cases[] = {{"--version", "quibelo " QUIBELO_VERSION "\n"}, {"--help", "usage: quibelo "}};
+    for (const auto& c : cases) {
+      QProcess program;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove("QT_QPA_PLATFORM");
+      env.remove("DISPLAY");
+      env.remove("WAYLAND_DISPLAY");
+      program.setProcessEnvironment(env);
+      program.start(QStringLiteral(QUIBELO_WINDOW), {c.option});
+      QVERIFY(program.waitForFinished(20000));
+      QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(program.exitCode(), 0);
+      const QString out = QString::fromUtf8(program.readAllStandardOutput());
+      QVERIFY2(out.startsWith(QLatin1String(c.starts)), qPrintable(out));
+      QVERIFY(program.readAllStandardError().isEmpty());
+    }
+    QAction* about = nullptr;
+    for (QAction* a : form->CORNERBUTTON()->menu()->actions())
+      if (a->text() == QStringLiteral("About QUIBELO")) about = a;
+    QVERIFY(about);
+    about->trigger();
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown.front().kind, TForm1::BOX::MESSAGE);
+    for (const QString& part : {QStringLiteral("QUIBELO " QUIBELO_VERSION),
+                                QStringLiteral("GNU General Public License, version 3 or later"),
+                                TForm1::GUIDEFILE()})
+      QVERIFY2(shown.front().text.contains(part), qPrintable(part));
+    QVERIFY(TForm1::GUIDEFILE().endsWith("share/doc/quibelo/guide.html"));
+  }
+
+  // The window opens wholly on its screen, at any scale (along a side that
+  // does not fit at all, from the screen's edge).
+  void onScreen() {
+    const QRect room = form->screen()->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    const QString where = QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                              .arg(room.width()).arg(room.height());
+    // Along each side: within the screen where it fits, else from its start.
+    const auto placed = [](int start, int length, int roomstart, int roomlength) {
+      return length <= roomlength ? start >= roomstart && start + length <= roomstart + roomlength
+                                  : start == roomstart;
+    };
+    QVERIFY2(placed(frame.x(), frame.width(), room.x(), room.width()), qPrintable(where));
+    QVERIFY2(placed(frame.y(), frame.height(), room.y(), room.height()), qPrintable(where));
+  }
+
+  // Without a browser the guide and the web site say so; the page a
+  // browser opens is not hidden under the window staying on top.
+  void noBrowser() {
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    form->SETLAUNCHER(nullptr);  // the desktop's opener, here a stand-in
+    form->SETWEBSIT(QStringLiteral("https://quibelo.test/"));
+    struct {
+      const char* opener;  // the stand-in xdg-open's script; none: no opener at all
+      bool works;
+    } cases[] = {{"exit 3", false}, {"exit 0", true}, {nullptr, false}};
+    for (const auto& c : cases) {
+      QFile::remove(bin.filePath("xdg-open"));
+      QFile::remove(bin.filePath("asked"));
+      if (c.opener) {
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$1\" >> '" + bin.filePath("asked").toUtf8() + "'\n" +
+                     QByteArray(c.opener) + "\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      }
+      qputenv("PATH", bin.path().toUtf8());
+      form->STAYONTOP()->setChecked(true);
+      for (const bool guide : {true, false}) {
+        shown.clear();
+        if (guide)
+          form->GUIDECLICK();
+        else
+          QTest::mouseClick(ui().Button6, Qt::LeftButton);
+        if (c.works) {
+          QTest::qWait(300);
+          QVERIFY(shown.empty());
+          QVERIFY(!form->STAYONTOP()->isChecked());
+          QVERIFY(!(form->windowFlags() & Qt::WindowStaysOnTopHint));
+          form->STAYONTOP()->setChecked(true);
+        } else {
+          QTRY_COMPARE(shown.size(), size_t{1});
+          QCOMPARE(shown.front().kind, TForm1::BOX::ERROR);
+          QVERIFY2(shown.front().text.startsWith("No web browser could be started for ") &&
+                       shown.front().text.contains(guide ? "guide.html" : "https://quibelo.test/"),
+                   qPrintable(shown.front().text));
+          QVERIFY(form->STAYONTOP()->isChecked());
+        }
+      }
+      if (c.opener) {
+        QFile asked(bin.filePath("asked"));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = asked.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("file://") && lines[0].endsWith("guide.html"));
+        QCOMPARE(lines[1], QByteArray("https://quibelo.test/"));
+      }
+    }
+    qputenv("PATH", path);
+  }
+
+  // The number list's context menu names the spin by place and number; a
+  // correction leaves the list where it was.
+  void correctionMenu() {
+    for (int i = 0; i < 60; ++i) SPIN(i % 37);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    QStringList texts;
+    const std::unique_ptr<QMenu> menu = form->CORRECTIONMENU(11);
+    for (QAction* a : menu->actions()) texts << a->text();
+    QCOMPARE(texts, (QStringList{"Change spin 12: 11…", "Delete spin 12: 11",
+                                 "Insert a number before spin 12: 11…"}));
+    QScrollBar* bar = ui().Memo1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 20);
+    bar->setValue(10);
+    QVERIFY(form->CHANGENUMBER(15, 3));
+    QCOMPARE(bar->value(), 10);
+    QVERIFY(form->DELETENUMBER(12));
+    QCOMPARE(bar->value(), 10);
+    QVERIFY(form->INSERTNUMBER(14, 36));
+    QCOMPARE(bar->value(), 10);
+    QCOMPARE(LINES(ui().Memo1).mid(12, 4), (QStringList{"13", "14", "36", "3"}));
   }
 
   // The pad's pictures are drawn for the screen's pixel ratio, not scaled.

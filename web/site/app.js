@@ -107,8 +107,18 @@ function fillMemo(el, count, line) {
   if (el.dataset.text !== text) {
     el.dataset.text = text;
     el.textContent = text;
-    el.scrollTop = el.scrollHeight;
+    toBottom(el);
   }
+}
+// A memo shows its newest line; one filled while out of view does so once
+// it is in view again.
+function toBottom(el) {
+  el.scrollTop = el.scrollHeight;
+  if (el.offsetParent === null) el.dataset.stale = '1';
+  else delete el.dataset.stale;
+}
+function staleMemos() {
+  for (const el of document.querySelectorAll('.memo[data-stale]')) toBottom(el);
 }
 
 function drawTable() {
@@ -130,7 +140,7 @@ function drawTable() {
       frag.appendChild(d);
     });
     memo.replaceChildren(frag);
-    memo.scrollTop = memo.scrollHeight;
+    toBottom(memo);
   }
   BOXES.forEach((id, b) => {
     const e = $(id);
@@ -206,6 +216,10 @@ function drawSheet(follow) {
   for (const row of [...holder.children, ...$('gridhead').children])
     [...row.children].forEach((s, c) => { s.style.width = widths[c]; });
   $('gridhead').firstChild.style.left = -body.scrollLeft + 'px';
+  // Wider columns may have just brought the horizontal scroll bar, which
+  // takes its height from the view: the newest row stays whole in view.
+  if (followNow && rows * ROWH > body.scrollTop + body.clientHeight + 1)
+    body.scrollTop = rows * ROWH - body.clientHeight;  // the scroll draws the rows again
 }
 
 // The chart: MG, MG+MS and the stakes per row, with the stop limits.
@@ -343,6 +357,7 @@ function showPage(name) {
   if (name === 'carnet') drawSheet(true);
   if (name === 'chart') drawChart();
   if (name === 'table') $('table').focus();
+  staleMemos();
 }
 
 function makePad() {
@@ -527,6 +542,8 @@ function onKey(e) {
 let scale = 1;
 function layout() {
   const out = $('outcomes');
+  // A memo moved to the other page loses its scroll position.
+  for (const m of out.querySelectorAll('.memo')) m.dataset.stale = '1';
   if (phone.matches) {
     scale = 1;
     if (out.parentElement.id !== 'outcomes-phone') $('outcomes-phone').appendChild(out);
@@ -535,6 +552,7 @@ function layout() {
     scale = Math.max(0.5, Math.min(innerWidth / 456, innerHeight / 242));
   }
   document.documentElement.style.setProperty('--scale', scale);
+  staleMemos();
   if (page === 'chart') drawChart();
   if (page === 'carnet') drawSheet(false);
 }
@@ -610,11 +628,12 @@ async function start() {
     journalBroken = true;
     waiting.push(['error', 'The session journal cannot be read (' + e + '): this session is kept only if you save it.']);
   }
-  readOptions();
-  await changed();
+  readOptions();  // the journal gets the session of this page first
+  draw();
   showPage('table');
   document.body.dataset.ready = '1';
   performance.mark('quibelo-interactive');  // the Table page takes input from here
+  await changed();
   if (navigator.serviceWorker && location.protocol !== 'file:') navigator.serviceWorker.register('sw.js');
 }
 start();

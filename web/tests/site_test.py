@@ -3,7 +3,8 @@ sessions kept across a reload and a killed browser, offline, the phone
 layout, bad files, and screenshots of every page.
 
 Environment: QUIBELO_SITE (the site folder), QUIBELO_REPLAY (a command that
-runs quibelo-replay), QUIBELO_CASES (the end-to-end replay cases),
+runs quibelo-replay), QUIBELO_NATIVE_REPLAY (optional: the native build's
+quibelo-replay), QUIBELO_CASES (the end-to-end replay cases),
 QUIBELO_SCREENSHOTS (where the screenshots go)."""
 import os
 import subprocess
@@ -23,8 +24,20 @@ SHOTS = os.environ.get('QUIBELO_SCREENSHOTS', os.path.join(SITE, '..', 'screensh
 PAGES = ('table', 'carnet', 'options', 'chart')
 
 
+# The native quibelo-replay of the main build, when there is one (./test
+# builds it first): the page's files are checked against it as well.
+NATIVE = os.environ.get('QUIBELO_NATIVE_REPLAY', '')
+
+
 def replay(script_path):
-    return subprocess.run([REPLAY, script_path], capture_output=True, text=True, check=True).stdout
+    """What quibelo-replay prints for the file: the WebAssembly build's, which
+    must be the native build's where that one is there."""
+    out = subprocess.run([REPLAY, script_path], capture_output=True, text=True, check=True).stdout
+    if NATIVE and os.access(NATIVE, os.X_OK):
+        native = subprocess.run([NATIVE, script_path], capture_output=True, text=True, check=True).stdout
+        if native != out:
+            raise AssertionError('the WebAssembly and the native quibelo-replay differ on ' + script_path)
+    return out
 
 
 class SiteCase(unittest.TestCase):
