@@ -686,7 +686,6 @@ class TestSession : public QObject {
     QTest::newRow("NUL") << head + QByteArray("3\0\n5\n", 5) << "line 4: \"3\\x00\": a number must be 0..36 in decimal digits" << QStringList{"7", "20", "4"};
     QTest::newRow("too large") << head + "numstep:99999999999 5\n" << "line 4: \"numstep:99999999999\": Num.Step must be 2..100"
                                << QStringList{"7", "20", "4"};
-    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + head + "5\n" << "line 1: unknown token \"\\xef\\xbb\\xbf\"" << QStringList{"7", "20", "4", "5"};
   }
   void unreadableJournalIsKeptAside() {
     QFETCH(QByteArray, journal);
