@@ -82,6 +82,14 @@ class SiteCase(unittest.TestCase):
         return [int(t) for t in self.browser.js(
             "return [...document.querySelectorAll('#memo1 [data-line]')].map(d => d.textContent)")]
 
+    def assert_numbers(self, want, timeout=10):
+        """The number list becomes `want` (an answer in a box reaches the
+        page one event later)."""
+        end = time.time() + timeout
+        while self.numbers() != want and time.time() < end:
+            time.sleep(0.05)
+        self.assertEqual(self.numbers(), want)
+
     def csv(self):
         self.browser.settled()
         return self.browser.js('return app.csv()')
@@ -209,18 +217,18 @@ class PlayTest(SiteCase):
 
         line_menu(2, 0)  # change 21 into 36
         answer(36)
-        self.assertEqual(self.numbers(), [4, 15, 36, 32, 0])
+        self.assert_numbers([4, 15, 36, 32, 0])
         line_menu(0, 1)  # delete 4
-        self.assertEqual(self.numbers(), [15, 36, 32, 0])
+        self.assert_numbers([15, 36, 32, 0])
         line_menu(1, 2)  # insert 9 before 36
         answer(9)
-        self.assertEqual(self.numbers(), [15, 9, 36, 32, 0])
+        self.assert_numbers([15, 9, 36, 32, 0])
         self.menu('undo')
-        self.assertEqual(self.numbers(), [15, 36, 32, 0])
+        self.assert_numbers([15, 36, 32, 0])
         self.type_keys(Keys.CONTROL + 'z')
-        self.assertEqual(self.numbers(), [4, 15, 36, 32, 0])
+        self.assert_numbers([4, 15, 36, 32, 0])
         self.type_keys(Keys.CONTROL + Keys.SHIFT + 'z')
-        self.assertEqual(self.numbers(), [15, 36, 32, 0])
+        self.assert_numbers([15, 36, 32, 0])
         # The corrected session's sheet is the replay tool's for its file.
         folder = tempfile.mkdtemp(prefix='quibelo-saved-')
         path = os.path.join(folder, 'session.quibelo')
