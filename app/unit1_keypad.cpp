@@ -31,7 +31,7 @@ void TForm1::SETKEYPAD() {
   refusedlabel_ = new QLabel(ui->Panel1);
   refusedlabel_->setObjectName(QStringLiteral("RefusedNumber"));
   refusedlabel_->setGeometry(76, 188, 272, 22);
-  refusedlabel_->setAlignment(Qt::AlignCenter);
+  refusedlabel_->setContentsMargins(6, 0, 0, 0);
   refusedlabel_->setStyleSheet(QStringLiteral("QLabel { background: yellow; color: black; }"));
   refusedlabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   refusedlabel_->hide();
@@ -132,7 +132,7 @@ void TForm1::REFUSE(const QString& typed) {
   QApplication::beep();
   typed_.clear();
   SHOWTYPED();
-  refusedlabel_->setText(typed + QStringLiteral(" is not a number of the wheel (0 to 36)"));
+  refusedlabel_->setText(typed + QStringLiteral(" is not on the wheel (0 to 36)"));
   refusedlabel_->show();
   refusedlabel_->raise();
 }

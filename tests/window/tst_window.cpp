@@ -965,8 +965,8 @@ class TestWindow : public QObject {
     struct {
       const char* keys;
       const char* said;
-    } refused[] = {{"40", "40 is not a number of the wheel (0 to 36)"},
-                   {"123", "123 is not a number of the wheel (0 to 36)"}};
+    } refused[] = {{"40", "40 is not on the wheel (0 to 36)"},
+                   {"123", "123 is not on the wheel (0 to 36)"}};
     const QLabel* refusal = form->findChild<QLabel*>(QStringLiteral("RefusedNumber"));
     QVERIFY(refusal);
     for (const auto& r : refused) {
@@ -974,6 +974,8 @@ class TestWindow : public QObject {
       PRESS(Qt::Key_Return);
       QVERIFY2(refusal->isVisible(), r.keys);
       QCOMPARE(refusal->text(), QString(r.said));
+      const QStringList faults = UNFITSHOWN();  // the words whole, over no control
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
       QCOMPARE(LINES(ui().Memo1).size(), entered);  // "123" is not its first two digits
       TYPE("5");
       QVERIFY(!refusal->isVisible());
