@@ -444,8 +444,16 @@ Reader::Next Reader::scriptToken() {
     if (pos_ == end_) {
       if (!fill()) return Next::kEnd;
     } else if (buf_[pos_] == '#') {
-      const void* eol = std::memchr(buf_.get() + pos_, '\n', end_ - pos_);
-      pos_ = eol ? static_cast<size_t>(static_cast<const char*>(eol) - buf_.get()) : end_;
+      // A comment runs to its line end, across refills of the buffer.
+      for (;;) {
+        const void* eol = std::memchr(buf_.get() + pos_, '\n', end_ - pos_);
+        if (eol) {
+          pos_ = static_cast<size_t>(static_cast<const char*>(eol) - buf_.get());
+          break;
+        }
+        pos_ = end_;
+        if (!fill()) return Next::kEnd;
+      }
     } else {
       break;
     }

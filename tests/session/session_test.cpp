@@ -549,6 +549,21 @@ TEST_F(JournalFileTest, PreviousSessionsKeepTheNewestAndOnlySessions) {
   EXPECT_EQ(session::previousSessions(dir).size(), session::kKeptSessions);
 }
 
+// Comments are passed over wherever they fall, also across the reader's
+// steps through a long file.
+TEST(ScriptComments, LongCommentsAcrossTheReadersSteps) {
+  for (size_t width : {77, 4000, 70000}) {
+    std::string text = "1 2\n";
+    const std::string comment = "# " + std::string(width, 'x') + "\n";
+    while (text.size() < (size_t{3} << 18)) text += comment;
+    text += "3 # and " + std::string(width, 'y') + "\n4\n";
+    Session s;
+    std::string error;
+    ASSERT_TRUE(s.load(text, Session::Source::kFile, error)) << width << ": " << error;
+    EXPECT_EQ(s.shownNumbers(), (std::vector<int32_t>{1, 2, 3, 4})) << width;
+  }
+}
+
 TEST(JournalReadablePart, LinesBeforeTheFirstBadOne) {
   struct Case {
     std::string text, readable;

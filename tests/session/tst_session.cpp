@@ -824,7 +824,7 @@ class TestSession : public QObject {
       for (QProgressDialog* p : form->findChildren<QProgressDialog*>()) progressShown = progressShown || p->isVisible();
     });
     tick.start(0);
-    QVERIFY(form->OPENSESSION(file));
+    QVERIFY2(form->OPENSESSION(file), qPrintable(shown.join('\n')));
     tick.stop();
     QVERIFY(ticks > 0);
     QVERIFY(progressShown);

@@ -1275,7 +1275,14 @@ class TestWindow : public QObject {
     // The last run's journal, as a new start finds it.
     QFile::copy(bigfile.fileName(), dir.filePath("last.quibelo"));
     form->SETJOURNAL(dir.filePath("last.quibelo"));
+    // The session played is in no saved file: resuming asks, and it goes.
+    QStringList asked;
+    form->SETCHOICEHOOK([&](const QString& question, const QStringList&) {
+      asked << question;
+      return QStringLiteral("Discard");
+    });
     QVERIFY(form->RESUMESESSION());
+    QCOMPARE(asked.size(), 1);
     expected = bigoptions;
     check("Resume");
     for (int i = 0; i < 300; ++i) QVERIFY(form->UNDOSTEP());
