@@ -24,7 +24,7 @@ constexpr CODE CODES[] = {"", "R", "N", "M", "P", "O", "E", "D1", "D2", "D3", "C
 // One entry per logged number, in a ring of LOGSLOTS entries: the five
 // classes of a number side by side, a byte each, as a spin writes them.
 struct ENTRY {
-  uint8_t RN, PM, OE, DOZZ, COL;
+  uint8_t RN = 0, PM = 0, OE = 0, DOZZ = 0, COL = 0;
 };
 ENGINESTATE ENTRY LOG[LOGSLOTS + 1];
 
