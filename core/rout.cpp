@@ -24,9 +24,9 @@ constexpr CODE CODES[] = {"", "R", "N", "M", "P", "O", "E", "D1", "D2", "D3", "C
 // One entry per logged number, in a ring of LOGSLOTS entries: the five
 // classes of a number side by side, a byte each, as a spin writes them.
 struct ENTRY {
-  uint8_t RN = 0, PM = 0, OE = 0, DOZZ = 0, COL = 0;
+  uint8_t RN, PM, OE, DOZZ, COL;
 };
-ENGINESTATE ENTRY LOG[LOGSLOTS + 1];
+ENGINESTATE ENTRY LOG[LOGSLOTS + 1] = {};
 
 constexpr int32_t REDS[18] = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
 constexpr int32_t BLACKS[18] = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35};
