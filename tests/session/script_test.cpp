@@ -131,7 +131,10 @@ TEST(ScriptReader, PieceBoundariesChangeNothing) {
   std::string text = "Round,Winning Number,Color\r\n", want;
   for (int i = 1; i <= 30000; ++i) {
     text += std::to_string(i) + "," + std::to_string(i % 37) + ",x\r\n";
-    want += (want.empty() ? "" : " ") + std::to_string(i % 37) + "@" + std::to_string(i + 1);
+    if (!want.empty()) want += ' ';
+    want += std::to_string(i % 37);
+    want += '@';
+    want += std::to_string(i + 1);
   }
   Trickle source(text, 4093);
   EXPECT_EQ(readAll(source), want);
