@@ -388,12 +388,10 @@ bool Reader::heading(std::string_view line) {
   return false;
 }
 
-// The beginning: a byte-order mark, then blank and comment lines, then the
-// first line that has something, which is either a table's heading or the
-// first tokens of a script.
-Reader::Next Reader::start() {
-  fill();
-  if (end_ - pos_ >= 3 && std::memcmp(buf_.get() + pos_, "\xef\xbb\xbf", 3) == 0) pos_ += 3;
+// Passes over blank and comment lines; returns the first character of the
+// next line that has something (blanks before it passed over), or -1 at the
+// end of the input.
+int Reader::skipEmptyLines() {
   for (;;) {
     int c = peek();
     while (c >= 0 && c != '\n' && isFieldBlank(static_cast<char>(c))) c = (++pos_, peek());
@@ -403,9 +401,18 @@ Reader::Next Reader::start() {
     } else if (c == '#') {
       skipLine();
     } else {
-      break;
+      return c;
     }
   }
+}
+
+// The beginning: a byte-order mark, then blank and comment lines, then the
+// first line that has something, which is either a table's heading or the
+// first tokens of a script.
+Reader::Next Reader::start() {
+  fill();
+  if (end_ - pos_ >= 3 && std::memcmp(buf_.get() + pos_, "\xef\xbb\xbf", 3) == 0) pos_ += 3;
+  skipEmptyLines();
   // The first line whole in the buffer, if it fits.
   while (!ended_ && end_ - pos_ < kChunk &&
          std::memchr(buf_.get() + pos_, '\n', end_ - pos_) == nullptr)
@@ -501,19 +508,7 @@ Reader::Next Reader::scriptToken() {
 // One line of a table: its number, from the number column. Blank lines and
 // lines that begin with '#' are passed over.
 Reader::Next Reader::tableRow() {
-  for (;;) {
-    int c = peek();
-    while (c >= 0 && c != '\n' && isFieldBlank(static_cast<char>(c))) c = (++pos_, peek());
-    if (c < 0) return Next::kEnd;
-    if (c == '\n') {
-      ++pos_;
-      ++line_;
-    } else if (c == '#') {
-      skipLine();
-    } else {
-      break;
-    }
-  }
+  if (skipEmptyLines() < 0) return Next::kEnd;
   // Field by field; only the number column's is kept.
   size_t field = 0;
   bool quoted = false, inQuotes = false;

@@ -160,6 +160,7 @@ class Reader {
   int peek();
   bool fill();
   void skipLine();
+  int skipEmptyLines();
   Next start();
   Next scriptToken();
   Next tableRow();
