@@ -20,23 +20,7 @@ trap 'rm -rf "$tmp"' EXIT
 # work), a zero now and then as the wheel gives, and every few hundred spins a
 # change of plan, of the American parameters, of the stop limits, a typed
 # "Value" or a "reset cn".
-awk -v n="$spins" 'BEGIN {
-  srand(20240601);
-  for (i = 1; i <= n; i++) {
-    print int(rand() * 37);
-    if (i % 250 == 0) {
-      r = int(rand() * 8);
-      if (r == 0) print "prog:" (1 + int(rand() * 4));
-      else if (r == 1) print "numstep:" (2 + int(rand() * 9));
-      else if (r == 2) print "valstep:" (1 + int(rand() * 5));
-      else if (r == 3) print "win:" int(rand() * 50);
-      else if (r == 4) print "lose:" int(rand() * 50);
-      else if (r == 5) print "value:" (2 + int(rand() * 40));
-      else if (r == 6) print "reset-cn";
-      else print "prog:" (1 + int(rand() * 4));
-    }
-  }
-}' > "$tmp/script"
+awk -v n="$spins" -f bench/mixed_script.awk > "$tmp/script"
 
 start=$EPOCHREALTIME
 /usr/bin/time -f '%U %S %M' -o "$tmp/time" "$bin" --auto-reset "$tmp/script" > /dev/null 2>"$tmp/err"

@@ -154,23 +154,7 @@ done
 
 # The mixed script of replay_bench.sh: numbers, plan and option changes,
 # "reset cn", stop messages.
-awk -v n=1000000 'BEGIN {
-  srand(20240601);
-  for (i = 1; i <= n; i++) {
-    print int(rand() * 37);
-    if (i % 250 == 0) {
-      r = int(rand() * 8);
-      if (r == 0) print "prog:" (1 + int(rand() * 4));
-      else if (r == 1) print "numstep:" (2 + int(rand() * 9));
-      else if (r == 2) print "valstep:" (1 + int(rand() * 5));
-      else if (r == 3) print "win:" int(rand() * 50);
-      else if (r == 4) print "lose:" int(rand() * 50);
-      else if (r == 5) print "value:" (2 + int(rand() * 40));
-      else if (r == 6) print "reset-cn";
-      else print "prog:" (1 + int(rand() * 4));
-    }
-  }
-}' > "$tmp/mixed"
+awk -v n=1000000 -f bench/mixed_script.awk > "$tmp/mixed"
 read -r n s c < <(timereplay "$tmp/mixed" 1000000)
 echo "  mixed 1,000,000-spin script: $(rate "$n" "$s" "$c") (goal >= 5 M spins/s)"
 echo
