@@ -598,11 +598,8 @@ unit1::SPINSETTINGS TForm1::SETTINGS() const {
 // Each command that acts on the engine is one player action of the session:
 // recorded as the pipeline shows it, journaled before any message box.
 void TForm1::SpeedButtonClick(int32_t NUM) {
-  const unit1::SPINSETTINGS settings = SETTINGS();
-  STEPBEGIN(settings);
-  // A spin abandoned for its "Value" is kept all the same: it set the
-  // engine's options.
-  if (pipe_.SETTEXT(NUM, settings) == unit1::SPINPIPE::SPIN::ABANDONED) session_.addSpin(NUM);
+  STEPBEGIN(SETTINGS());
+  session_.playNumber(pipe_, NUM);
   STEPEND();
 }
 
@@ -613,19 +610,8 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-  std::mt19937_64 rng(unit1::TICKCOUNT());  // a fresh seed at every click
-  const std::mt19937_64 start = rng;
-  const unit1::SPINSETTINGS settings = SETTINGS();
-  const int32_t count = ui->SpinEdit1->value();
-  STEPBEGIN(settings);
-  const int32_t done = pipe_.DRAW(count, rng, settings);
-  if (done < count && !pipe_.ENDED()) {
-    // Draw number done + 1 was abandoned: the same generator again names it.
-    std::mt19937_64 again = start;
-    int32_t abandoned = 0;
-    for (int32_t i = 0; i <= done; ++i) abandoned = unit1::DRAWNUMBER(again);
-    session_.addSpin(abandoned);
-  }
+  STEPBEGIN(SETTINGS());
+  session_.playDraw(pipe_, ui->SpinEdit1->value(), unit1::TICKCOUNT());  // a fresh seed at every click
   STEPEND();
 }
 

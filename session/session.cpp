@@ -327,6 +327,23 @@ void Session::markJournalled() {
   journalledOptions_ = options_;
 }
 
+void Session::playNumber(unit1::SPINPIPE& pipe, int32_t number) {
+  if (pipe.SETTEXT(number, options_) == unit1::SPINPIPE::SPIN::ABANDONED) addSpin(number);
+}
+
+int32_t Session::playDraw(unit1::SPINPIPE& pipe, int32_t count, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const int32_t done = pipe.DRAW(count, rng, options_);
+  if (done < count && !pipe.ENDED()) {
+    // Draw number done + 1 was abandoned: the same generator again names it.
+    std::mt19937_64 again(seed);
+    int32_t abandoned = 0;
+    for (int32_t i = 0; i <= done; ++i) abandoned = unit1::DRAWNUMBER(again);
+    addSpin(abandoned);
+  }
+  return done;
+}
+
 bool Session::load(std::string_view text, Source source, std::string& error, size_t* leftOut) {
   if (source == Source::kJournal) {
     const size_t end = text.rfind('\n');

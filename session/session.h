@@ -78,6 +78,16 @@ class Session {
   // Closes the step: it becomes one undo step (an empty step is none).
   void endStep();
 
+  // --- the player's numbers through `pipe`, with options(), inside a step.
+  // The front end adds what the pipeline shows as it shows it; these add
+  // what the pipeline abandons for a "Value" that is no whole number, which
+  // set the engine's options all the same and so belongs to the session.
+  // A number clicked or typed:
+  void playNumber(unit1::SPINPIPE& pipe, int32_t number);
+  // A draw of `count` numbers from a generator seeded with `seed` ("RND");
+  // returns the numbers played.
+  int32_t playDraw(unit1::SPINPIPE& pipe, int32_t count, uint64_t seed);
+
   // --- undo, redo, corrections. Each returns false when it did nothing.
   bool canUndo() const { return !undo_.empty() || !entries_.empty(); }
   bool canRedo() const { return !redo_.empty(); }

@@ -41,26 +41,14 @@ void App::stepEnd() {
 void App::play(int32_t number) {
   if (number < 0 || number > 36) return;
   stepBegin();
-  // A spin abandoned for its "Value" is kept all the same: it set the
-  // engine's options.
-  if (pipe_.SETTEXT(number, session_.options()) == unit1::SPINPIPE::SPIN::ABANDONED)
-    session_.addSpin(number);
+  session_.playNumber(pipe_, number);
   stepEnd();
 }
 
 void App::draw(int32_t count) {
   count = std::clamp(count, 0, 100);
-  std::mt19937_64 rng(unit1::TICKCOUNT());  // a fresh seed at every click
-  const std::mt19937_64 start = rng;
   stepBegin();
-  const int32_t done = pipe_.DRAW(count, rng, session_.options());
-  if (done < count && !pipe_.ENDED()) {
-    // Draw number done + 1 was abandoned: the same generator again names it.
-    std::mt19937_64 again = start;
-    int32_t abandoned = 0;
-    for (int32_t i = 0; i <= done; ++i) abandoned = unit1::DRAWNUMBER(again);
-    session_.addSpin(abandoned);
-  }
+  session_.playDraw(pipe_, count, unit1::TICKCOUNT());  // a fresh seed at every click
   stepEnd();
 }
 

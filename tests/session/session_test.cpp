@@ -239,6 +239,60 @@ TEST_F(SessionTest, ReadingLeavesOutWhatThePipelineWouldNotDo) {
   EXPECT_FALSE(s.shown(s.entries().back()));
 }
 
+// A front end as the window and the web edition are: it adds each number
+// the pipeline shows to the session while a player action is under way.
+struct FrontEnd : testsupport::RecordingDisplay {
+  Session session;
+  unit1::SPINPIPE pipe{*this, this};
+  FrontEnd() { pipe.FORMCREATE(); }
+  void appendNumber(int32_t num) override {
+    session.addSpin(num);
+    RecordingDisplay::appendNumber(num);
+  }
+  template <class Action>
+  void act(const Settings& options, Action action) {
+    session.setOptions(options);
+    session.beginStep();
+    action();
+    session.endStep();
+  }
+};
+
+TEST_F(SessionTest, PlayedNumbersAndDrawsKeepWhatThePipelineAbandons) {
+  Settings valid, invalid;
+  invalid.VALUETEXT = "x";
+  FrontEnd f;
+  f.act(valid, [&] { f.session.playNumber(f.pipe, 17); });
+  f.act(valid, [&] { EXPECT_EQ(f.session.playDraw(f.pipe, 6, 42), 6); });
+  // A "Value" that is no whole number abandons a clicked number and the
+  // first number of a draw, which stops there; both stay in the session.
+  f.act(invalid, [&] { f.session.playNumber(f.pipe, 5); });
+  f.act(invalid, [&] { EXPECT_EQ(f.session.playDraw(f.pipe, 4, 7), 0); });
+  f.act(valid, [&] { f.session.playNumber(f.pipe, 0); });
+
+  std::mt19937_64 first(7);
+  const int32_t abandonedDraw = unit1::DRAWNUMBER(first);
+  std::vector<int32_t> recorded;
+  for (const session::Entry& e : f.session.entries()) recorded.push_back(e.number);
+  ASSERT_EQ(recorded.size(), 10u);
+  EXPECT_EQ(recorded[7], 5);
+  EXPECT_EQ(recorded[8], abandonedDraw);
+  EXPECT_FALSE(f.session.shown(f.session.entries()[7]));
+  EXPECT_FALSE(f.session.shown(f.session.entries()[8]));
+  EXPECT_EQ(f.session.shownNumbers(), f.numbers);
+  EXPECT_TRUE(f.session.canUndo());
+
+  // The session, written and read back, replays to what the player saw.
+  Session back;
+  std::string error;
+  ASSERT_TRUE(back.load(f.session.serialize(), Session::Source::kFile, error)) << error;
+  Shown replayed;
+  play(back, replayed);
+  EXPECT_EQ(replayed.d.numbers, f.numbers);
+  EXPECT_EQ(replayed.d.memos, f.memos);
+  EXPECT_EQ(replayed.d.grid, f.grid);
+}
+
 // ------------------------------------------------------- undo and corrections
 
 TEST_F(SessionTest, UndoAndCorrectionsEqualAFreshReplayUnderEachPlan) {
