@@ -41,12 +41,7 @@ QString QTEXT(const std::string& text) { return QString::fromStdString(text); }
 
 // A message naming a file's content: control characters of a binary file
 // shown as '?', so the message stays one readable line.
-QString PRINTABLE(const std::string& text) {
-  std::string s = text;
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString PRINTABLE(const std::string& text) { return QTEXT(session::oneLine(text)); }
 
 const QString SESSIONFILTER = QStringLiteral("QUIBELO sessions (*.quibelo);;All files (*)");
 
@@ -514,13 +509,8 @@ bool TForm1::READSESSION(const QString& path, session::Session& s, size_t& leftO
     why = QTEXT(error);  // empty: cancelled
     return false;
   }
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); })) {
-    why = path + QStringLiteral(": the file is empty");
-    return false;
-  }
-  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(nul), '\n');
-    why = path + QStringLiteral(": line %1: binary data, not a QUIBELO session").arg(line);
+  if (const std::string reason = session::notASession(text); !reason.empty()) {
+    why = path + QStringLiteral(": ") + QTEXT(reason);
     return false;
   }
   bool loaded = false;

@@ -327,6 +327,23 @@ void Session::markJournalled() {
   journalledOptions_ = options_;
 }
 
+std::string notASession(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+    return "the file is empty";
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(nul), '\n');
+    return "line " + std::to_string(line) + ": binary data, not a QUIBELO session";
+  }
+  return {};
+}
+
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
 void Session::playNumber(unit1::SPINPIPE& pipe, int32_t number) {
   if (pipe.SETTEXT(number, options_) == unit1::SPINPIPE::SPIN::ABANDONED) addSpin(number);
 }

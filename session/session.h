@@ -51,6 +51,15 @@ void appendOptionTokens(std::string& out, const Settings& from, const Settings& 
 // What the rows of a record sheet hold at most.
 inline constexpr int32_t kSheetCapacity = unit1::XTLIM;
 
+// Why `text`, a file's whole content, cannot be a session, before it is
+// read: "the file is empty" (nothing but blanks) or "line L: binary data, not
+// a QUIBELO session" (a NUL byte on line L). Empty when it may be one.
+std::string notASession(std::string_view text);
+
+// A message about a file's content on one readable line: control
+// characters of a binary file shown as '?'.
+std::string oneLine(std::string text);
+
 class Session {
  public:
   Session();

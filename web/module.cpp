@@ -7,18 +7,6 @@
 
 namespace web {
 
-namespace {
-
-// Control characters of a binary file shown as '?', so that a message naming
-// a file's content stays one readable line.
-std::string printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return text;
-}
-
-}  // namespace
-
 App::App() : pipe_(*this, this) {
   pipe_.FORMCREATE();
   session_.setOptions(unit1::SPINSETTINGS{});
@@ -128,17 +116,11 @@ bool App::openSession(const std::string& name, const std::string& text) {
     messages_.push_back({true, "Cannot open the session: " + why});
     return false;
   };
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-    return refuse(name + ": the file is empty");
-  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(nul), '\n');
-    return refuse(name + ": line " + std::to_string(line) + ": binary data, not a QUIBELO session");
-  }
+  if (const std::string why = session::notASession(text); !why.empty()) return refuse(name + ": " + why);
   session::Session s;
   std::string error;
   if (!s.load(text, session::Session::Source::kFile, error))
-    return refuse(name + ": " + printable(error));
+    return refuse(name + ": " + session::oneLine(error));
   adopt(std::move(s));
   return true;
 }

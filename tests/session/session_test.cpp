@@ -618,6 +618,22 @@ TEST(ScriptComments, LongCommentsAcrossTheReadersSteps) {
   }
 }
 
+TEST(NotASession, EmptyAndBinaryFilesAreNamedBeforeReading) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text, why;
+  } cases[] = {
+      {"", "the file is empty"},
+      {" \n\t\r\n\v\f", "the file is empty"},
+      {"17\n", ""},
+      {"# QUIBELO session\n17 4\n\0\x01"s, "line 3: binary data, not a QUIBELO session"},
+      {"\0"s, "line 1: binary data, not a QUIBELO session"},
+      {"\n\n\n\0"s, "line 4: binary data, not a QUIBELO session"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(session::notASession(c.text), c.why) << testing::PrintToString(c.text);
+  EXPECT_EQ(session::oneLine("a\x1b[2Jb\nc\x7f\xc3\xa9"), "a?[2Jb?c?\xc3\xa9");
+}
+
 TEST(JournalReadablePart, LinesBeforeTheFirstBadOne) {
   struct Case {
     std::string text, readable;
