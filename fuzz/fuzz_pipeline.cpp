@@ -6,21 +6,23 @@
 // description.
 //
 // Spin budget. An input plays at most 64 spins unless it asks for more:
-// every "play on" byte multiplies its budget by 8 (512, 4,096, 32,768), up to
-// 100,000 spins (ten sheets). A spin costs microseconds under the
-// instrumentation, and the fuzzer runs whatever its mutations make of an
-// input: were a byte's losing streak or pattern played in full, most runs
-// would last thousands of spins. A long session stays a few bytes away: three
-// "play on" bytes and a pattern fill a sheet and go on, four play ten.
+// each "play on" byte (0xe7) right after the first byte multiplies its budget
+// by 8 (512, 4,096, 32,768), up to 100,000 spins (ten sheets). A spin costs
+// microseconds under the instrumentation, and the fuzzer runs whatever its
+// mutations make of an input: were a byte's losing streak or pattern played
+// in full, most runs would last thousands of spins. Only the bytes at the
+// front count: a long input of random bytes plays no longer than a short
+// one. A long session stays a few bytes away: three "play on" bytes and a
+// pattern fill a sheet and go on, four play ten.
 //
 // Encoding. The first byte chooses the run: bit 7 set keeps plan
 // (byte & 3) + 1 throughout (progression changes are ignored, and the
 // plan-specific balance laws are checked); clear lets the plan change. Bit 6
 // set empties a full record sheet before the next number, as
 // quibelo-replay --auto-reset does, so that one input plays a session of
-// many sheets; clear leaves the window's end at a full sheet. Then
-// one operation per byte, its arguments in the bytes that follow (missing
-// bytes read as 0):
+// many sheets; clear leaves the window's end at a full sheet. Then the
+// "play on" bytes, if any, and one operation per byte, its arguments in the
+// bytes that follow (missing bytes read as 0):
 //   0x00-0x5f  the number (op % 37)
 //   0x60-0x6f  zeros: (op & 15) + 1 of them in a row
 //   0x70-0x7f  losing streak: ((op & 15) << 8 | a) + 1 spins, each a number
@@ -37,8 +39,7 @@
 //   0xb8-0xbf  "Value": the next a % 24 bytes as they are
 //   0xc0-0xcf  "STOP WIN" a % 101, "STOP LOSE" b % 101
 //   0xd0-0xdf  "reset cn"
-//   0xe0-0xe6  "reset Carnet"
-//   0xe7       play on: the spin budget times 8
+//   0xe0-0xe7  "reset Carnet"
 //   0xe8-0xff  the number (op % 37)
 #include <algorithm>
 #include <cstddef>
@@ -53,6 +54,7 @@ namespace {
 
 // The spin budget: 64 spins, times 8 for each "play on" byte, up to ten
 // sheets (long sessions, with an input still well under a second).
+constexpr uint8_t kPlayOn = 0xe7;
 constexpr int64_t kFirstBudget = 64;
 constexpr int64_t kPlayOnFactor = 8;
 constexpr int64_t kMaxSpins = 100000;
@@ -87,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool autoReset = head & 0x40;
   quibelo_test::Player p(plan, head, kDeepEvery);
   int64_t budget = kFirstBudget;
+  while (in.more() && *in.p == kPlayOn) {
+    in.next();
+    budget = std::min(budget * kPlayOnFactor, kMaxSpins);
+  }
   // A full sheet emptied before the next number when the run asks for it.
   // Once the window is gone, no number is played any more.
   auto full = [&] {
@@ -146,10 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       p.setLimits(a % 101, b % 101);
     } else if (op < 0xe0) {
       p.resetCn();
-    } else if (op < 0xe7) {
-      p.resetCarnet();
     } else {
-      budget = std::min(budget * kPlayOnFactor, kMaxSpins);
+      p.resetCarnet();
     }
   }
   p.finish();
