@@ -31,12 +31,21 @@ awk -v n="$runs" -v a="$start" -v b="$end" -v a0="$start0" -v b0="$end0" -v f="$
 }'
 
 # The pipeline fuzzer from an empty corpus on inputs of at most 4 bytes, a
-# fixed number of runs. Even so short an input can play thousands of spins
-# (one byte asks for up to 4,096 losing numbers), each checked against the
-# invariants under the sanitizers: the figure is the fuzzer's real pace.
+# fixed number of runs, scheduled as scripts/fuzz.sh does, timed from start
+# to end (libFuzzer's own exec/s counts whole seconds only, and reads 0 for a
+# run shorter than one). Even so short an input can play thousands of spins
+# (one byte asks for up to 4,096 losing numbers, two "play on" bytes let
+# 4,096 be played), each checked against the invariants under the
+# sanitizers. scripts/fuzz.sh's longer inputs run slower: its log prints
+# their pace.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target quibelo_fuzz_pipeline >/dev/null
 mkdir -p "$tmp/corpus"
-ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/quibelo_fuzz_pipeline -runs=2000 -max_len=4 -seed=1 \
-  "$tmp/corpus" 2>&1 | grep -o 'exec/s: [0-9]*' | tail -1 |
-  awk '{ printf "pipeline fuzzer: %s runs per second (goal >= 2000)\n", $2 }'
+fuzzruns=20000
+start=$EPOCHREALTIME
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/quibelo_fuzz_pipeline -runs=$fuzzruns -max_len=4 -seed=1 \
+  -entropic_scale_per_exec_time=1 "$tmp/corpus" >/dev/null 2>&1
+end=$EPOCHREALTIME
+awk -v n="$fuzzruns" -v a="$start" -v b="$end" 'BEGIN {
+  printf "pipeline fuzzer: %.0f runs per second (goal >= 2000)\n", n / (b - a);
+}'

@@ -5,14 +5,24 @@
 // check and at the end of the input. A broken one aborts with its
 // description.
 //
+// Spin budget. An input plays at most 64 spins unless it asks for more:
+// each "play on" byte (0xe7) right after the first byte multiplies its budget
+// by 8 (512, 4,096, 32,768), up to 100,000 spins (ten sheets). A spin costs
+// microseconds under the instrumentation, and the fuzzer runs whatever its
+// mutations make of an input: were a byte's losing streak or pattern played
+// in full, most runs would last thousands of spins. Only the bytes at the
+// front count: a long input of random bytes plays no longer than a short
+// one. A long session stays a few bytes away: three "play on" bytes and a
+// pattern fill a sheet and go on, four play ten.
+//
 // Encoding. The first byte chooses the run: bit 7 set keeps plan
 // (byte & 3) + 1 throughout (progression changes are ignored, and the
 // plan-specific balance laws are checked); clear lets the plan change. Bit 6
 // set empties a full record sheet before the next number, as
 // quibelo-replay --auto-reset does, so that one input plays a session of
-// many sheets; clear leaves the window's end at a full sheet. Then
-// one operation per byte, its arguments in the bytes that follow (missing
-// bytes read as 0):
+// many sheets; clear leaves the window's end at a full sheet. Then the
+// "play on" bytes, if any, and one operation per byte, its arguments in the
+// bytes that follow (missing bytes read as 0):
 //   0x00-0x5f  the number (op % 37)
 //   0x60-0x6f  zeros: (op & 15) + 1 of them in a row
 //   0x70-0x7f  losing streak: ((op & 15) << 8 | a) + 1 spins, each a number
@@ -31,6 +41,7 @@
 //   0xd0-0xdf  "reset cn"
 //   0xe0-0xe7  "reset Carnet"
 //   0xe8-0xff  the number (op % 37)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +52,11 @@
 
 namespace {
 
-// Ten sheets: long sessions, with an input still well under a second.
+// The spin budget: 64 spins, times 8 for each "play on" byte, up to ten
+// sheets (long sessions, with an input still well under a second).
+constexpr uint8_t kPlayOn = 0xe7;
+constexpr int64_t kFirstBudget = 64;
+constexpr int64_t kPlayOnFactor = 8;
 constexpr int64_t kMaxSpins = 100000;
 // The deep invariants (the walks over the American list) on every 64th check.
 constexpr int64_t kDeepEvery = 64;
@@ -73,10 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int plan = head & 0x80 ? (head & 3) + 1 : 0;
   const bool autoReset = head & 0x40;
   quibelo_test::Player p(plan, head, kDeepEvery);
+  int64_t budget = kFirstBudget;
+  while (in.more() && *in.p == kPlayOn) {
+    in.next();
+    budget = std::min(budget * kPlayOnFactor, kMaxSpins);
+  }
   // A full sheet emptied before the next number when the run asks for it.
+  // Once the window is gone, no number is played any more.
   auto full = [&] {
     if (autoReset && p.pipe().YT == unit1::XTLIM && p.checkRun()) p.resetCarnet();
-    return p.spins() >= kMaxSpins;
+    return p.spins() >= budget || p.pipe().ENDED();
   };
   // One number, checked on its own; a number of a run, checked with the
   // run when it ends (checkRun()).
@@ -86,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto runSpin = [&](int32_t n) {
     if (!full()) p.spinUnchecked(n);
   };
-  while (in.more() && p.ok() && p.spins() < kMaxSpins && !p.pipe().ENDED()) {
+  while (in.more() && p.ok() && p.spins() < budget && !p.pipe().ENDED()) {
     const uint8_t op = in.next();
     if (op < 0x60 || op >= 0xe8) {
       spin(op % 37);
@@ -96,10 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (op < 0x80) {
       const uint8_t a = in.next();
       const int count = ((op & 15) << 8 | a) + 1;
-      for (int i = 1; i <= count && p.ok(); ++i) runSpin(a > 1 && i % a == 0 ? 0 : p.loser());
+      for (int i = 1; i <= count && p.ok() && !full(); ++i) runSpin(a > 1 && i % a == 0 ? 0 : p.loser());
       p.checkRun();
     } else if (op < 0x88) {
-      for (int i = (op & 7) * 4 + 1; i > 0 && p.ok(); --i) runSpin(p.winner());
+      for (int i = (op & 7) * 4 + 1; i > 0 && p.ok() && !full(); --i) runSpin(p.winner());
       p.checkRun();
     } else if (op < 0x90) {
       int32_t pattern[8];
@@ -107,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int i = 0; i < len; ++i) pattern[i] = in.next() % 37;
       const int hi = in.next(), lo = in.next();
       const int times = (hi << 8 | lo) + 1;
-      for (int t = 0; t < times && p.ok() && p.spins() < kMaxSpins; ++t)
+      for (int t = 0; t < times && p.ok() && !full(); ++t)
         for (int i = 0; i < len && p.ok(); ++i) runSpin(pattern[i]);
       p.checkRun();
     } else if (op < 0xa0) {

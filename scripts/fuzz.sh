@@ -30,12 +30,16 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The pipeline's inputs range from a few spins to ten sheets of them: its
+# fuzzer schedules the quick ones more often (up to 30 times), so that a few
+# long sessions in the corpus do not take most of the run.
+declare -A extra=([pipeline]=-entropic_scale_per_exec_time=1 [replay]=)
 status=0
 for target in pipeline replay; do
   echo "== fuzzing $target for ${seconds}s"
   if ! "$build/fuzz/quibelo_fuzz_$target" -max_total_time="$seconds" -timeout=25 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
-      "$build/corpus/$target" >"$build/fuzz-$target.log" 2>&1; then
+      ${extra[$target]} "$build/corpus/$target" >"$build/fuzz-$target.log" 2>&1; then
     echo "FINDING in $target: see $build/fuzz-$target.log and $build/artifacts/"
     grep -E -m 20 'ERROR|runtime error|invariant broken|^[A-Za-z ]+: |SUMMARY|Test unit written' \
       "$build/fuzz-$target.log" || tail -30 "$build/fuzz-$target.log"

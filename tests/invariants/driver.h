@@ -91,7 +91,7 @@ class Player {
   // pending): long losing streaks are where the plans' stakes run away.
   int32_t loser() {
     const int32_t k = xmodul::GETK();
-    const std::string p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k).str() : std::string();
+    const std::string_view p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k).view() : std::string_view();
     for (int tries = 0; tries < 64; ++tries) {
       const int32_t n = 1 + static_cast<int32_t>(rng_() % 36);
       if (!carries(n, p)) return n;
@@ -100,7 +100,7 @@ class Player {
   }
   int32_t winner() {
     const int32_t k = xmodul::GETK();
-    const std::string p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k).str() : std::string();
+    const std::string_view p = k > 0 ? xmodul::TBFG2.MMP.GETVLASTR(k).view() : std::string_view();
     for (int tries = 0; tries < 64; ++tries) {
       const int32_t n = 1 + static_cast<int32_t>(rng_() % 36);
       if (p.empty() || carries(n, p)) return n;

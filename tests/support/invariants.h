@@ -51,7 +51,8 @@ struct Shown {
 };
 
 // A DISPLAY that keeps a Shown. Lines of the memos are not kept: a run of a
-// hundred thousand spins must not grow the test's memory.
+// hundred thousand spins must not grow the test's memory. Like the checker,
+// it is called on every spin and is not the program under test.
 class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
  public:
   Shown shown;
@@ -59,7 +60,7 @@ class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
   void appendOutcome(int, std::string_view) override {}
   void setCountLabel(int, std::string_view) override {}
   void writeCell(int, int, std::string_view) override {}
-  void writeRow(int row, const unit1::SHEETLINE& line) override {
+  QUIBELO_NOT_FUZZED void writeRow(int row, const unit1::SHEETLINE& line) override {
     if (row != shown.lastRowIndex + 1) shown.rowsInOrder = false;
     shown.lastRowIndex = row;
     shown.lastLine = line;
@@ -72,12 +73,14 @@ class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
     shown.lastRow = {};
     shown.lastLine.reset();
   }
-  void setStakeBox(int box, std::string_view text, bool yellow) override {
+  // Every spin clears all six boxes and then fills the pending bet's: most
+  // calls leave a box's text as it was.
+  QUIBELO_NOT_FUZZED void setStakeBox(int box, std::string_view text, bool yellow) override {
     if (box < Shown::kFirstBox || box > Shown::kLastBox) {
       shown.errors.push_back("stake box " + std::to_string(box) + " does not exist");
       return;
     }
-    shown.boxText[box].assign(text.data(), text.size());
+    if (shown.boxText[box] != text) shown.boxText[box].assign(text.data(), text.size());
     shown.boxYellow[box] = yellow;
   }
   void showMessage(std::string_view text) override { shown.messages.emplace_back(text); }
