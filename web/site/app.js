@@ -229,6 +229,50 @@ function niceCeil(v) {
   for (const m of [1, 2, 5, 10]) if (step * m >= v) return step * m;
   return step * 10;
 }
+// What the chart shows of `data` (MS, MG and the stake of each row, in
+// threes) under the stop limits: the axes, and each line with its points,
+// in the order they are drawn. The stake comes after the balances, so that
+// it is drawn over them: a stake equal to a balance is never hidden under
+// the balance's thicker line. "STOP WIN" is decided on the banked total MG,
+// so its line stands at the limit and the MG line reaches it on the rows the
+// message fired. "STOP LOSE" is decided on the open cycle's balance MS
+// alone, which no line shows by itself: its line follows MG at the limit
+// below it, so that the MG+MS line falls to it exactly on the rows the
+// message fired.
+function chartLines(data, win, lose) {
+  const rows = data.length / 3;
+  let low = 0, high = 1, bankedLow = 0;
+  for (let i = 0; i < data.length; i += 3) {
+    const total = data[i] + data[i + 1];
+    low = Math.min(low, data[i + 1], total, data[i + 2]);
+    high = Math.max(high, data[i + 1], total, data[i + 2]);
+    bankedLow = Math.min(bankedLow, data[i + 1]);
+  }
+  if (win > 0) high = Math.max(high, win);
+  if (lose > 0) low = Math.min(low, bankedLow - lose);
+  const step = niceCeil((high - low) / 4);
+  const bottom = Math.floor(low / step) * step;
+  const top = Math.max(Math.ceil(high / step) * step, bottom + step);
+  const right = niceCeil(Math.max(rows, 20));
+  const perRow = (f) => Array.from({ length: rows }, (_, r) => [r + 1, f(3 * r)]);
+  const lines = [
+    { name: 'MG+MS', colour: 'rgb(230,120,0)', width: 1.5, points: perRow((i) => data[i] + data[i + 1]) },
+    { name: 'MG', colour: 'rgb(0,90,200)', width: 2, points: perRow((i) => data[i + 1]) },
+    { name: 'stake', colour: 'rgb(150,150,150)', width: 1, points: perRow((i) => data[i + 2]) },
+  ];
+  if (win > 0)
+    lines.push({ name: 'STOP WIN', colour: 'rgb(0,150,0)', width: 1, dashed: true, points: [[1, win], [right, win]] });
+  if (lose > 0) {
+    // MG less the limit at every row, then on to the right edge at the last
+    // row's figure: where the next spin's MG+MS would stop.
+    const points = perRow((i) => data[i + 1] - lose);
+    if (!points.length) points.push([1, -lose]);
+    const last = rows ? data[3 * rows - 2] : 0;
+    if (points[points.length - 1][0] < right) points.push([right, last - lose]);
+    lines.push({ name: 'STOP LOSE', colour: 'rgb(220,0,0)', width: 1, dashed: true, points });
+  }
+  return { bottom, top, step, right, lines };
+}
 function drawChart() {
   const cv = $('chart1');
   const ratio = window.devicePixelRatio || 1;
@@ -240,30 +284,14 @@ function drawChart() {
   g.setTransform(ratio * scale, 0, 0, ratio * scale, 0, 0);
   g.fillStyle = '#fff';
   g.fillRect(0, 0, w, h);
-  const data = app.chartData().slice();  // a view of the module's memory: copied at once
-  const rows = data.length / 3;
   const [, , , , win, lose] = app.options();
-  let low = 0, high = 1;
-  for (let i = 0; i < data.length; i += 3) {
-    const total = data[i] + data[i + 1];
-    low = Math.min(low, data[i + 1], total, data[i + 2]);
-    high = Math.max(high, data[i + 1], total, data[i + 2]);
-  }
-  if (win > 0) high = Math.max(high, win);
-  if (lose > 0) low = Math.min(low, -lose);
-  const step = niceCeil((high - low) / 4);
-  const bottom = Math.floor(low / step) * step, top = Math.ceil(high / step) * step;
-  const right = niceCeil(Math.max(rows, 20));
+  // chartData is a view of the module's memory: copied at once.
+  const { bottom, top, step, right, lines } = chartLines(app.chartData().slice(), win, lose);
   // The legend on top, the axes' labels left and below.
-  const series = [['stake', 'rgb(150,150,150)', 1, 2], ['MG+MS', 'rgb(230,120,0)', 1.5, 0],
-    ['MG', 'rgb(0,90,200)', 2, 1]];
-  const limits = [];
-  if (win > 0) limits.push(['STOP WIN', 'rgb(0,150,0)', win]);
-  if (lose > 0) limits.push(['STOP LOSE', 'rgb(220,0,0)', -lose]);
   g.font = 'bold 11px Arial, "Liberation Sans", sans-serif';
   g.textBaseline = 'middle';
   let lx = 40;
-  for (const [name, colour] of [...series, ...limits]) {
+  for (const { name, colour } of lines) {
     g.fillStyle = colour;
     g.fillRect(lx, 8, 14, 3);
     g.fillStyle = '#000';
@@ -272,7 +300,7 @@ function drawChart() {
   }
   const L = 40, T = 22, R = w - 8, B = h - 18;
   const X = (x) => L + (R - L) * x / right;
-  const Y = (y) => B - (B - T) * (y - bottom) / (top - bottom || 1);
+  const Y = (y) => B - (B - T) * (y - bottom) / (top - bottom);
   g.font = '10px Arial, "Liberation Sans", sans-serif';
   g.strokeStyle = '#ddd';
   g.lineWidth = 1;
@@ -289,22 +317,15 @@ function drawChart() {
     g.fillText(String(x), X(x), B + 9);
   }
   g.textAlign = 'left';
-  for (const [, colour, y] of limits) {
-    g.strokeStyle = colour;
-    g.setLineDash([5, 3]);
-    g.beginPath(); g.moveTo(L, Y(y)); g.lineTo(R, Y(y)); g.stroke();
-  }
-  g.setLineDash([]);
-  for (const [, colour, width, kind] of series) {
+  for (const { colour, width, dashed, points } of lines) {
     g.strokeStyle = colour;
     g.lineWidth = width;
+    g.setLineDash(dashed ? [5, 3] : []);
     g.beginPath();
-    for (let r = 0; r < rows; ++r) {
-      const v = kind === 0 ? data[3 * r] + data[3 * r + 1] : data[3 * r + kind];
-      if (r === 0) g.moveTo(X(r + 1), Y(v)); else g.lineTo(X(r + 1), Y(v));
-    }
+    points.forEach(([x, y], k) => { if (k === 0) g.moveTo(X(x), Y(y)); else g.lineTo(X(x), Y(y)); });
     g.stroke();
   }
+  g.setLineDash([]);
 }
 
 // ---------------------------------------------------------- message boxes

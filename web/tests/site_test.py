@@ -7,6 +7,7 @@ runs quibelo-replay), QUIBELO_NATIVE_REPLAY (optional: the native build's
 quibelo-replay), QUIBELO_CASES (the end-to-end replay cases),
 QUIBELO_SCREENSHOTS (where the screenshots go)."""
 import os
+import random
 import subprocess
 import tempfile
 import time
@@ -166,6 +167,37 @@ class PlayTest(SiteCase):
         self.click_number(5)
         self.assertEqual(self.boxes(), ['"x" is an invalid integer'])
         self.assertEqual(self.numbers()[-1], 8)
+
+    def test_chart_lines_meet_on_the_rows_the_stop_messages_fired(self):
+        # Martingale, STOP LOSE at 3: the MG+MS line is on or below the STOP
+        # LOSE line exactly on the rows whose spin showed the message.
+        self.page('options')
+        self.browser.driver.find_element(By.CSS_SELECTOR, 'input[name="plan"][value="2"]').click()
+        lose = self.browser.driver.find_element(By.ID, 'spinedit2')
+        lose.clear()
+        lose.send_keys('3')
+        self.page('table')
+        fired = []
+        wheel = random.Random(7)
+        numbers = [wheel.randint(1, 36) for _ in range(60)]
+        for n in numbers:
+            self.click_number(n)
+            fired.append('STOP LOSE  !!!!' in self.boxes())
+            self.assertEqual(self.browser.js('return app.rowCount()'), len(fired))
+        self.page('chart')
+        chart = self.browser.js(
+            'const [, , , , w, l] = app.options(); return chartLines(app.chartData().slice(), w, l)')
+        lines = {line['name']: line['points'] for line in chart['lines']}
+        # The stake is drawn after, so over, the balances.
+        self.assertEqual([line['name'] for line in chart['lines']], ['MG+MS', 'MG', 'stake', 'STOP LOSE'])
+        total, limit = lines['MG+MS'], lines['STOP LOSE']
+        self.assertEqual(len(total), len(numbers))
+        below = [t[1] <= s[1] for t, s in zip(total, limit)]
+        self.assertEqual(below, fired)
+        self.assertTrue(any(fired) and not all(fired))
+        for points in lines.values():
+            for _, y in points:
+                self.assertTrue(chart['bottom'] <= y <= chart['top'], (y, chart['bottom'], chart['top']))
 
     def test_full_record_sheet(self):
         self.open_file('full.txt', ('7\n' * 9990).encode())
