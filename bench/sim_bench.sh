@@ -23,15 +23,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # One run: prints "spins wall_seconds cpu_seconds peak_kb".
-measure() {
-  /usr/bin/time -f '%U %S %M' -o "$tmp/time" "$bin" --quiet "$@" > /dev/null 2> "$tmp/err"
-  local line spins secs
-  line=$(grep ' spins in ' "$tmp/err")
-  spins=${line%% spins in *}
-  secs=${line#* spins in }; secs=${secs%% s *}
-  read -r user sys kb < <(tail -n 1 "$tmp/time")
-  echo "$spins $secs $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $kb"
-}
+. bench/simrun.sh
+measure() { simrun "$tmp" "$bin" "$@"; }
 
 echo "quibelo-sim, $sessions sessions per plan x 4 plans, 1000 spins each, table format"
 declare -A wall

@@ -69,15 +69,9 @@ script() {  # plan n
     for (i = 1; i <= n; i++) print int(rand() * 37) }'
 }
 
-# The timed runs: "spins wall_seconds cpu_seconds".
-timesim() {
-  /usr/bin/time -f '%U %S' -o "$tmp/time" "$sim" --quiet "$@" >/dev/null 2>"$tmp/err"
-  local line spins secs
-  line=$(grep ' spins in ' "$tmp/err")
-  spins=${line%% spins in *}
-  secs=${line#* spins in }; secs=${secs%% s *}
-  echo "$spins $secs $(awk '{ print $1 + $2 }' "$tmp/time")"
-}
+# The timed runs: "spins wall_seconds cpu_seconds peak_kb".
+. bench/simrun.sh
+timesim() { simrun "$tmp" "$sim" "$@"; }
 timereplay() {  # file spins
   local start end
   start=$EPOCHREALTIME
@@ -100,12 +94,12 @@ for plan in 1 2 3 4; do
   b=$(count "$sim" --quiet --threads 1 --plans $plan --sessions 300 --spins 1000)
   echo "  plan $plan (${names[$plan]}): $(perspin 100000 300000 "$a" "$b") per spin"
   for threads in 1 2; do
-    read -r n s c < <(timesim --threads $threads --plans $plan --sessions "$sessions" --spins 1000)
+    read -r n s c _ < <(timesim --threads $threads --plans $plan --sessions "$sessions" --spins 1000)
     echo "    $threads thread(s): $(rate "$n" "$s" "$c")"
   done
 done
-read -r n1 s1 c1 < <(timesim --threads 1 --sessions "$sessions" --spins 1000)
-read -r n2 s2 c2 < <(timesim --threads 2 --sessions "$sessions" --spins 1000)
+read -r n1 s1 c1 _ < <(timesim --threads 1 --sessions "$sessions" --spins 1000)
+read -r n2 s2 c2 _ < <(timesim --threads 2 --sessions "$sessions" --spins 1000)
 echo "  all four plans, 1 thread: $(rate "$n1" "$s1" "$c1")"
 echo "  all four plans, 2 threads: $(rate "$n2" "$s2" "$c2")"
 two=$(awk -v a="$n1" -v s="$s1" -v b="$n2" -v t="$s2" 'BEGIN { printf "%.2f", (b / t) / (a / s) }')
