@@ -209,8 +209,10 @@ std::string readablePart(std::string_view text) {
     std::string error;
     if (s.load(text, Session::Source::kJournal, error)) return std::string(text);
     // "line L: ...": everything before line L.
-    const unsigned long line = std::strtoul(error.c_str() + 5, nullptr, 10);
-    if (error.rfind("line ", 0) != 0 || line <= 1) return {};
+    constexpr std::string_view prefix = "line ";
+    if (!error.starts_with(prefix)) return {};
+    const unsigned long line = std::strtoul(error.c_str() + prefix.size(), nullptr, 10);
+    if (line <= 1) return {};
     size_t cut = 0;
     for (unsigned long l = 1; l < line; ++l) {
       const size_t nl = text.find('\n', cut);
