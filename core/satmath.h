@@ -17,5 +17,6 @@ constexpr int32_t add(int32_t a, int32_t b) { return clamp64(int64_t{a} + b); }
 constexpr int32_t sub(int32_t a, int32_t b) { return clamp64(int64_t{a} - b); }
 constexpr int32_t neg(int32_t a) { return clamp64(-int64_t{a}); }
 constexpr int32_t inc(int32_t a) { return a == MAXI ? a : a + 1; }
+constexpr int32_t dec(int32_t a) { return a == MINI ? a : a - 1; }
 
 }  // namespace satmath

@@ -15,6 +15,13 @@ constexpr PAIR EO{[]() -> obibase::BASE& { return xmodul::TBEO; }, xmodul::XXE, 
 
 namespace {
 
+// Whether `c` is one of the pair's letters. Which of the two it is follows
+// the wheel, so both are compared at once and the answer, nearly always yes,
+// is the only thing a caller branches on.
+inline int32_t ISLETTER(const divobj::CODE& c, const PAIR& p) {
+  return static_cast<int32_t>(c == p.first) | static_cast<int32_t>(c == p.second);
+}
+
 // The three steps of a tracker on its ledger, inlined into each caller.
 inline void STEP01(obibase::BASE& ledger) {
   ledger.MMP.SETVLASTR({}, 1);
@@ -24,26 +31,25 @@ inline void STEP01(obibase::BASE& ledger) {
 inline void STEP02(obibase::BASE& ledger, const PAIR& p) {
   const int32_t k = ledger.MCN.GETVLINT();
   const divobj::CODE d = ledger.MMP.GETVLASTR(k - 1);
-  int32_t cn = ledger.SIT.CN;
-  // The designation is the wheel's letter of spin k-2: both letters are
-  // compared at once rather than one after the other.
-  const bool first = d == p.first, second = d == p.second;
-  if (first | second) {
-    // Success or failure is the wheel's: chosen by a select, not a jump.
-    const bool hit = ledger.CHX.GETVLASTR(k) == d;
-    cn = hit ? satmath::inc(cn) : cn - 1;
-  }
+  const int32_t cn = ledger.SIT.CN;
+  // The designation is the wheel's letter of spin k-2, and whether the wheel
+  // then matched it is the wheel's too: the counter moves by arithmetic on
+  // the two comparisons rather than by jumps on them.
+  const int32_t designated = ISLETTER(d, p);
+  const int32_t hit = ledger.CHX.GETVLASTR(k) == d;
+  const int32_t up = satmath::inc(cn), down = satmath::dec(cn);
+  const int32_t moved = down + hit * (up - down);
+  int32_t next = cn + designated * (moved - cn);
   // A second success in a row falls back to 0; failures bottom out at -1.
-  if (cn > 1) cn = 0;
-  if (cn < -1) cn = -1;
-  ledger.SIT.CN = cn;
+  next *= next <= 1;
+  next = next < -1 ? -1 : next;
+  ledger.SIT.CN = next;
 }
 
 inline void STEP03(obibase::BASE& ledger, const PAIR& p) {
   const int32_t k = ledger.MCN.GETVLINT();
   const divobj::CODE before = ledger.CHX.GETVLASTR(k - 1);
-  const bool first = before == p.first, second = before == p.second;
-  if (first | second) ledger.MMP.SETVLASTR(before, k);
+  if (ISLETTER(before, p)) ledger.MMP.SETVLASTR(before, k);
 }
 
 // The update of one tracker, made for each of the three at compile time, so

@@ -14,14 +14,6 @@ ENGINESTATE types::SPINEVENT EVENT;
 
 namespace {
 
-// `got` when it is one of the pair's letters, otherwise the empty text. Which
-// letter the log holds is the wheel's choice: one select, no jump on it.
-const CODE& PICK(const CODE& got, const CODE& a, const CODE& b) {
-  static constexpr CODE NONE;
-  const bool first = got == a, second = got == b;
-  return (first | second) ? got : NONE;
-}
-
 // Whether a bet was proposed is as good as random from spin to spin: all six
 // letters compared at once.
 bool ISCHANCE(CODE p) {
@@ -31,9 +23,12 @@ bool ISCHANCE(CODE p) {
 
 }  // namespace
 
-const CODE& GETCHXRN() { return PICK(rout::GETRNX(rout::GETCN()), XXR, XXN); }
-const CODE& GETCHXPM() { return PICK(rout::GETPMX(rout::GETCN()), XXP, XXM); }
-const CODE& GETCHXEO() { return PICK(rout::GETOEX(rout::GETCN()), XXE, XXO); }
+// The log's colour, half and parity of an entry are each one of the pair's
+// two letters, or empty for an entry never written: the newest entry is the
+// pair's outcome as it stands.
+const CODE& GETCHXRN() { return rout::GETRNX(rout::GETCN()); }
+const CODE& GETCHXPM() { return rout::GETPMX(rout::GETCN()); }
+const CODE& GETCHXEO() { return rout::GETOEX(rout::GETCN()); }
 
 void SETSETTINGS(const ENGINESETTINGS& s) {
   PROGR.SETVLINT(s.PLAN);
