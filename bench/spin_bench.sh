@@ -8,7 +8,8 @@
 #   bench/spin_bench.sh [BUILD_DIR] [SESSIONS]
 # BUILD_DIR defaults to build-rel (preset release; the two programs are built
 # there if missing). SESSIONS: sessions per plan of the timed simulator runs
-# (default 5000).
+# (default 20000). Every timed run is made three times and the fastest
+# kept: on a shared machine a run is only ever slowed by the others.
 #
 # Instructions are counted, not timed, so they hold on a busy machine: with
 # the processor's counter (perf stat) when the machine exposes it, otherwise
@@ -24,7 +25,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-rel}
-sessions=${2:-5000}
+sessions=${2:-20000}
 sim=$build/sim/quibelo-sim
 replay=$build/replay/quibelo-replay
 if [ ! -x "$sim" ] || [ ! -x "$replay" ]; then
@@ -71,8 +72,14 @@ script() {  # plan n
 
 # The timed runs: "spins wall_seconds cpu_seconds peak_kb".
 . bench/simrun.sh
-timesim() { simrun "$tmp" "$sim" "$@"; }
-timereplay() {  # file spins
+# The fastest of three runs, by wall seconds (the second field).
+fastest() {
+  local i
+  for i in 1 2 3; do "$@"; done | sort -g -k2,2 | head -n 1
+}
+timesim() { fastest simrun "$tmp" "$sim" "$@"; }
+timereplay() { fastest replayrun "$@"; }
+replayrun() {  # file spins
   local start end
   start=$EPOCHREALTIME
   /usr/bin/time -f '%U %S' -o "$tmp/time" "$replay" --auto-reset "$1" >/dev/null 2>/dev/null
