@@ -173,7 +173,7 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
   if (!GETEND()) return SPIN::ENDED;
   if (!SETINITIAL(settings)) return SPIN::ABANDONED;
   if (C) C->appendNumber(NUM);
-  event_ = mysysxx::SETSPIN(NUM);
+  mysysxx::SETSPIN(NUM).COPYTO(event_);
   if (NUM > 0) SETMEMOS();
   SETTABEL();
   CLTEXTSE();

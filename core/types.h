@@ -53,6 +53,23 @@ struct SPINEVENT {
   bool CLOSED = false;        // a cycle closed on this number
   int32_t BANKED = 0;         // what the closed cycle banked (its balance, any sign)
 
+  // This event copied into `to` field by field. An event is read back the
+  // moment the engine has written it, field by field; a copy of the whole
+  // record in wide moves would read across several of those fresh narrow
+  // writes, which the processor cannot hand on directly and makes wait for
+  // memory, on every spin.
+  void COPYTO(SPINEVENT& to) const {
+    to.NUM = NUM;
+    to.K = K;
+    to.SETTLED = SETTLED;
+    to.SETTLEDBET.CHANCE = SETTLEDBET.CHANCE;
+    to.SETTLEDBET.STAKE = SETTLEDBET.STAKE;
+    to.PROPOSED.CHANCE = PROPOSED.CHANCE;
+    to.PROPOSED.STAKE = PROPOSED.STAKE;
+    to.CLOSED = CLOSED;
+    to.BANKED = BANKED;
+  }
+
   // The settled bet's result in pieces: +stake won, -stake lost, 0 none.
   int64_t NET() const {
     if (SETTLED == WON) return SETTLEDBET.STAKE;

@@ -26,20 +26,8 @@ types::SPINEVENT SETSPIN(int32_t NUM) {
     const int32_t stake = TBFG2.MMT.GETVLAINT(k);
     EVENT.PROPOSED = {chance, chance.empty() ? 0 : stake};
   }
-  // The caller's copy is made field by field, each read as it was written
-  // a moment ago: one wide copy of the record would read across several of
-  // those fresh narrow writes, which the processor cannot hand on directly
-  // and makes wait for memory on every spin.
   types::SPINEVENT out;
-  out.NUM = EVENT.NUM;
-  out.K = EVENT.K;
-  out.SETTLED = EVENT.SETTLED;
-  out.SETTLEDBET.CHANCE = EVENT.SETTLEDBET.CHANCE;
-  out.SETTLEDBET.STAKE = EVENT.SETTLEDBET.STAKE;
-  out.PROPOSED.CHANCE = EVENT.PROPOSED.CHANCE;
-  out.PROPOSED.STAKE = EVENT.PROPOSED.STAKE;
-  out.CLOSED = EVENT.CLOSED;
-  out.BANKED = EVENT.BANKED;
+  EVENT.COPYTO(out);
   return out;
 }
 
