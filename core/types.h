@@ -59,6 +59,7 @@ struct SPINEVENT {
   // writes, which the processor cannot hand on directly and makes wait for
   // memory, on every spin.
   void COPYTO(SPINEVENT& to) const {
+    static_assert(sizeof(SPINEVENT) == 44, "a field added to the event is copied here too");
     to.NUM = NUM;
     to.K = K;
     to.SETTLED = SETTLED;
