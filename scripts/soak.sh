@@ -54,16 +54,22 @@ script() {
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Waits for process $1 to end, polling every $2 seconds, and prints its peak
-# resident size in kB: the peak only grows, so its last reading is the peak.
-peak_rss() {
-  local pid=$1 every=$2 kb=0 v
-  while kill -0 "$pid" 2>/dev/null; do
-    v=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-    [ -z "$v" ] || kb=$v
-    sleep "$every"
-  done
-  echo "$kb"
+# Runs a command and writes its peak resident size in kB to FILE, as the
+# kernel accounts it when the command ends (a sampled reading can miss a peak
+# reached between two samples); exits with the command's status. Standard
+# input and output stay the caller's.
+#   maxrss FILE COMMAND [ARG...]
+maxrss() {
+  python3 -c 'import os, sys
+pid = os.fork()
+if pid == 0:
+    try:
+        os.execvp(sys.argv[2], sys.argv[2:])
+    finally:
+        os._exit(127)
+_, status, usage = os.wait4(pid, 0)
+open(sys.argv[1], "w").write(f"{usage.ru_maxrss}\n")
+sys.exit(os.waitstatus_to_exitcode(status) & 255)' "$@"
 }
 
 first=""
@@ -73,12 +79,10 @@ for m in "${runs[@]}"; do
   start=$(date +%s)
   # Message lines can run to gigabytes (a stop limit shows after every spin):
   # only what is not a message line is kept.
-  "$replay" --auto-reset --summary --seed 7 "$tmp/script" >"$tmp/summary" \
-    2> >(grep -av '^spin [0-9]*: ' >"$tmp/unexpected") &
-  pid=$!
-  rss=$(peak_rss "$pid" 0.2)
   status=0
-  wait "$pid" || status=$?
+  maxrss "$tmp/rss" "$replay" --auto-reset --summary --seed 7 "$tmp/script" >"$tmp/summary" \
+    2> >(grep -av '^spin [0-9]*: ' >"$tmp/unexpected") || status=$?
+  rss=$(cat "$tmp/rss")
   sleep 0.5  # let the filter of standard error finish
   if [ "$status" -ne 0 ] || [ -s "$tmp/unexpected" ]; then
     echo "soak: the run of $m million spins failed (status $status)"
@@ -87,11 +91,9 @@ for m in "${runs[@]}"; do
   fi
   # The same script parsed alone.
   { cat "$tmp/script"; echo "end-of-soak-script"; } >"$tmp/parseonly"
-  "$replay" --auto-reset --summary --seed 7 "$tmp/parseonly" >/dev/null 2>&1 &
-  ppid=$!
-  parse=$(peak_rss "$ppid" 0.01)
   pstatus=0
-  wait "$ppid" || pstatus=$?
+  maxrss "$tmp/rss" "$replay" --auto-reset --summary --seed 7 "$tmp/parseonly" >/dev/null 2>&1 || pstatus=$?
+  parse=$(cat "$tmp/rss")
   if [ "$pstatus" -ne 2 ]; then echo "soak: the parse-only run ended with $pstatus, not 2"; exit 1; fi
   own=$((rss - parse))
   spins=$(sed -n 's/^spins: //p' "$tmp/summary")
