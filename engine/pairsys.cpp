@@ -28,15 +28,16 @@ inline void STEP01(obibase::BASE& ledger) {
   ledger.MMT.SETVLAINT(0, 1);
 }
 
-inline void STEP02(obibase::BASE& ledger, const PAIR& p) {
-  const int32_t k = ledger.MCN.GETVLINT();
+// Spin k's move of the counter; `outcome` is the pair's letter of spin k as
+// the ledger holds it.
+inline void STEP02(obibase::BASE& ledger, const PAIR& p, int32_t k, divobj::CODE outcome) {
   const divobj::CODE d = ledger.MMP.GETVLASTR(k - 1);
   const int32_t cn = ledger.SIT.CN;
   // The designation is the wheel's letter of spin k-2, and whether the wheel
   // then matched it is the wheel's too: the counter moves by arithmetic on
   // the two comparisons rather than by jumps on them.
   const int32_t designated = ISLETTER(d, p);
-  const int32_t hit = ledger.CHX.GETVLASTR(k) == d;
+  const int32_t hit = outcome == d;
   const int32_t up = satmath::inc(cn), down = satmath::dec(cn);
   const int32_t moved = down + hit * (up - down);
   int32_t next = cn + designated * (moved - cn);
@@ -46,31 +47,36 @@ inline void STEP02(obibase::BASE& ledger, const PAIR& p) {
   ledger.SIT.CN = next;
 }
 
-inline void STEP03(obibase::BASE& ledger, const PAIR& p) {
-  const int32_t k = ledger.MCN.GETVLINT();
+inline void STEP03(obibase::BASE& ledger, const PAIR& p, int32_t k) {
   const divobj::CODE before = ledger.CHX.GETVLASTR(k - 1);
   if (ISLETTER(before, p)) ledger.MMP.SETVLASTR(before, k);
 }
 
 // The update of one tracker, made for each of the three at compile time, so
 // that its ledger, its letters and its log reader are constants of the code.
+// The spin index and the outcome it logs are handed on as they are written.
 template <const PAIR& p>
 void SYS(int32_t V) {
   obibase::BASE& ledger = p.ledger();
   ledger.MCN.SETVLINT(V);
-  ledger.CHX.SETVLASTR(p.newest(), V);
+  const divobj::CODE outcome = p.newest();
+  ledger.CHX.SETVLASTR(outcome, V);
   if (V == 1) STEP01(ledger);
   if (V > 2) {
-    STEP02(ledger, p);
-    STEP03(ledger, p);
+    STEP02(ledger, p, V, outcome);
+    STEP03(ledger, p, V);
   }
 }
 
 }  // namespace
 
 void SET01(const PAIR& p) { STEP01(p.ledger()); }
-void SET02(const PAIR& p) { STEP02(p.ledger(), p); }
-void SET03(const PAIR& p) { STEP03(p.ledger(), p); }
+void SET02(const PAIR& p) {
+  obibase::BASE& ledger = p.ledger();
+  const int32_t k = ledger.MCN.GETVLINT();
+  STEP02(ledger, p, k, ledger.CHX.GETVLASTR(k));
+}
+void SET03(const PAIR& p) { STEP03(p.ledger(), p, p.ledger().MCN.GETVLINT()); }
 
 }  // namespace pairsys
 
