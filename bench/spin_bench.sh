@@ -35,9 +35,12 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Instructions (and, under cachegrind, D1 misses and mispredicted branches)
-# of one command: "instructions d1misses mispredicts" (the last two "-" with
-# perf, which this machine's counters may not all offer).
+# Instructions (and, under cachegrind, D1 misses, mispredicted branches and
+# the instructions of the memory fills) of one command: "instructions
+# d1misses mispredicts fills" ("-" for those perf does not give). Valgrind
+# counts a fill's `rep stosb` once per byte where the processor retires it
+# as one instruction, so the fills (the clearing of a finished session's
+# slots, a few kilobytes per session) are shown apart from the rest.
 if perf stat -x, -e instructions true 2>&1 >/dev/null | grep -q '^[0-9]'; then
   counter=perf
 else
@@ -45,22 +48,23 @@ else
 fi
 count() {
   if [ $counter = perf ]; then
-    perf stat -x, -e instructions "$@" 2>&1 >/dev/null | awk -F, '/instructions/ { print $1, "-", "-" }'
+    perf stat -x, -e instructions "$@" 2>&1 >/dev/null | awk -F, '/instructions/ { print $1, "-", "-", "-" }'
   else
-    valgrind --tool=cachegrind --cache-sim=yes --branch-sim=yes --cachegrind-out-file=/dev/null \
-      "$@" 2>&1 >/dev/null | awk '
-        /I *refs:/ { gsub(",", "", $4); i = $4 }
-        /D1  misses:/ { gsub(",", "", $4); d = $4 }
-        /Mispredicts:/ { gsub(",", "", $3); m = $3 }
-        END { print i, d, m }'
+    valgrind --tool=cachegrind --cache-sim=yes --branch-sim=yes --cachegrind-out-file="$tmp/cg.out" \
+      "$@" >/dev/null 2>&1
+    # events: Ir I1mr ILmr Dr D1mr DLmr Dw D1mw DLmw Bc Bcm Bi Bim, after the line number
+    awk '/^fn=/ { fill = ($0 ~ /memset/); next }
+         /^[0-9]/ { i += $2; d += $6 + $9; m += $12 + $14; if (fill) f += $2 }
+         END { printf "%d %d %d %d\n", i, d, m, f }' "$tmp/cg.out"
   fi
 }
 # Per spin from two runs of n1 and n2 spins.
-perspin() {  # n1 n2 "i d m" "i d m"
+perspin() {  # n1 n2 "i d m f" "i d m f"
   echo "$3 $4" | awk -v n1="$1" -v n2="$2" '{
     n = n2 - n1
-    if ($2 == "-") printf "%.0f instructions", ($4 - $1) / n
-    else printf "%.0f instructions, %.2f D1 misses, %.2f mispredicted branches", ($4 - $1) / n, ($5 - $2) / n, ($6 - $3) / n }'
+    if ($2 == "-") printf "%.0f instructions", ($5 - $1) / n
+    else printf "%.0f instructions (%.0f of them memory fills), %.2f D1 misses, %.2f mispredicted branches",
+      ($5 - $1) / n, ($8 - $4) / n, ($6 - $2) / n, ($7 - $3) / n }'
 }
 
 # One plan's replay script: the plan, then n numbers of a fixed generator
