@@ -40,7 +40,8 @@ trap 'rm -rf "$tmp"' EXIT
 # d1misses mispredicts fills" ("-" for those perf does not give). Valgrind
 # counts a fill's `rep stosb` once per byte where the processor retires it
 # as one instruction, so the fills (the clearing of a finished session's
-# slots, a few kilobytes per session) are shown apart from the rest.
+# slots, some 70 kilobytes after a 1000-spin session) are shown apart from
+# the rest.
 if perf stat -x, -e instructions true 2>&1 >/dev/null | grep -q '^[0-9]'; then
   counter=perf
 else
