@@ -21,6 +21,8 @@ PACKAGES=(
   # the web edition: the WebAssembly compiler, Node for its tools and for
   # quibelo-replay.js, and the headless browser its tests drive
   emscripten nodejs chromium chromium-driver python3-selenium
+  # the soak test: each run's peak memory as the kernel accounts it
+  python3
 )
 
 missing=()
