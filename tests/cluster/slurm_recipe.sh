@@ -110,7 +110,7 @@ for _ in $(seq 150); do
   if sinfo -h -N -o '%T' 2>/dev/null | grep -Eq '^(idle|mixed|allocated)'; then up=1; break; fi
   sleep 0.2
 done
-[ $up -eq 1 ] || fail "the cluster did not come up: $(sinfo -N 2>&1); $(tail -5 "$tmp/slurmctld.log" "$tmp/slurmd.log" 2>&1)"
+[ $up -eq 1 ] || fail "the cluster did not come up: $(sinfo -N 2>&1); $(tail -n 5 "$tmp/slurmctld.log" "$tmp/slurmd.log" 2>&1)"
 
 # --- the recipe ----------------------------------------------------------------
 # quibelo-sim as the jobs find it on PATH (sbatch passes the environment on).
