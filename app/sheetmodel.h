@@ -13,6 +13,9 @@
 
 namespace unit1 {
 
+using pipeline::SHEETROW;
+using pipeline::SHEETCOLS;
+
 // StringGrid1's content: 9999 rows by 55 columns addressed as (col, row) like
 // the grid itself, row 0 the headings and column 0 the row numbers. Only the
 // rows the pipeline wrote are stored; every other cell reads empty. The view

@@ -426,17 +426,17 @@ void TForm1::SETCOLUMNWIDTHS() {
   QTableView* g = ui->StringGrid1;
   colwidth_.fill(COLWIDTH);
   colwidth_[0] = std::max(
-      COLWIDTH, windowfont_.width(std::to_string(unit1::XTLIM)) + headloss_);
-  for (int c = 1; c < unit1::SHEETCOLS; ++c)
+      COLWIDTH, windowfont_.width(std::to_string(pipeline::XTLIM)) + headloss_);
+  for (int c = 1; c < pipeline::SHEETCOLS; ++c)
     colwidth_[c] = std::max(COLWIDTH, windowfont_.width(sheet_.CELL(c, 0)) + headloss_);
   g->verticalHeader()->setFixedWidth(colwidth_[0]);
   QHeaderView* h = g->horizontalHeader();
-  for (int c = 1; c < unit1::SHEETCOLS; ++c)
+  for (int c = 1; c < pipeline::SHEETCOLS; ++c)
     if (h->sectionSize(c - 1) != colwidth_[c]) h->resizeSection(c - 1, colwidth_[c]);
 }
 
-void TForm1::FITCOLUMNS(const unit1::SHEETROW& cells) {
-  for (int c = 1; c < unit1::SHEETCOLS; ++c) {
+void TForm1::FITCOLUMNS(const pipeline::SHEETROW& cells) {
+  for (int c = 1; c < pipeline::SHEETCOLS; ++c) {
     const int needed = windowfont_.width(cells[c].view()) + cellloss_;
     if (needed > colwidth_[c]) {
       colwidth_[c] = needed;
@@ -556,7 +556,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       const int row = key->modifiers() & Qt::ControlModifier
                           ? pipe_.YT - 1
                           : std::max(0, g->currentIndex().row());
-      const QModelIndex last = sheet_.index(row, unit1::SHEETCOLS - 2);
+      const QModelIndex last = sheet_.index(row, pipeline::SHEETCOLS - 2);
       g->setCurrentIndex(last);
       g->scrollTo(last);
       return true;
@@ -578,8 +578,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-unit1::SPINSETTINGS TForm1::SETTINGS() const {
-  unit1::SPINSETTINGS s;
+pipeline::SPINSETTINGS TForm1::SETTINGS() const {
+  pipeline::SPINSETTINGS s;
   s.PROGRESSION = ui->RadioButton1->isChecked()   ? 1
                   : ui->RadioButton2->isChecked() ? 2
                   : ui->RadioButton3->isChecked() ? 3
@@ -611,7 +611,7 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   STEPBEGIN(SETTINGS());
-  session_.playDraw(pipe_, ui->SpinEdit1->value(), unit1::TICKCOUNT());  // a fresh seed at every click
+  session_.playDraw(pipe_, ui->SpinEdit1->value(), pipeline::TICKCOUNT());  // a fresh seed at every click
   STEPEND();
 }
 
@@ -719,7 +719,7 @@ void TForm1::STAYONTOPCLICK(bool on) {
 
 void TForm1::SpinEdit4Change() {
   ui->Edit13->setText(
-      QString::fromStdString(unit1::VALUEPRODUCT(ui->SpinEdit4->value(), ui->SpinEdit5->value())));
+      QString::fromStdString(pipeline::VALUEPRODUCT(ui->SpinEdit4->value(), ui->SpinEdit5->value())));
 }
 
 void TForm1::SpinEdit5Change() { SpinEdit4Change(); }
@@ -734,15 +734,14 @@ void TForm1::appendNumber(int32_t num) {
   ui->Memo1->appendPlainText(QString::number(num));
 }
 
-void TForm1::appendOutcome(int memo, std::string_view line) {
-  if (rebuild_) return rebuild_->appendOutcome(memo, line);
-  if (memo >= 3 && memo <= 5) outcomememos_[memo - 3]->appendPlainText(QTEXT(line));
+void TForm1::appendOutcome(pipeline::PAIR pair, std::string_view line) {
+  if (rebuild_) return rebuild_->appendOutcome(pair, line);
+  outcomememos_[static_cast<size_t>(pair)]->appendPlainText(QTEXT(line));
 }
 
-void TForm1::setCountLabel(int label, std::string_view text) {
-  if (rebuild_) return rebuild_->setCountLabel(label, text);
-  if (label < 11 || label > 13) return;
-  const int i = label - 11;
+void TForm1::setCountLabel(pipeline::PAIR pair, std::string_view text) {
+  if (rebuild_) return rebuild_->setCountLabel(pair, text);
+  const auto i = static_cast<size_t>(pair);
   countlabels_[i]->setText(QTEXT(text));
   const int w = windowfont_.width(text);
   if (w != countwidth_[i]) {
@@ -756,7 +755,7 @@ void TForm1::writeCell(int col, int row, std::string_view text) {
   sheet_.SETCELL(col, row, text);
 }
 
-void TForm1::writeRow(int row, const unit1::SHEETLINE& line) {
+void TForm1::writeRow(int row, const pipeline::SHEETLINE& line) {
   if (rebuild_) return rebuild_->writeRow(row, line);
   // The view moves once the spins of a command are all written: scrolling
   // at every row of a burst would lay the grid out again at every row.
@@ -764,7 +763,7 @@ void TForm1::writeRow(int row, const unit1::SHEETLINE& line) {
     follow_ = true;
     QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
   }
-  const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
+  const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(line);
   sheet_.SETROW(row, cells);
   FITCOLUMNS(cells);
   // The chart plots what the row shows: "MS", "MG", and "MT" where "MP"
@@ -789,10 +788,9 @@ void TForm1::clearSheet() {
   chart_->restart();
 }
 
-void TForm1::setStakeBox(int box, std::string_view text, bool yellow) {
+void TForm1::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
   if (rebuild_) return rebuild_->setStakeBox(box, text, yellow);
-  if (box < rout::XR || box > rout::XP) return;
-  const int i = box - rout::XR;
+  const int i = static_cast<int>(box);
   QLineEdit* e = stakeboxes_[i];
   const QString t = QTEXT(text);
   if (e->text() != t) {

@@ -39,7 +39,7 @@ class Journal;
 }
 
 
-class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CONTROLS {
+class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeline::CONTROLS {
   Q_OBJECT
 
  public:
@@ -73,9 +73,9 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   static void SETSUBSTITUTES();
 
   // The options page as the pipeline reads it at a spin.
-  unit1::SPINSETTINGS SETTINGS() const;
+  pipeline::SPINSETTINGS SETTINGS() const;
 
-  unit1::SPINPIPE& PIPE() { return pipe_; }
+  pipeline::SPINPIPE& PIPE() { return pipe_; }
   const unit1::SHEETMODEL& SHEET() const { return sheet_; }
   Ui::TForm1& UI() { return *ui; }
   QToolButton* SPEEDBUTTON(int n) const { return speedbuttons_.at(n - 1); }
@@ -147,12 +147,12 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
 
   // DISPLAY and CONTROLS
   void appendNumber(int32_t num) override;
-  void appendOutcome(int memo, std::string_view line) override;
-  void setCountLabel(int label, std::string_view text) override;
+  void appendOutcome(pipeline::PAIR pair, std::string_view line) override;
+  void setCountLabel(pipeline::PAIR pair, std::string_view text) override;
   void writeCell(int col, int row, std::string_view text) override;
-  void writeRow(int row, const unit1::SHEETLINE& line) override;
+  void writeRow(int row, const pipeline::SHEETLINE& line) override;
   void clearSheet() override;
-  void setStakeBox(int box, std::string_view text, bool yellow) override;
+  void setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) override;
   void showMessage(std::string_view text) override;
   void showError(std::string_view text) override;
   void endProgram() override;
@@ -171,7 +171,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void PLACECOUNTLABELS();
   void FITSTAKEBOX(int i);
   void SETCOLUMNWIDTHS();
-  void FITCOLUMNS(const unit1::SHEETROW& cells);
+  void FITCOLUMNS(const pipeline::SHEETROW& cells);
   bool NEWESTINVIEW(int row) const;
   void FOLLOW();
   void FITONSCREEN();
@@ -191,10 +191,10 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
                                          QKeySequence::StandardKey desktop);
   void SETCORRECTIONMENU();
   void SETOPTIONWATCH();
-  void STEPBEGIN(const unit1::SPINSETTINGS& settings);
+  void STEPBEGIN(const pipeline::SPINSETTINGS& settings);
   void STEPEND();
   void NOTEOPTIONS();
-  void APPLYOPTIONS(const unit1::SPINSETTINGS& settings);
+  void APPLYOPTIONS(const pipeline::SPINSETTINGS& settings);
   void REBUILD();
   void AFTEREDIT();
   void AFTERCORRECTION();
@@ -224,7 +224,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   void COUNTFOCUS();
 
   Ui::TForm1* ui;
-  unit1::SPINPIPE pipe_{*this, this};
+  pipeline::SPINPIPE pipe_{*this, this};
   unit1::SHEETMODEL sheet_;
   std::vector<QToolButton*> speedbuttons_;    // SpeedButton1..37
   std::array<QLineEdit*, 6> stakeboxes_{};    // Edit7..Edit12
@@ -268,7 +268,7 @@ class TForm1 final : public QMainWindow, public unit1::DISPLAY, public unit1::CO
   // cell and a grid heading take from their width for frame and margins.
   int editloss_ = 0, cellloss_ = 0, headloss_ = 0;
   std::array<QRect, 6> stakerects_{};       // the stake boxes' own places
-  std::array<int, unit1::SHEETCOLS> colwidth_{};  // widths of columns 0..11
+  std::array<int, pipeline::SHEETCOLS> colwidth_{};  // widths of columns 0..11
   std::array<int, 3> countwidth_{};               // text widths of Label11..13
   AsciiWidths windowfont_;  // the window's font: the grid's and the count labels'
   AsciiWidths boxfont_;     // the stake boxes' font

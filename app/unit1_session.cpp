@@ -212,7 +212,7 @@ void TForm1::NOTEOPTIONS() {
   SETTITLE();
 }
 
-void TForm1::STEPBEGIN(const unit1::SPINSETTINGS& settings) {
+void TForm1::STEPBEGIN(const pipeline::SPINSETTINGS& settings) {
   session_.setOptions(settings);
   session_.beginStep();
   recording_ = true;
@@ -381,20 +381,20 @@ void TForm1::REBUILD() {
     lines.reserve(static_cast<qsizetype>(r.outcomes[m].size()));
     for (uint8_t i : r.outcomes[m]) lines.append(outcome[i]);
     outcomememos_[m]->SETLINES(std::move(lines));
-    setCountLabel(static_cast<int>(m) + 11, r.labels[m]);
+    setCountLabel(static_cast<pipeline::PAIR>(m), r.labels[m]);
   }
-  for (int box = 7; box <= 12; ++box) {
-    const session::Rebuilt::Box& b = r.boxes[static_cast<size_t>(box - 7)];
-    setStakeBox(box, b.text, b.yellow);
+  for (int box = 0; box < pipeline::STAKEBOXCOUNT; ++box) {
+    const session::Rebuilt::Box& b = r.boxes[static_cast<size_t>(box)];
+    setStakeBox(static_cast<pipeline::STAKEBOX>(box), b.text, b.yellow);
   }
   // The sheet, its column widths and the chart, from the rows of the sheet
   // on show.
   clearSheet();
-  std::vector<unit1::SHEETROW> rows;
+  std::vector<pipeline::SHEETROW> rows;
   rows.reserve(r.rows.size());
   for (size_t i = 0; i < r.rows.size(); ++i) {
-    const unit1::SHEETLINE& line = r.rows[i];
-    rows.push_back(unit1::SHEETTEXTS(line));
+    const pipeline::SHEETLINE& line = r.rows[i];
+    rows.push_back(pipeline::SHEETTEXTS(line));
     FITCOLUMNS(rows.back());
     chart_->addRow(static_cast<int>(i) + 1, line.MS, line.MG, line.MP.empty() ? 0 : line.MT);
   }
@@ -412,7 +412,7 @@ void TForm1::AFTEREDIT() {
   UPDATEACTIONS();
 }
 
-void TForm1::APPLYOPTIONS(const unit1::SPINSETTINGS& s) {
+void TForm1::APPLYOPTIONS(const pipeline::SPINSETTINGS& s) {
   applyingoptions_ = true;
   QRadioButton* plans[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4};
   if (types::ISPLAN(s.PROGRESSION)) plans[s.PROGRESSION - 1]->setChecked(true);

@@ -65,7 +65,7 @@ double cpuMs() {
 std::pair<double, double> fullSheet(TForm1& w) {
   const double cpu = cpuMs();
   const double wall = timed([&] {
-    for (int i = 0; i < unit1::XTLIM; ++i) {
+    for (int i = 0; i < pipeline::XTLIM; ++i) {
       const int num = (i * 7 + i / 37) % 37;
       w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
       if (i % 100 == 99) settle();
@@ -139,7 +139,7 @@ int main(int argc, char* argv[]) {
     QFile::copy(file, journal);
     auto r = form(journal);
     resume.push_back(timed([&] { r->RESUMESESSION(); }));
-    if (r->SESSION().shownCount() != static_cast<size_t>(unit1::XTLIM))
+    if (r->SESSION().shownCount() != static_cast<size_t>(pipeline::XTLIM))
       std::fprintf(stderr, "resume gave %zu numbers\n", r->SESSION().shownCount());
   }
   std::printf("9990-number session: open median %.1f ms (worst %.1f), resume median %.1f ms (worst %.1f) (goal <= 100 ms)\n",
@@ -175,7 +175,7 @@ int main(int argc, char* argv[]) {
     tick.stop();
     longest = std::max(longest, ms(last, Clock::now()));
     bigPause.push_back(longest);
-    if (o->SESSION().shownCount() != static_cast<size_t>(unit1::XTLIM))
+    if (o->SESSION().shownCount() != static_cast<size_t>(pipeline::XTLIM))
       std::fprintf(stderr, "the 50 MB file gave %zu numbers\n", o->SESSION().shownCount());
   }
   std::printf("50 MB session file, first 9990 numbers opened: median %.0f ms; longest pause of the event loop meanwhile median %.0f ms (worst %.0f)\n",

@@ -164,7 +164,7 @@ int main(int argc, char* argv[]) {
 
   // A whole sheet, clicked number by number, the window repainted as it goes.
   const auto fullsheet = [&w] {
-    for (int i = 0; i < unit1::XTLIM; ++i) {
+    for (int i = 0; i < pipeline::XTLIM; ++i) {
       const int num = (i * 7 + i / 37) % 37;
       w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
       if (i % 100 == 99) settle();

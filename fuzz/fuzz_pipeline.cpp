@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A full sheet emptied before the next number when the run asks for it.
   // Once the window is gone, no number is played any more.
   auto full = [&] {
-    if (autoReset && p.pipe().YT == unit1::XTLIM && p.checkRun()) p.resetCarnet();
+    if (autoReset && p.pipe().YT == pipeline::XTLIM && p.checkRun()) p.resetCarnet();
     return p.spins() >= budget || p.pipe().ENDED();
   };
   // One number, checked on its own; a number of a run, checked with the

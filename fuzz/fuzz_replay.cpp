@@ -36,7 +36,7 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 bool isInt(std::string_view t, int64_t lo, int64_t hi) {
-  const auto v = unit1::TOINTEGER(t);
+  const auto v = pipeline::TOINTEGER(t);
   return v && !t.empty() && t[0] != '+' && *v >= lo && *v <= hi;
 }
 
@@ -53,8 +53,8 @@ void checkCsv(std::string_view out) {
     rest.remove_prefix(eol + 1);
     const auto f = split(line, ',');
     if (f.size() != 12) broken("CSV row without 12 fields", line);
-    const auto row = unit1::TOINTEGER(f[0]);
-    if (!row || (*row != r + 1 && *row != 1) || *row > unit1::XTLIM) broken("row number out of order", line);
+    const auto row = pipeline::TOINTEGER(f[0]);
+    if (!row || (*row != r + 1 && *row != 1) || *row > pipeline::XTLIM) broken("row number out of order", line);
     r = *row;
     if (!isInt(f[1], 0, 36)) broken("perm not 0..36", line);
     for (int c = 2; c <= 4; ++c)
@@ -76,13 +76,13 @@ void checkErr(std::string_view err) {
     if (line.substr(0, 5) != "spin ") broken("message line without its spin", line);
     const size_t colon = line.find(": ");
     if (colon == std::string_view::npos) broken("message line without a colon", line);
-    const auto s = unit1::TOINTEGER(line.substr(5, colon - 5));
+    const auto s = pipeline::TOINTEGER(line.substr(5, colon - 5));
     if (!s || *s < last || *s < 1) broken("spin numbers out of order", line);
     last = *s;
     const std::string_view text = line.substr(colon + 2);
     const bool invalid = text.size() >= 24 && text.front() == '"' &&
                          text.substr(text.size() - 23) == "\" is an invalid integer";
-    if (text != unit1::MSGLIMIT && text != unit1::MSGSTOPWIN && text != unit1::MSGSTOPLOSE && !invalid)
+    if (text != pipeline::MSGLIMIT && text != pipeline::MSGSTOPWIN && text != pipeline::MSGSTOPLOSE && !invalid)
       broken("unknown message", line);
   }
 }

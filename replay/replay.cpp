@@ -49,9 +49,9 @@ class Buffered {
   }
   void raw(char c) { buf_[n_++] = c; }
   // A record sheet row as CSV, room already made.
-  void rawRow(const unit1::SHEETLINE& line) {
+  void rawRow(const pipeline::SHEETLINE& line) {
     char* const at = buf_.get() + n_;
-    n_ += static_cast<size_t>(unit1::SHEETCSV(at, line) - at);
+    n_ += static_cast<size_t>(pipeline::SHEETCSV(at, line) - at);
   }
   bool flush() {
     if (n_ > 0) {
@@ -94,7 +94,7 @@ class DecimalCount {
 
 // The display of a run without a window: the record sheet rows become CSV
 // lines, the message boxes lines of text; everything else shows nothing.
-class CsvDisplay final : public unit1::DISPLAY {
+class CsvDisplay final : public pipeline::DISPLAY {
  public:
   CsvDisplay(Buffered& out, Buffered& err, bool csv) : out_(out), err_(err), csv_(csv) {}
 
@@ -104,9 +104,9 @@ class CsvDisplay final : public unit1::DISPLAY {
   void clearSheet() override {}
   void endProgram() override {}
 
-  void writeRow(int, const unit1::SHEETLINE& line) override {
+  void writeRow(int, const pipeline::SHEETLINE& line) override {
     if (!csv_) return;
-    out_.room(unit1::SHEETCSVMAX + 1);
+    out_.room(pipeline::SHEETCSVMAX + 1);
     out_.rawRow(line);
     out_.raw('\n');
     out_.put(std::string_view());  // hands a full buffer over
@@ -175,15 +175,15 @@ class Runner {
   bool apply(const Action& a, std::string_view text) {
     switch (a.what) {
       case Kind::kNumber:
-        return oneSpin(a.arg) != unit1::SPINPIPE::SPIN::ENDED;
+        return oneSpin(a.arg) != pipeline::SPINPIPE::SPIN::ENDED;
       case Kind::kRnd:
         // As the "RND" button: seeded from the tick count at every click,
         // unless the whole run was given one seed.
-        if (!options_.seed) rng_.seed(unit1::TICKCOUNT());
+        if (!options_.seed) rng_.seed(pipeline::TICKCOUNT());
         for (int32_t i = 0; i < a.arg; ++i) {
-          const unit1::SPINPIPE::SPIN r = oneSpin(unit1::DRAWNUMBER(rng_));
-          if (r == unit1::SPINPIPE::SPIN::ENDED) return false;
-          if (r != unit1::SPINPIPE::SPIN::DONE) break;
+          const pipeline::SPINPIPE::SPIN r = oneSpin(pipeline::DRAWNUMBER(rng_));
+          if (r == pipeline::SPINPIPE::SPIN::ENDED) return false;
+          if (r != pipeline::SPINPIPE::SPIN::DONE) break;
         }
         return true;
       case Kind::kResetCn:
@@ -200,13 +200,13 @@ class Runner {
 
   void resetCarnet() { pipe_.RESETCARNET(); }
 
-  unit1::SPINPIPE::SPIN oneSpin(int32_t num) {
-    if (options_.autoReset && pipe_.YT >= unit1::XTLIM) resetCarnet();
+  pipeline::SPINPIPE::SPIN oneSpin(int32_t num) {
+    if (options_.autoReset && pipe_.YT >= pipeline::XTLIM) resetCarnet();
     display_.spin.next();
     const bool newsheet = pipe_.YT == 0;
 
-    const unit1::SPINPIPE::SPIN r = pipe_.SETTEXT(num, settings_);
-    if (r != unit1::SPINPIPE::SPIN::DONE || !options_.summary) return r;
+    const pipeline::SPINPIPE::SPIN r = pipe_.SETTEXT(num, settings_);
+    if (r != pipeline::SPINPIPE::SPIN::DONE || !options_.summary) return r;
 
     // What the spin did, as the engine reported it.
     const types::SPINEVENT& e = pipe_.EVENT();
@@ -272,8 +272,8 @@ class Runner {
   const Options& options_;
   Buffered out_, err_;
   CsvDisplay display_;
-  unit1::SPINPIPE pipe_;
-  unit1::SPINSETTINGS settings_;
+  pipeline::SPINPIPE pipe_;
+  pipeline::SPINSETTINGS settings_;
   std::mt19937_64 rng_;
   Summary summary_;
 };

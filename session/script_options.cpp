@@ -2,7 +2,7 @@
 
 namespace script {
 
-bool applyOption(const Action& a, std::string_view valueText, unit1::SPINSETTINGS& s) {
+bool applyOption(const Action& a, std::string_view valueText, pipeline::SPINSETTINGS& s) {
   switch (a.what) {
     case Kind::kProg:
       s.PROGRESSION = a.arg;
@@ -12,13 +12,13 @@ bool applyOption(const Action& a, std::string_view valueText, unit1::SPINSETTING
       // typed into "Value" survives it.
       if (s.NUMSTEP != a.arg) {
         s.NUMSTEP = a.arg;
-        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+        s.VALUETEXT = pipeline::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
       }
       return true;
     case Kind::kValStep:
       if (s.VALSTEP != a.arg) {
         s.VALSTEP = a.arg;
-        s.VALUETEXT = unit1::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
+        s.VALUETEXT = pipeline::VALUEPRODUCT(s.NUMSTEP, s.VALSTEP);
       }
       return true;
     case Kind::kValue:
@@ -35,7 +35,7 @@ bool applyOption(const Action& a, std::string_view valueText, unit1::SPINSETTING
   }
 }
 
-bool applyOption(const Action& a, const Script& script, unit1::SPINSETTINGS& s) {
+bool applyOption(const Action& a, const Script& script, pipeline::SPINSETTINGS& s) {
   return applyOption(a, a.what == Kind::kValue ? std::string_view(script.texts[static_cast<size_t>(a.arg)])
                                                : std::string_view(),
                      s);

@@ -9,10 +9,10 @@ namespace script {
 // the options page as the player's typing applies it there: a new
 // "Num.Step" or "Val.Step" rewrites "Value". Returns false, changing
 // nothing, for an action that is no option.
-bool applyOption(const Action& action, const Script& script, unit1::SPINSETTINGS& settings);
+bool applyOption(const Action& action, const Script& script, pipeline::SPINSETTINGS& settings);
 
 // The same for an action read on its own: valueText is a value: action's
 // text (Reader::text()).
-bool applyOption(const Action& action, std::string_view valueText, unit1::SPINSETTINGS& settings);
+bool applyOption(const Action& action, std::string_view valueText, pipeline::SPINSETTINGS& settings);
 
 }  // namespace script

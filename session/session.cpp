@@ -67,12 +67,12 @@ void appendOptionTokens(std::string& out, const Settings& from, const Settings& 
   if (to.NUMSTEP != numstep) {
     appendToken(out, "numstep", to.NUMSTEP);
     numstep = to.NUMSTEP;
-    value = unit1::VALUEPRODUCT(numstep, valstep);
+    value = pipeline::VALUEPRODUCT(numstep, valstep);
   }
   if (to.VALSTEP != valstep) {
     appendToken(out, "valstep", to.VALSTEP);
     valstep = to.VALSTEP;
-    value = unit1::VALUEPRODUCT(numstep, valstep);
+    value = pipeline::VALUEPRODUCT(numstep, valstep);
   }
   if (value != to.VALUETEXT) {
     out += "value:";
@@ -92,7 +92,7 @@ uint32_t Session::intern(const Settings& s) {
   for (size_t i = table_.size(); i-- > 0;)
     if (sameSettings(table_[i], s)) return static_cast<uint32_t>(i);
   table_.push_back(s);
-  valid_.push_back(unit1::TOINTEGER(s.VALUETEXT).has_value());
+  valid_.push_back(pipeline::TOINTEGER(s.VALUETEXT).has_value());
   return static_cast<uint32_t>(table_.size() - 1);
 }
 
@@ -344,18 +344,18 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-void Session::playNumber(unit1::SPINPIPE& pipe, int32_t number) {
-  if (pipe.SETTEXT(number, options_) == unit1::SPINPIPE::SPIN::ABANDONED) addSpin(number);
+void Session::playNumber(pipeline::SPINPIPE& pipe, int32_t number) {
+  if (pipe.SETTEXT(number, options_) == pipeline::SPINPIPE::SPIN::ABANDONED) addSpin(number);
 }
 
-int32_t Session::playDraw(unit1::SPINPIPE& pipe, int32_t count, uint64_t seed) {
+int32_t Session::playDraw(pipeline::SPINPIPE& pipe, int32_t count, uint64_t seed) {
   std::mt19937_64 rng(seed);
   const int32_t done = pipe.DRAW(count, rng, options_);
   if (done < count && !pipe.ENDED()) {
     // Draw number done + 1 was abandoned: the same generator again names it.
     std::mt19937_64 again(seed);
     int32_t abandoned = 0;
-    for (int32_t i = 0; i <= done; ++i) abandoned = unit1::DRAWNUMBER(again);
+    for (int32_t i = 0; i <= done; ++i) abandoned = pipeline::DRAWNUMBER(again);
     addSpin(abandoned);
   }
   return done;
@@ -395,7 +395,7 @@ bool Session::load(std::string_view text, Source source, std::string& error, siz
     }
     const bool option = script::applyOption(a, script, opt);
     if (option) {
-      valid = unit1::TOINTEGER(opt.VALUETEXT).has_value();
+      valid = pipeline::TOINTEGER(opt.VALUETEXT).has_value();
       continue;
     }
     if (a.line != stepLine) {
@@ -409,9 +409,9 @@ bool Session::load(std::string_view text, Source source, std::string& error, siz
         beyond += ended ? 1 : 0;
         break;
       case script::Kind::kRnd:
-        rng.seed(unit1::TICKCOUNT());
+        rng.seed(pipeline::TICKCOUNT());
         for (int32_t i = 0; i < a.arg && !ended; ++i) {
-          ended = !spin(unit1::DRAWNUMBER(rng));
+          ended = !spin(pipeline::DRAWNUMBER(rng));
           if (ended) beyond += static_cast<size_t>(a.arg - i);
           if (!valid) break;  // the first draw was abandoned: the draw stops
         }
@@ -436,7 +436,7 @@ bool Session::load(std::string_view text, Source source, std::string& error, siz
   return true;
 }
 
-void Session::play(unit1::SPINPIPE& pipe) const {
+void Session::play(pipeline::SPINPIPE& pipe) const {
   for (const Entry& e : entries_) {
     switch (e.kind) {
       case EntryKind::kSpin:
@@ -456,27 +456,25 @@ void Session::play(unit1::SPINPIPE& pipe) const {
 
 void Rebuilt::appendNumber(int32_t num) { numbers.push_back(static_cast<int8_t>(num)); }
 
-void Rebuilt::appendOutcome(int memo, std::string_view line) {
-  if (memo < 3 || memo > 5) return;
-  std::vector<std::string>& texts = outcomeTexts[static_cast<size_t>(memo - 3)];
+void Rebuilt::appendOutcome(pipeline::PAIR pair, std::string_view line) {
+  std::vector<std::string>& texts = outcomeTexts[static_cast<size_t>(pair)];
   size_t i = 0;
   while (i < texts.size() && texts[i] != line) ++i;
   if (i == texts.size()) texts.emplace_back(line);
-  outcomes[static_cast<size_t>(memo - 3)].push_back(static_cast<uint8_t>(i));
+  outcomes[static_cast<size_t>(pair)].push_back(static_cast<uint8_t>(i));
 }
 
-void Rebuilt::setCountLabel(int label, std::string_view text) {
-  if (label >= 11 && label <= 13) labels[static_cast<size_t>(label - 11)].assign(text);
+void Rebuilt::setCountLabel(pipeline::PAIR pair, std::string_view text) {
+  labels[static_cast<size_t>(pair)].assign(text);
 }
 
-void Rebuilt::setStakeBox(int box, std::string_view text, bool yellow) {
-  if (box < 7 || box > 12) return;
-  Box& b = boxes[static_cast<size_t>(box - 7)];
+void Rebuilt::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
+  Box& b = boxes[static_cast<size_t>(box)];
   b.text.assign(text);
   b.yellow = yellow;
 }
 
-void Rebuilt::writeRow(int row, const unit1::SHEETLINE& line) {
+void Rebuilt::writeRow(int row, const pipeline::SHEETLINE& line) {
   if (row < 1) return;
   if (rows.size() < static_cast<size_t>(row)) rows.resize(static_cast<size_t>(row));
   rows[static_cast<size_t>(row - 1)] = line;
@@ -484,8 +482,8 @@ void Rebuilt::writeRow(int row, const unit1::SHEETLINE& line) {
 
 void restoreEngine(const Session& s) {
   xmodul::SETENGINECL();
-  unit1::NULLDISPLAY none;  // the engine alone is wanted
-  unit1::SPINPIPE pipe(none);
+  pipeline::NULLDISPLAY none;  // the engine alone is wanted
+  pipeline::SPINPIPE pipe(none);
   s.play(pipe);
 }
 

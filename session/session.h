@@ -19,7 +19,7 @@
 
 namespace session {
 
-using Settings = unit1::SPINSETTINGS;
+using Settings = pipeline::SPINSETTINGS;
 
 enum class EntryKind : uint8_t { kSpin, kResetCn, kResetCarnet };
 
@@ -49,7 +49,7 @@ inline constexpr std::string_view kHeader = "# QUIBELO session\n";
 void appendOptionTokens(std::string& out, const Settings& from, const Settings& to);
 
 // What the rows of a record sheet hold at most.
-inline constexpr int32_t kSheetCapacity = unit1::XTLIM;
+inline constexpr int32_t kSheetCapacity = pipeline::XTLIM;
 
 // Why `text`, a file's whole content, cannot be a session, before it is
 // read: "the file is empty" (nothing but blanks) or "line L: binary data, not
@@ -92,10 +92,10 @@ class Session {
   // what the pipeline abandons for a "Value" that is no whole number, which
   // set the engine's options all the same and so belongs to the session.
   // A number clicked or typed:
-  void playNumber(unit1::SPINPIPE& pipe, int32_t number);
+  void playNumber(pipeline::SPINPIPE& pipe, int32_t number);
   // A draw of `count` numbers from a generator seeded with `seed` ("RND");
   // returns the numbers played.
-  int32_t playDraw(unit1::SPINPIPE& pipe, int32_t count, uint64_t seed);
+  int32_t playDraw(pipeline::SPINPIPE& pipe, int32_t count, uint64_t seed);
 
   // --- undo, redo, corrections. Each returns false when it did nothing.
   bool canUndo() const { return !undo_.empty() || !entries_.empty(); }
@@ -143,7 +143,7 @@ class Session {
   // Plays the whole session through `pipe`, which the caller has put back to
   // its start (engine cleared, pipeline counters at zero); message boxes go
   // to the pipeline's display like any others.
-  void play(unit1::SPINPIPE& pipe) const;
+  void play(pipeline::SPINPIPE& pipe) const;
 
  private:
   struct Edit {
@@ -176,29 +176,29 @@ class Session {
 // A display that keeps, without a toolkit, what a replay of a session leaves
 // on show: the window then takes it over in one piece. Message boxes are
 // dropped: a rebuild shows none for past spins.
-class Rebuilt final : public unit1::DISPLAY, public unit1::CONTROLS {
+class Rebuilt final : public pipeline::DISPLAY, public pipeline::CONTROLS {
  public:
   struct Box {
     std::string text = "0";
     bool yellow = false;
   };
-  std::vector<int8_t> numbers;                           // Memo1
-  // Memo3..Memo5: each line as an index into the memo's distinct texts
+  std::vector<int8_t> numbers;                           // the number list
+  // The outcome memos, by pair: each line as an index into the memo's distinct texts
   // (there are two), so a long session makes no text per line.
   std::array<std::vector<uint8_t>, 3> outcomes;
   std::array<std::vector<std::string>, 3> outcomeTexts;
-  std::array<std::string, 3> labels{"0", "0", "0"};      // Label11..Label13
-  std::array<Box, 6> boxes;                              // Edit7..Edit12
-  std::vector<unit1::SHEETLINE> rows;                    // the record sheet's rows
+  std::array<std::string, 3> labels{"0", "0", "0"};      // the count labels, by pair
+  std::array<Box, 6> boxes;                              // the stake boxes, by STAKEBOX
+  std::vector<pipeline::SHEETLINE> rows;                    // the record sheet's rows
 
   Rebuilt() { rows.reserve(1024); }
 
   void appendNumber(int32_t num) override;
-  void appendOutcome(int memo, std::string_view line) override;
-  void setCountLabel(int label, std::string_view text) override;
-  void setStakeBox(int box, std::string_view text, bool yellow) override;
+  void appendOutcome(pipeline::PAIR pair, std::string_view line) override;
+  void setCountLabel(pipeline::PAIR pair, std::string_view text) override;
+  void setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) override;
   void writeCell(int, int, std::string_view) override {}
-  void writeRow(int row, const unit1::SHEETLINE& line) override;
+  void writeRow(int row, const pipeline::SHEETLINE& line) override;
   void clearSheet() override { rows.clear(); }
   void showMessage(std::string_view) override {}
   void showError(std::string_view) override {}

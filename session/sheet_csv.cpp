@@ -9,13 +9,13 @@ namespace session {
 namespace {
 
 // Every row the pipeline writes becomes a CSV line; nothing else shows.
-class CsvRows final : public unit1::DISPLAY {
+class CsvRows final : public pipeline::DISPLAY {
  public:
   explicit CsvRows(std::string& out) : out_(out) {}
   void writeCell(int, int, std::string_view) override {}
-  void writeRow(int, const unit1::SHEETLINE& line) override {
-    char buf[unit1::SHEETCSVMAX];
-    out_.append(buf, static_cast<size_t>(unit1::SHEETCSV(buf, line) - buf));
+  void writeRow(int, const pipeline::SHEETLINE& line) override {
+    char buf[pipeline::SHEETCSVMAX];
+    out_.append(buf, static_cast<size_t>(pipeline::SHEETCSV(buf, line) - buf));
     out_ += '\n';
   }
   void clearSheet() override {}
@@ -34,7 +34,7 @@ std::string sheetCsv(const Session& s) {
   csv += '\n';
   xmodul::SETENGINECL();
   CsvRows rows(csv);
-  unit1::SPINPIPE pipe(rows);
+  pipeline::SPINPIPE pipe(rows);
   pipe.FORMCREATE();
   s.play(pipe);
   return csv;

@@ -66,7 +66,7 @@ unreadable file, a bad permanence token or shards of different runs.
 )";
 
 std::string Options::valueText() const {
-  return value ? *value : unit1::VALUEPRODUCT(numStep, valStep);
+  return value ? *value : pipeline::VALUEPRODUCT(numStep, valStep);
 }
 
 namespace {
@@ -173,7 +173,7 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
       if (!v) return bad("1..1000000000000");
       o.sessions = *v;
     } else if (name == "--spins") {
-      const auto v = number(1, unit1::XTLIM);
+      const auto v = number(1, pipeline::XTLIM);
       if (!v) return bad("1..9990");
       o.spins = static_cast<int32_t>(*v);
     } else if (name == "--seed") {
@@ -201,7 +201,7 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
       if (!v) return bad("1..100");
       o.valStep = static_cast<int32_t>(*v);
     } else if (name == "--value") {
-      if (!unit1::TOINTEGER(value)) return bad("a whole number");
+      if (!pipeline::TOINTEGER(value)) return bad("a whole number");
       o.value = std::string(value);
     } else if (name == "--stop-win" || name == "--stop-lose") {
       const auto v = number(0, kInt32Max);

@@ -32,7 +32,7 @@ struct SessionResult {
 
 // What every session of a run shares.
 struct SessionRules {
-  unit1::SPINSETTINGS settings;  // the options page: plan, American parameters, stop limits
+  pipeline::SPINSETTINGS settings;  // the options page: plan, American parameters, stop limits
   int32_t spins = 1000;          // numbers per session at most (1..9990)
   int64_t bankroll = 0;          // 0 = unlimited
   int64_t tableMax = 0;          // 0 = no limit
@@ -60,9 +60,9 @@ class SessionPlayer {
   SessionResult run(const SessionRules& rules, int32_t plan, Source& source);
   void start(const SessionRules& rules, int32_t plan);
 
-  unit1::NULLDISPLAY display_;
-  unit1::SPINPIPE pipe_{display_};
-  unit1::SPINSETTINGS settings_;
+  pipeline::NULLDISPLAY display_;
+  pipeline::SPINPIPE pipe_{display_};
+  pipeline::SPINSETTINGS settings_;
 };
 
 }  // namespace sim

@@ -50,9 +50,9 @@ SessionResult SessionPlayer::run(const SessionRules& rules, int32_t plan, Source
     // never changes it.
     const int64_t proposed = event.PROPOSED.EMPTY() ? 0 : event.PROPOSED.STAKE;
     r.largestStake = std::max(r.largestStake, proposed);
-    if (unit1::STOPWINREACHED(settings_)) {
+    if (pipeline::STOPWINREACHED(settings_)) {
       r.end = End::kWin;
-    } else if (unit1::STOPLOSEREACHED(settings_)) {
+    } else if (pipeline::STOPLOSEREACHED(settings_)) {
       r.end = End::kLose;
     } else if (!event.PROPOSED.EMPTY() &&
                ((rules.tableMax > 0 && proposed > rules.tableMax) ||

@@ -260,7 +260,7 @@ Document optionsValue(const Options& o, const std::optional<PermanenceId>& perma
   v["stride"] = o.stride;
   v["numstep"] = o.numStep;
   v["valstep"] = o.valStep;
-  v["value"] = *unit1::TOINTEGER(o.valueText());
+  v["value"] = *pipeline::TOINTEGER(o.valueText());
   v["stop_win"] = o.stopWin;
   v["stop_lose"] = o.stopLose;
   v["bankroll"] = o.bankroll;

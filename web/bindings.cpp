@@ -34,7 +34,7 @@ bool boxYellow(const web::App& a, int32_t b) {
 }
 int32_t rowCount(const web::App& a) { return static_cast<int32_t>(a.shown().rows.size()); }
 std::string heading(const web::App& a, int32_t c) {
-  return c >= 0 && c < unit1::SHEETCOLS ? a.heading(c) : std::string();
+  return c >= 0 && c < pipeline::SHEETCOLS ? a.heading(c) : std::string();
 }
 // A view of the module's memory: valid until the next call into the module.
 val chartData(web::App& a) {
@@ -42,7 +42,7 @@ val chartData(web::App& a) {
   return val(emscripten::typed_memory_view(d.size(), d.data()));
 }
 val options(const web::App& a) {
-  const unit1::SPINSETTINGS& s = a.session().options();
+  const pipeline::SPINSETTINGS& s = a.session().options();
   val out = val::array();
   out.call<void>("push", s.PROGRESSION, s.NUMSTEP, s.VALSTEP, s.VALUETEXT, s.WINLIMIT, s.LOSELIMIT);
   return out;
@@ -59,7 +59,7 @@ val takeMessages(web::App& a) {
   return out;
 }
 std::string valueProduct(int32_t numStep, int32_t valStep) {
-  return unit1::VALUEPRODUCT(numStep, valStep);
+  return pipeline::VALUEPRODUCT(numStep, valStep);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace web {
 
 App::App() : pipe_(*this, this) {
   pipe_.FORMCREATE();
-  session_.setOptions(unit1::SPINSETTINGS{});
+  session_.setOptions(pipeline::SPINSETTINGS{});
 }
 
 // ------------------------------------------------------------------ actions
@@ -36,7 +36,7 @@ void App::play(int32_t number) {
 void App::draw(int32_t count) {
   count = std::clamp(count, 0, 100);
   stepBegin();
-  session_.playDraw(pipe_, count, unit1::TICKCOUNT());  // a fresh seed at every click
+  session_.playDraw(pipe_, count, pipeline::TICKCOUNT());  // a fresh seed at every click
   stepEnd();
 }
 
@@ -56,7 +56,7 @@ void App::resetCarnet() {
 
 void App::setOptions(int32_t prog, int32_t numStep, int32_t valStep, const std::string& valueText,
                      int32_t winLimit, int32_t loseLimit) {
-  unit1::SPINSETTINGS s;
+  pipeline::SPINSETTINGS s;
   s.PROGRESSION = types::ISPLAN(prog) ? prog : types::HOLLANDESE;
   s.NUMSTEP = std::clamp(numStep, 2, 100);
   s.VALSTEP = std::clamp(valStep, 1, 100);
@@ -179,9 +179,9 @@ std::string App::journalDelta() {
 
 std::string App::row(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) >= shown_.rows.size()) return {};
-  const unit1::SHEETROW cells = unit1::SHEETTEXTS(shown_.rows[static_cast<size_t>(i)]);
+  const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(shown_.rows[static_cast<size_t>(i)]);
   std::string out;
-  for (int c = 0; c < unit1::SHEETCOLS; ++c) {
+  for (int c = 0; c < pipeline::SHEETCOLS; ++c) {
     if (c) out += '\t';
     out += cells[static_cast<size_t>(c)].view();
   }
@@ -192,7 +192,7 @@ std::string App::row(int32_t i) const {
 const std::vector<int32_t>& App::chartData() {
   chart_.clear();
   chart_.reserve(shown_.rows.size() * 3);
-  for (const unit1::SHEETLINE& line : shown_.rows) {
+  for (const pipeline::SHEETLINE& line : shown_.rows) {
     chart_.push_back(line.MS);
     chart_.push_back(line.MG);
     chart_.push_back(line.MP.empty() ? 0 : line.MT);
@@ -203,7 +203,7 @@ const std::vector<int32_t>& App::chartData() {
 // ------------------------------------------------------- DISPLAY, CONTROLS
 
 void App::writeCell(int col, int row, std::string_view text) {
-  if (row == 0 && col >= 0 && col < unit1::SHEETCOLS) headings_[static_cast<size_t>(col)] = text;
+  if (row == 0 && col >= 0 && col < pipeline::SHEETCOLS) headings_[static_cast<size_t>(col)] = text;
 }
 
 void App::appendNumber(int32_t num) {

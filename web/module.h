@@ -59,7 +59,7 @@
 
 namespace web {
 
-class App final : public unit1::DISPLAY, public unit1::CONTROLS {
+class App final : public pipeline::DISPLAY, public pipeline::CONTROLS {
  public:
   App();
 
@@ -100,15 +100,15 @@ class App final : public unit1::DISPLAY, public unit1::CONTROLS {
 
   // --- DISPLAY and CONTROLS: what the pipeline shows
   void writeCell(int col, int row, std::string_view text) override;
-  void writeRow(int row, const unit1::SHEETLINE& line) override { shown_.writeRow(row, line); }
+  void writeRow(int row, const pipeline::SHEETLINE& line) override { shown_.writeRow(row, line); }
   void clearSheet() override { shown_.clearSheet(); }
   void showMessage(std::string_view text) override;
   void showError(std::string_view text) override;
   void endProgram() override {}
   void appendNumber(int32_t num) override;
-  void appendOutcome(int memo, std::string_view line) override { shown_.appendOutcome(memo, line); }
-  void setCountLabel(int label, std::string_view text) override { shown_.setCountLabel(label, text); }
-  void setStakeBox(int box, std::string_view text, bool yellow) override {
+  void appendOutcome(pipeline::PAIR pair, std::string_view line) override { shown_.appendOutcome(pair, line); }
+  void setCountLabel(pipeline::PAIR pair, std::string_view text) override { shown_.setCountLabel(pair, text); }
+  void setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) override {
     shown_.setStakeBox(box, text, yellow);
   }
 
@@ -119,10 +119,10 @@ class App final : public unit1::DISPLAY, public unit1::CONTROLS {
   void afterEdit();
   void adopt(session::Session&& s);
 
-  unit1::SPINPIPE pipe_;
+  pipeline::SPINPIPE pipe_;
   session::Session session_;
   session::Rebuilt shown_;
-  std::array<std::string, unit1::SHEETCOLS> headings_;
+  std::array<std::string, pipeline::SHEETCOLS> headings_;
   std::vector<int32_t> chart_;
   std::vector<Message> messages_;
   bool recording_ = false;

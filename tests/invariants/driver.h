@@ -42,17 +42,17 @@ class Player {
     check(After::kResetCn);  // the state right after window creation
   }
 
-  unit1::SPINSETTINGS settings;
+  pipeline::SPINSETTINGS settings;
   const std::string& failure() const { return failure_; }
   bool ok() const { return failure_.empty(); }
-  const unit1::SPINPIPE& pipe() const { return pipe_; }
+  const pipeline::SPINPIPE& pipe() const { return pipe_; }
   int64_t spins() const { return spins_; }
 
   bool spin(int32_t n) {
     const auto r = pipe_.SETTEXT(n, settings);
     ++spins_;
-    return check(r == unit1::SPINPIPE::SPIN::DONE        ? After::kSpinDone
-                 : r == unit1::SPINPIPE::SPIN::ABANDONED ? After::kSpinAbandoned
+    return check(r == pipeline::SPINPIPE::SPIN::DONE        ? After::kSpinDone
+                 : r == pipeline::SPINPIPE::SPIN::ABANDONED ? After::kSpinAbandoned
                                                          : After::kSpinRefused);
   }
   // A number whose check waits for checkRun(): a long run of numbers
@@ -78,7 +78,7 @@ class Player {
     ++spins_;
     if (done == 1) return check(After::kSpinDone);
     if (pipe_.YT != before) return fail("a draw that did not complete wrote a row");
-    return check(ended || pipe_.YT == unit1::XTLIM ? After::kSpinRefused : After::kSpinAbandoned);
+    return check(ended || pipe_.YT == pipeline::XTLIM ? After::kSpinRefused : After::kSpinAbandoned);
   }
   // "RND" with a count of `count`, checked as a whole.
   bool draw(int32_t count) {
@@ -129,12 +129,12 @@ class Player {
   }
   void setNumStep(int32_t n) {
     n = n < 2 ? 2 : n > 100 ? 100 : n;
-    if (n != settings.NUMSTEP) settings.VALUETEXT = unit1::VALUEPRODUCT(n, settings.VALSTEP);
+    if (n != settings.NUMSTEP) settings.VALUETEXT = pipeline::VALUEPRODUCT(n, settings.VALSTEP);
     settings.NUMSTEP = n;
   }
   void setValStep(int32_t n) {
     n = n < 1 ? 1 : n > 100 ? 100 : n;
-    if (n != settings.VALSTEP) settings.VALUETEXT = unit1::VALUEPRODUCT(settings.NUMSTEP, n);
+    if (n != settings.VALSTEP) settings.VALUETEXT = pipeline::VALUEPRODUCT(settings.NUMSTEP, n);
     settings.VALSTEP = n;
   }
   void setLimits(int32_t win, int32_t lose) {
@@ -144,7 +144,7 @@ class Player {
 
  private:
   TrackingDisplay display_;
-  unit1::SPINPIPE pipe_{display_, &display_};
+  pipeline::SPINPIPE pipe_{display_, &display_};
   Invariants inv_;
   int plan_;
   std::mt19937_64 rng_;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using unit1::SPINPIPE;
-using SPIN = unit1::SPINPIPE::SPIN;
+using pipeline::SPINPIPE;
+using SPIN = pipeline::SPINPIPE::SPIN;
 
 class Pipeline : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ class Pipeline : public ::testing::Test {
   }
   testsupport::RecordingDisplay D;
   SPINPIPE P{D, &D};
-  unit1::SPINSETTINGS S;
+  pipeline::SPINSETTINGS S;
 };
 
 TEST_F(Pipeline, WindowCreationWritesHeadingsAndGreenBoxes) {
@@ -93,7 +93,7 @@ TEST_F(Pipeline, ZeroFirstWritesRowOneWithNothingPending) {
   EXPECT_EQ(D.numbers, std::vector<int32_t>{0});
   ASSERT_EQ(D.rowsWritten.size(), 1u);
   EXPECT_EQ(D.rowsWritten[0],
-            (unit1::SHEETROW{"1", "0", "", "", "", "0", "0", "0", "", "0", "0", "0"}));
+            (pipeline::SHEETROW{"1", "0", "", "", "", "0", "0", "0", "", "0", "0", "0"}));
   EXPECT_EQ(xmodul::GETK(), 0);
   expectBoxes(0, "");
   EXPECT_EQ(P.PUNTA, 0);
@@ -126,7 +126,7 @@ TEST_F(Pipeline, ResetCarnetEmptiesTheSheetAndRestartsTheEngine) {
   EXPECT_EQ(D.label(11), "1,4");
   spins({0});  // row 1 again, with the letters of the last spin before the reset
   EXPECT_EQ(D.rowsWritten.back(),
-            (unit1::SHEETROW{"1", "0", "R", "M", "O", "0", "0", "0", "", "0", "0", "0"}));
+            (pipeline::SHEETROW{"1", "0", "R", "M", "O", "0", "0", "0", "", "0", "0", "0"}));
   EXPECT_EQ(P.PUNTA, 0);
   spins({20});
   EXPECT_EQ(xmodul::GETK(), 1);
@@ -175,16 +175,16 @@ TEST(ToInteger, WholeNumbersOnly) {
       {"007", 7},                {"2147483647", 2147483647},  {"-2147483648", INT32_MIN},
       {"+2147483647", 2147483647},
   };
-  for (const CASE& c : cases) EXPECT_EQ(unit1::TOINTEGER(c.text), c.want) << '"' << c.text << '"';
-  EXPECT_EQ(unit1::TOINTEGER(std::string(10000, '7')), std::nullopt);
-  EXPECT_EQ(unit1::TOINTEGER(std::string(9999, '0') + "5"), 5);
-  EXPECT_EQ(unit1::INVALIDINTEGER("a b"), "\"a b\" is an invalid integer");
+  for (const CASE& c : cases) EXPECT_EQ(pipeline::TOINTEGER(c.text), c.want) << '"' << c.text << '"';
+  EXPECT_EQ(pipeline::TOINTEGER(std::string(10000, '7')), std::nullopt);
+  EXPECT_EQ(pipeline::TOINTEGER(std::string(9999, '0') + "5"), 5);
+  EXPECT_EQ(pipeline::INVALIDINTEGER("a b"), "\"a b\" is an invalid integer");
 }
 
 TEST(ValueProduct, DigitsOfTheProduct) {
-  EXPECT_EQ(unit1::VALUEPRODUCT(2, 1), "2");
-  EXPECT_EQ(unit1::VALUEPRODUCT(5, 3), "15");
-  EXPECT_EQ(unit1::VALUEPRODUCT(100, 100), "10000");
+  EXPECT_EQ(pipeline::VALUEPRODUCT(2, 1), "2");
+  EXPECT_EQ(pipeline::VALUEPRODUCT(5, 3), "15");
+  EXPECT_EQ(pipeline::VALUEPRODUCT(100, 100), "10000");
 }
 
 TEST_F(Pipeline, RandomDraw) {
@@ -205,7 +205,7 @@ TEST(DrawNumber, EveryNumberOfTheWheelAndNothingElse) {
   std::mt19937_64 rng(11);
   std::vector<int> seen(37);
   for (int i = 0; i < 37000; ++i) {
-    const int32_t n = unit1::DRAWNUMBER(rng);
+    const int32_t n = pipeline::DRAWNUMBER(rng);
     ASSERT_GE(n, 0);
     ASSERT_LE(n, 36);
     ++seen[n];

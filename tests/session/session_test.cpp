@@ -59,7 +59,7 @@ struct Shown {
 
 void play(const Session& s, Shown& out) {
   xmodul::SETENGINECL();
-  unit1::SPINPIPE pipe(out.d, &out.d);
+  pipeline::SPINPIPE pipe(out.d, &out.d);
   pipe.FORMCREATE();
   s.play(pipe);
 }
@@ -84,7 +84,7 @@ std::string sheetCsv(const testsupport::RecordingDisplay& d, size_t firstRow) {
   std::string csv(replay::kCsvHeader);
   csv += '\n';
   for (size_t r = firstRow; r < d.rowsWritten.size(); ++r) {
-    for (int c = 0; c < unit1::SHEETCOLS; ++c) {
+    for (int c = 0; c < pipeline::SHEETCOLS; ++c) {
       if (c) csv += ',';
       csv += d.rowsWritten[r][c].view();
     }
@@ -113,7 +113,7 @@ std::vector<Act> mixedActs(int32_t plan, uint64_t seed, int count) {
       if (r == 10) o.PROGRESSION = static_cast<int32_t>(rng() % 4) + 1;  // a plan switch
       if (r == 11) {
         o.NUMSTEP = static_cast<int32_t>(rng() % 5) + 2;
-        o.VALUETEXT = unit1::VALUEPRODUCT(o.NUMSTEP, o.VALSTEP);
+        o.VALUETEXT = pipeline::VALUEPRODUCT(o.NUMSTEP, o.VALSTEP);
       }
       if (r == 12) o.VALUETEXT = std::to_string(rng() % 20 + 1);
       if (r == 13) o.LOSELIMIT = static_cast<int32_t>(rng() % 10);
@@ -243,7 +243,7 @@ TEST_F(SessionTest, ReadingLeavesOutWhatThePipelineWouldNotDo) {
 // the pipeline shows to the session while a player action is under way.
 struct FrontEnd : testsupport::RecordingDisplay {
   Session session;
-  unit1::SPINPIPE pipe{*this, this};
+  pipeline::SPINPIPE pipe{*this, this};
   FrontEnd() { pipe.FORMCREATE(); }
   void appendNumber(int32_t num) override {
     session.addSpin(num);
@@ -271,7 +271,7 @@ TEST_F(SessionTest, PlayedNumbersAndDrawsKeepWhatThePipelineAbandons) {
   f.act(valid, [&] { f.session.playNumber(f.pipe, 0); });
 
   std::mt19937_64 first(7);
-  const int32_t abandonedDraw = unit1::DRAWNUMBER(first);
+  const int32_t abandonedDraw = pipeline::DRAWNUMBER(first);
   std::vector<int32_t> recorded;
   for (const session::Entry& e : f.session.entries()) recorded.push_back(e.number);
   ASSERT_EQ(recorded.size(), 10u);

@@ -74,7 +74,7 @@ QStringList STATE(TForm1& f) {
     for (int c = 0; c < 12; ++c) row << f.SHEET().CELL(c, r);
     s << row.join(',');
   }
-  const unit1::SPINSETTINGS o = f.SETTINGS();
+  const pipeline::SPINSETTINGS o = f.SETTINGS();
   s << QStringLiteral("options:%1 %2 %3 %4 %5 %6")
            .arg(o.PROGRESSION)
            .arg(o.NUMSTEP)
@@ -771,9 +771,9 @@ class TestSession : public QObject {
 
   // Filling the sheet and ending as the program must is a normal end.
   void fullSheetEndIsANormalEnd() {
-    form->PIPE().YT = unit1::XTLIM - 1;
+    form->PIPE().YT = pipeline::XTLIM - 1;
     PLAY({{ACT::NUMBER, 12}, {ACT::NUMBER, 13}});
-    QCOMPARE(shown, QStringList{QString::fromStdString(std::string(unit1::MSGLIMIT))});
+    QCOMPARE(shown, QStringList{QString::fromStdString(std::string(pipeline::MSGLIMIT))});
     QVERIFY(!form->isVisible());
     QVERIFY(asked.isEmpty());
     QCoreApplication::processEvents();

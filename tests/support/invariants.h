@@ -41,10 +41,10 @@ struct Shown {
   int32_t rowsWritten = 0;    // data rows written since the sheet was emptied
   int32_t lastRowIndex = 0;   // the row index of the newest write
   bool rowsInOrder = true;    // every write went to the row after the previous one
-  unit1::SHEETROW lastRow{};  // the newest row's cells
+  pipeline::SHEETROW lastRow{};  // the newest row's cells
   // The newest row as the pipeline handed it over, when its texts are still
   // to be made (TrackingDisplay: made at the next check, not at every row).
-  std::optional<unit1::SHEETLINE> lastLine;
+  std::optional<pipeline::SHEETLINE> lastLine;
   std::vector<std::string> messages;  // message boxes since the last check
   std::vector<std::string> errors;    // error boxes since the last check
   bool ended = false;
@@ -53,14 +53,14 @@ struct Shown {
 // A DISPLAY that keeps a Shown. Lines of the memos are not kept: a run of a
 // hundred thousand spins must not grow the test's memory. Like the checker,
 // it is called on every spin and is not the program under test.
-class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
+class TrackingDisplay : public pipeline::DISPLAY, public pipeline::CONTROLS {
  public:
   Shown shown;
   void appendNumber(int32_t) override {}
-  void appendOutcome(int, std::string_view) override {}
-  void setCountLabel(int, std::string_view) override {}
+  void appendOutcome(pipeline::PAIR, std::string_view) override {}
+  void setCountLabel(pipeline::PAIR, std::string_view) override {}
   void writeCell(int, int, std::string_view) override {}
-  QUIBELO_NOT_FUZZED void writeRow(int row, const unit1::SHEETLINE& line) override {
+  QUIBELO_NOT_FUZZED void writeRow(int row, const pipeline::SHEETLINE& line) override {
     if (row != shown.lastRowIndex + 1) shown.rowsInOrder = false;
     shown.lastRowIndex = row;
     shown.lastLine = line;
@@ -75,7 +75,8 @@ class TrackingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
   }
   // Every spin clears all six boxes and then fills the pending bet's: most
   // calls leave a box's text as it was.
-  QUIBELO_NOT_FUZZED void setStakeBox(int box, std::string_view text, bool yellow) override {
+  QUIBELO_NOT_FUZZED void setStakeBox(pipeline::STAKEBOX which, std::string_view text, bool yellow) override {
+    const int box = Shown::kFirstBox + static_cast<int>(which);
     if (box < Shown::kFirstBox || box > Shown::kLastBox) {
       shown.errors.push_back("stake box " + std::to_string(box) + " does not exist");
       return;
@@ -123,8 +124,8 @@ class Invariants {
 
   // Returns the first broken invariant, or the empty text. `settings` are
   // the ones the action ran with; `shown` is cleared of its messages.
-  QUIBELO_NOT_FUZZED std::string check(After after, const unit1::SPINPIPE& pipe,
-                                       const unit1::SPINSETTINGS& settings, Shown& shown,
+  QUIBELO_NOT_FUZZED std::string check(After after, const pipeline::SPINPIPE& pipe,
+                                       const pipeline::SPINSETTINGS& settings, Shown& shown,
                                        int32_t draws = 1) {
     Faults f;
     if (after == After::kDraw) {
@@ -134,10 +135,10 @@ class Invariants {
       if (spun < 0 || spun > draws) f << "a draw of " << draws << " wrote " << spun << " rows; ";
       bool limits = true;
       for (const auto& m : shown.messages)
-        limits = limits && (m == unit1::MSGSTOPWIN || m == unit1::MSGSTOPLOSE || m == unit1::MSGLIMIT);
+        limits = limits && (m == pipeline::MSGSTOPWIN || m == pipeline::MSGSTOPLOSE || m == pipeline::MSGLIMIT);
       if (!limits) f << "a draw showed a message that is no limit; ";
       const bool cut = !shown.errors.empty() || shown.ended;
-      if (!shown.errors.empty() && !(unit1::TOINTEGER(settings.VALUETEXT)))
+      if (!shown.errors.empty() && !(pipeline::TOINTEGER(settings.VALUETEXT)))
         after = After::kSpinAbandoned;
       else if (shown.ended)
         after = After::kSpinRefused;
@@ -159,7 +160,7 @@ class Invariants {
   // Every invariant on the state as it stands, the walks included: for the
   // end of a run checked with deepEvery > 1. No action may have happened
   // since the last check.
-  std::string finish(const unit1::SPINPIPE& pipe, const unit1::SPINSETTINGS& settings,
+  std::string finish(const pipeline::SPINPIPE& pipe, const pipeline::SPINSETTINGS& settings,
                      Shown& shown) {
     deepNow_ = true;
     std::string f = check(After::kNothing, pipe, settings, shown);
@@ -198,14 +199,14 @@ class Invariants {
     return 0;
   }
 
-  QUIBELO_NOT_FUZZED void checkState(After after, const unit1::SPINPIPE& pipe,
-                                     const unit1::SPINSETTINGS& st, Shown& sh, Faults& f) {
+  QUIBELO_NOT_FUZZED void checkState(After after, const pipeline::SPINPIPE& pipe,
+                                     const pipeline::SPINSETTINGS& st, Shown& sh, Faults& f) {
     using namespace xmodul;
     const int32_t k = GETK();
     const int32_t sit = TBFG2.SIT.GETVLINT(), sitg = TBFG2.SITG.GETVLINT();
     const bool spun = after == After::kSpinDone;
     if (sh.lastLine) {
-      sh.lastRow = unit1::SHEETTEXTS(*sh.lastLine);
+      sh.lastRow = pipeline::SHEETTEXTS(*sh.lastLine);
       sh.lastLine.reset();
     }
 
@@ -218,7 +219,7 @@ class Invariants {
 
     // Record sheet: exactly YT rows since the last "reset Carnet", written in
     // order, the newest one showing the state as it now is.
-    if (pipe.YT < 0 || pipe.YT > unit1::XTLIM) f << "YT=" << pipe.YT << " outside 0..9990; ";
+    if (pipe.YT < 0 || pipe.YT > pipeline::XTLIM) f << "YT=" << pipe.YT << " outside 0..9990; ";
     if (sh.rowsWritten != pipe.YT)
       f << "sheet has " << sh.rowsWritten << " rows written, YT=" << pipe.YT << "; ";
     if (!sh.rowsInOrder) f << "sheet rows not written in order; ";
@@ -240,18 +241,18 @@ class Invariants {
     }
     if (after == After::kSpinAbandoned) {
       bool named = false;
-      for (const auto& e : sh.errors) named = named || e == unit1::INVALIDINTEGER(st.VALUETEXT);
+      for (const auto& e : sh.errors) named = named || e == pipeline::INVALIDINTEGER(st.VALUETEXT);
       if (!named) f << "abandoned spin without the error naming the text; ";
-      if (unit1::TOINTEGER(st.VALUETEXT)) f << "spin abandoned with a valid Value; ";
+      if (pipeline::TOINTEGER(st.VALUETEXT)) f << "spin abandoned with a valid Value; ";
     } else if (!sh.errors.empty()) {
       f << "unexpected error box \"" << sh.errors.front() << "\"; ";
     }
     if (after == After::kSpinRefused && !sh.ended) f << "spin refused but the program goes on; ";
-    if (sh.ended && pipe.YT != unit1::XTLIM) f << "program ended with YT=" << pipe.YT << "; ";
+    if (sh.ended && pipe.YT != pipeline::XTLIM) f << "program ended with YT=" << pipe.YT << "; ";
 
     if (spun) {
       const int32_t j = TBRN.MCN.GETVLINT();
-      const unit1::SHEETROW& r = sh.lastRow;
+      const pipeline::SHEETROW& r = sh.lastRow;
       const std::string want[] = {std::to_string(pipe.YT),
                                   TBRN.CHX.GETVLASTR(j).str(),
                                   TBPM.CHX.GETVLASTR(j).str(),
@@ -272,8 +273,8 @@ class Invariants {
 
       // Stop messages: each shown exactly when its limit is reached, win first.
       std::vector<std::string> stops;
-      if (st.WINLIMIT > 0 && sitg >= st.WINLIMIT) stops.emplace_back(unit1::MSGSTOPWIN);
-      if (st.LOSELIMIT > 0 && sit <= -st.LOSELIMIT) stops.emplace_back(unit1::MSGSTOPLOSE);
+      if (st.WINLIMIT > 0 && sitg >= st.WINLIMIT) stops.emplace_back(pipeline::MSGSTOPWIN);
+      if (st.LOSELIMIT > 0 && sit <= -st.LOSELIMIT) stops.emplace_back(pipeline::MSGSTOPLOSE);
       if (!inDraw_ && sh.messages != stops) f << "stop messages differ from the limits; ";
     } else if (after != After::kSpinRefused && !sh.messages.empty()) {
       f << "message \"" << sh.messages.front() << "\" without a spin; ";

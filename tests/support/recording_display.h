@@ -14,7 +14,7 @@
 
 namespace testsupport {
 
-class RecordingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
+class RecordingDisplay : public pipeline::DISPLAY, public pipeline::CONTROLS {
  public:
   struct Box {
     std::string text = "0";
@@ -25,7 +25,7 @@ class RecordingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
   std::array<std::vector<std::string>, 3> memos;    // Memo3, Memo4, Memo5
   std::array<std::string, 3> labels{"0", "0", "0"}; // Label11, Label12, Label13
   std::map<std::pair<int, int>, std::string> grid;  // (col, row) -> text; empty cells absent
-  std::vector<unit1::SHEETROW> rowsWritten;         // every writeRow, in order
+  std::vector<pipeline::SHEETROW> rowsWritten;         // every writeRow, in order
   std::array<Box, 6> boxes;                         // Edit7 .. Edit12
   int stakeBoxWrites = 0;
   std::vector<std::string> messages;                // message boxes, in order
@@ -49,26 +49,26 @@ class RecordingDisplay : public unit1::DISPLAY, public unit1::CONTROLS {
   }
 
   void appendNumber(int32_t num) override { numbers.push_back(num); }
-  void appendOutcome(int memo, std::string_view line) override {
-    memos.at(memo - 3).emplace_back(line);
+  void appendOutcome(pipeline::PAIR pair, std::string_view line) override {
+    memos.at(static_cast<size_t>(pair)).emplace_back(line);
   }
-  void setCountLabel(int label, std::string_view text) override {
-    labels.at(label - 11) = std::string(text);
+  void setCountLabel(pipeline::PAIR pair, std::string_view text) override {
+    labels.at(static_cast<size_t>(pair)) = std::string(text);
   }
   void writeCell(int col, int row, std::string_view text) override { set(col, row, text); }
-  void writeRow(int row, const unit1::SHEETLINE& line) override {
-    const unit1::SHEETROW cells = unit1::SHEETTEXTS(line);
+  void writeRow(int row, const pipeline::SHEETLINE& line) override {
+    const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(line);
     rowsWritten.push_back(cells);
-    for (int c = 0; c < unit1::SHEETCOLS; ++c) set(c, row, cells[c]);
+    for (int c = 0; c < pipeline::SHEETCOLS; ++c) set(c, row, cells[c]);
   }
   void clearSheet() override {
     ++sheetClears;
     for (auto it = grid.begin(); it != grid.end();)
       it = it->first.second >= 1 ? grid.erase(it) : std::next(it);
   }
-  void setStakeBox(int b, std::string_view text, bool yellow) override {
+  void setStakeBox(pipeline::STAKEBOX b, std::string_view text, bool yellow) override {
     ++stakeBoxWrites;
-    boxes.at(b - 7) = Box{std::string(text), yellow};
+    boxes.at(static_cast<size_t>(b)) = Box{std::string(text), yellow};
   }
   void showMessage(std::string_view text) override { messages.emplace_back(text); }
   void showError(std::string_view text) override { errors.emplace_back(text); }

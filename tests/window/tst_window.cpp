@@ -566,7 +566,7 @@ class TestWindow : public QObject {
 
   void capacityEnd() {
     QSignalSpy closed(form.get(), &QObject::destroyed);  // must not fire: close only hides
-    form->PIPE().YT = unit1::XTLIM - 1;
+    form->PIPE().YT = pipeline::XTLIM - 1;
     SPIN(12);
     QCOMPARE(CELL(0, 9990), QStringLiteral("9990"));
     QVERIFY(shown.empty());
@@ -642,8 +642,8 @@ class TestWindow : public QObject {
   void FULLSHEET(QRadioButton* plan) {
     plan->setChecked(true);
     std::mt19937_64 rng(12);
-    const unit1::SPINSETTINGS settings = form->SETTINGS();
-    while (form->PIPE().YT < unit1::XTLIM) form->PIPE().SETTEXT(unit1::DRAWNUMBER(rng), settings);
+    const pipeline::SPINSETTINGS settings = form->SETTINGS();
+    while (form->PIPE().YT < pipeline::XTLIM) form->PIPE().SETTEXT(pipeline::DRAWNUMBER(rng), settings);
   }
 
   // The window draws every text in a real face of the fonts its layout was
@@ -856,7 +856,7 @@ class TestWindow : public QObject {
     ui().PageControl1->setCurrentIndex(0);
     for (int box = 7; box <= 12; ++box) {
       form->PIPE().CLTEXTSE();
-      form->setStakeBox(box, widest.toStdString(), true);
+      form->setStakeBox(static_cast<pipeline::STAKEBOX>(box - 7), widest.toStdString(), true);
       QApplication::processEvents();
       faults = UNFITSHOWN();
       QVERIFY2(faults.isEmpty(), qPrintable(widest + ": " + faults.join("\n")));
@@ -864,7 +864,8 @@ class TestWindow : public QObject {
     faults = UNFIT();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     // Counts of several sheets of play: five digits each.
-    for (int label = 11; label <= 13; ++label) form->setCountLabel(label, "12345,12345");
+    for (int pair = 0; pair < pipeline::PAIRCOUNT; ++pair)
+      form->setCountLabel(static_cast<pipeline::PAIR>(pair), "12345,12345");
     faults = UNFIT();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
   }
@@ -1069,8 +1070,8 @@ class TestWindow : public QObject {
     BalanceChart* chart = form->CHART();
     ui().RadioButton2->setChecked(true);
     std::mt19937_64 rng(5);
-    const unit1::SPINSETTINGS settings = form->SETTINGS();
-    for (int i = 0; i < 300; ++i) form->PIPE().SETTEXT(unit1::DRAWNUMBER(rng), settings);
+    const pipeline::SPINSETTINGS settings = form->SETTINGS();
+    for (int i = 0; i < 300; ++i) form->PIPE().SETTEXT(pipeline::DRAWNUMBER(rng), settings);
     QCOMPARE(chart->bankedPoints().size(), 300);
     bool banked = false, staked = false;
     for (int r = 1; r <= 300; ++r) {
@@ -1165,7 +1166,7 @@ class TestWindow : public QObject {
     std::vector<std::pair<int, QString>> stops;  // row, message
     form->SETBOXHOOK([&](TForm1::BOX, const QString& text) { stops.push_back({form->PIPE().YT, text}); });
     std::mt19937_64 rng(3);
-    for (int i = 0; i < 200; ++i) form->SpeedButtonClick(unit1::DRAWNUMBER(rng));
+    for (int i = 0; i < 200; ++i) form->SpeedButtonClick(pipeline::DRAWNUMBER(rng));
     chart->flush();
     QCOMPARE(chart->bankedSeries()->count(), 200);  // every row drawn
     QStringList faults;
@@ -1222,13 +1223,13 @@ class TestWindow : public QObject {
     QTableView* g = ui().StringGrid1;
     std::mt19937_64 rng(9);
     QString big = "# QUIBELO session\nprog:2 lose:40 numstep:7 valstep:3 value:25\n";
-    for (int i = 0; i < 400; ++i) big += QString::number(unit1::DRAWNUMBER(rng)) + "\n";
+    for (int i = 0; i < 400; ++i) big += QString::number(pipeline::DRAWNUMBER(rng)) + "\n";
     QFile bigfile(dir.filePath("big.quibelo")), small(dir.filePath("small.quibelo"));
     QVERIFY(bigfile.open(QIODevice::WriteOnly) && bigfile.write(big.toUtf8()) > 0);
     bigfile.close();
     QVERIFY(small.open(QIODevice::WriteOnly) && small.write("prog:4 win:9\n17 4 32\n") > 0);
     small.close();
-    const auto settings = [](const unit1::SPINSETTINGS& s) {
+    const auto settings = [](const pipeline::SPINSETTINGS& s) {
       return QStringLiteral("prog %1 numstep %2 valstep %3 value %4 win %5 lose %6")
           .arg(s.PROGRESSION).arg(s.NUMSTEP).arg(s.VALSTEP).arg(QString::fromStdString(s.VALUETEXT))
           .arg(s.WINLIMIT).arg(s.LOSELIMIT);

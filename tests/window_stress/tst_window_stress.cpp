@@ -44,7 +44,7 @@ class TstWindowStress : public QObject {
       if (r >= 1 && r <= yt) rows = rows && sheet.CELL(0, r) == QString::number(r);
     s.rowsWritten = rows ? yt : -1;
     s.lastRowIndex = yt;
-    for (int c = 0; c < unit1::SHEETCOLS; ++c) s.lastRow[c] = sheet.CELL(c, yt).toStdString();
+    for (int c = 0; c < pipeline::SHEETCOLS; ++c) s.lastRow[c] = sheet.CELL(c, yt).toStdString();
     s.ended = w.PIPE().ENDED();
   }
 
@@ -77,7 +77,7 @@ class TstWindowStress : public QObject {
         const int32_t n = pick(10) == 0 ? 0 : 1 + pick(36);
         QTest::mouseClick(w.SPEEDBUTTON(n == 0 ? 37 : n), Qt::LeftButton);
         const auto s = w.SETTINGS();
-        check(!shown.errors.empty() && !unit1::TOINTEGER(s.VALUETEXT) ? After::kSpinAbandoned
+        check(!shown.errors.empty() && !pipeline::TOINTEGER(s.VALUETEXT) ? After::kSpinAbandoned
               : w.PIPE().ENDED()                                     ? After::kSpinRefused
                                                                      : After::kSpinDone);
       } else if (x < 700) {
@@ -135,12 +135,12 @@ class TstWindowStress : public QObject {
     bool limit = false;
     for (int i = 0; i < 101; ++i) {
       w.UI().Button2->click();
-      for (const auto& m : shown.messages) limit = limit || m == unit1::MSGLIMIT;
+      for (const auto& m : shown.messages) limit = limit || m == pipeline::MSGLIMIT;
       READ(w, shown);
       const std::string f = inv.check(After::kDraw, w.PIPE(), w.SETTINGS(), shown, 100);
       QVERIFY2(f.empty(), f.c_str());
     }
-    QCOMPARE(w.PIPE().YT, unit1::XTLIM);
+    QCOMPARE(w.PIPE().YT, pipeline::XTLIM);
     QVERIFY(limit);
     QVERIFY(w.PIPE().ENDED());
     QVERIFY(!w.isVisible());

@@ -13,7 +13,7 @@
 #include "shorttext.h"
 #include "types.h"
 
-namespace unit1 {
+namespace pipeline {
 
 // The options page as the pipeline reads it at the start of every spin.
 struct SPINSETTINGS {
@@ -85,22 +85,32 @@ class NULLDISPLAY final : public DISPLAY {
   void endProgram() override {}
 };
 
-// The window's own controls beside the record sheet: the number list, the
-// outcome memos with their count labels and the stake boxes. A display
-// without them (the replay tool's CSV) gives the pipeline none, and the
-// pipeline then spares itself their texts; the counts and the stake on
-// display are kept all the same.
+// The three pair trackers, in the order their outcome memos stand: red and
+// black, 19-36 and 1-18, even and odd.
+enum class PAIR : uint8_t { RN, PM, EO };
+inline constexpr int PAIRCOUNT = 3;
+
+// The six stake boxes over the even chances of the table layout, in the
+// order the window numbers them (Edit7..Edit12).
+enum class STAKEBOX : uint8_t { RED, BLACK, ODD, EVEN, LOW, HIGH };
+inline constexpr int STAKEBOXCOUNT = 6;
+
+// The controls beside the record sheet: the number list, the outcome memos
+// with their count labels and the stake boxes. A display without them (the
+// replay tool's CSV) gives the pipeline none, and the pipeline then spares
+// itself their texts; the counts and the stake on display are kept all the
+// same.
 class CONTROLS {
  public:
   virtual ~CONTROLS() = default;
-  // Memo1: a new last line with the number in decimal.
+  // The number list: a new last line with the number in decimal.
   virtual void appendNumber(int32_t num) = 0;
-  // Memo3, Memo4, Memo5 (memo = 3, 4, 5): a new last line.
-  virtual void appendOutcome(int memo, std::string_view line) = 0;
-  // Label11, Label12, Label13 (label = 11, 12, 13).
-  virtual void setCountLabel(int label, std::string_view text) = 0;
-  // Edit7..Edit12 (box = 7..12): text, and yellow (a stake) or green (no stake).
-  virtual void setStakeBox(int box, std::string_view text, bool yellow) = 0;
+  // The pair's outcome memo: a new last line.
+  virtual void appendOutcome(PAIR pair, std::string_view line) = 0;
+  // The count label under the pair's memo.
+  virtual void setCountLabel(PAIR pair, std::string_view text) = 0;
+  // A stake box: its text, and yellow (a stake) or green (no stake).
+  virtual void setStakeBox(STAKEBOX box, std::string_view text, bool yellow) = 0;
 };
 
 // The texts the pipeline shows, exactly.
@@ -176,7 +186,7 @@ class SPINPIPE {
   void SETTABEL();
   void CLTEXTSE();
   void SETMISES();
-  void MISECHS(int32_t N);
+  void MISECHS(STAKEBOX box);
   void SETPUNTA(int32_t VL) { PUNTA = VL; }
   int32_t GETPUNTA() const { return PUNTA; }
   std::string GETSPUNTA() const { return std::to_string(PUNTA); }
@@ -189,4 +199,4 @@ class SPINPIPE {
   bool ended_ = false;
 };
 
-}  // namespace unit1
+}  // namespace pipeline

@@ -9,7 +9,7 @@
 #include "rout.h"
 #include "xmodul.h"
 
-namespace unit1 {
+namespace pipeline {
 
 using namespace xmodul;
 
@@ -238,21 +238,21 @@ void SPINPIPE::SETMEMOS() {
     std::string_view secondline;  // the second chance as its memo line
     int32_t SPINPIPE::*countfirst;
     int32_t SPINPIPE::*countsecond;
-    int memo;
+    PAIR pair;
   };
   // A constant table: the memos are updated after every nonzero spin.
   static constexpr OUTCOME OUTCOMES[3] = {
-      {[]() -> BASE& { return TBRN; }, XXN, XXR, "   R", &SPINPIPE::CNN, &SPINPIPE::CNR, 3},
-      {[]() -> BASE& { return TBPM; }, XXP, XXM, "   M", &SPINPIPE::CNP, &SPINPIPE::CNM, 4},
-      {[]() -> BASE& { return TBEO; }, XXE, XXO, "   O", &SPINPIPE::CNE, &SPINPIPE::CNO, 5}};
+      {[]() -> BASE& { return TBRN; }, XXN, XXR, "   R", &SPINPIPE::CNN, &SPINPIPE::CNR, PAIR::RN},
+      {[]() -> BASE& { return TBPM; }, XXP, XXM, "   M", &SPINPIPE::CNP, &SPINPIPE::CNM, PAIR::PM},
+      {[]() -> BASE& { return TBEO; }, XXE, XXO, "   O", &SPINPIPE::CNE, &SPINPIPE::CNO, PAIR::EO}};
   for (const OUTCOME& o : OUTCOMES) {
     const BASE& tracker = o.tracker();
     const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
     if (letter == o.first) {
-      if (C) C->appendOutcome(o.memo, o.first);
+      if (C) C->appendOutcome(o.pair, o.first);
       this->*o.countfirst = satmath::inc(this->*o.countfirst);
     } else if (letter == o.second) {
-      if (C) C->appendOutcome(o.memo, o.secondline);
+      if (C) C->appendOutcome(o.pair, o.secondline);
       this->*o.countsecond = satmath::inc(this->*o.countsecond);
     }
   }
@@ -264,7 +264,7 @@ void SPINPIPE::SETMEMOS() {
     char* p = DECIMAL(label, this->*o.countfirst);
     *p++ = ',';
     p = DECIMAL(p, this->*o.countsecond);
-    C->setCountLabel(o.memo + 8, std::string_view(label, static_cast<size_t>(p - label)));
+    C->setCountLabel(o.pair, std::string_view(label, static_cast<size_t>(p - label)));
   }
 }
 
@@ -301,7 +301,7 @@ void SPINPIPE::SETTABEL() {
 
 void SPINPIPE::CLTEXTSE() {
   if (!C) return;
-  for (int box = rout::XR; box <= rout::XP; ++box) C->setStakeBox(box, "0", false);
+  for (int box = 0; box < STAKEBOXCOUNT; ++box) C->setStakeBox(static_cast<STAKEBOX>(box), "0", false);
 }
 
 void SPINPIPE::SETMISES() {
@@ -314,9 +314,9 @@ void SPINPIPE::SETMISES() {
   const CODE c = TBFG2.MMP.GETVLASTR(k);
   static constexpr struct {
     CODE letter;
-    int32_t box;
-  } BOXES[6] = {{XXN, rout::XN}, {XXR, rout::XR}, {XXP, rout::XP},
-                {XXM, rout::XM}, {XXE, rout::XE}, {XXO, rout::XO}};
+    STAKEBOX box;
+  } BOXES[6] = {{XXN, STAKEBOX::BLACK}, {XXR, STAKEBOX::RED}, {XXP, STAKEBOX::HIGH},
+                {XXM, STAKEBOX::LOW},   {XXE, STAKEBOX::EVEN}, {XXO, STAKEBOX::ODD}};
   for (const auto& b : BOXES) {
     if (c == b.letter) {
       MISECHS(b.box);
@@ -325,8 +325,8 @@ void SPINPIPE::SETMISES() {
   }
 }
 
-void SPINPIPE::MISECHS(int32_t N) {
-  if (N >= rout::XR && N <= rout::XP && C) C->setStakeBox(N, GETSPUNTA(), true);
+void SPINPIPE::MISECHS(STAKEBOX box) {
+  if (C) C->setStakeBox(box, GETSPUNTA(), true);
 }
 
 void SPINPIPE::SETPIPECL() {
@@ -349,4 +349,4 @@ void SPINPIPE::RESETCARNET() {
   CLTEXTSE();
 }
 
-}  // namespace unit1
+}  // namespace pipeline
