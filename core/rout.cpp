@@ -158,6 +158,12 @@ const CODE& GETDOZZ(int32_t IX) { return CODES[READ(IX).DOZZ]; }
 const CODE& GETCOL(int32_t IX) { return CODES[READ(IX).COL]; }
 
 void SETTBRR() { FILL(TBRR, REDS, RED); }
+
+bool ISREDNUMBER(int32_t NUM) {
+  for (int32_t n : REDS)
+    if (n == NUM) return true;
+  return false;
+}
 void SETTBNN() { FILL(TBNN, BLACKS, BLACK); }
 
 void SETROUTCL() {

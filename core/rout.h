@@ -45,6 +45,9 @@ const divobj::CODE& GETDOZZ(int32_t IX);
 const divobj::CODE& GETCOL(int32_t IX);
 void SETTBRR();
 void SETTBNN();
+// Whether NUM is one of the red numbers: the rule the tables are filled
+// from, whatever state the log is in.
+bool ISREDNUMBER(int32_t NUM);
 
 // Back to the state of a fresh start: log empty, CN 0, tables empty.
 void SETROUTCL();

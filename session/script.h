@@ -83,6 +83,8 @@ class TextSource final : public Source {
     return true;
   }
   const std::string& error() const override { return error_; }
+  // The bytes handed out so far.
+  size_t offset() const { return at_; }
 
  private:
   std::string_view text_;

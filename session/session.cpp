@@ -118,9 +118,22 @@ void Session::setOptions(const Settings& s) {
   const Settings before = options_;
   options_ = s;
   if (!types::ISPLAN(options_.PROGRESSION)) options_.PROGRESSION = plan;
-  // The options are written with the session: a change is one to save.
-  if (!sameSettings(before, options_)) ++revision_;
+  (void)before;
 }
+
+bool Session::unsaved() const {
+  // The options are written with the session: a change is one to save.
+  return !entries_.empty() && (stateId_ != savedId_ || !sameSettings(options_, savedOptions_));
+}
+
+void Session::markSaved() {
+  savedId_ = stateId_;
+  savedOptions_ = options_;
+}
+
+void Session::markUnsaved() { savedId_ = nextId_++; }
+
+void Session::dropRedo() { redo_.clear(); }
 
 void Session::beginStep() {
   inStep_ = true;
@@ -142,9 +155,11 @@ void Session::endStep() {
   Edit e;
   e.pos = stepBegin_;
   e.inserted.assign(entries_.begin() + static_cast<ptrdiff_t>(stepBegin_), entries_.end());
+  e.before = stateId_;
+  e.after = stateId_ = nextId_++;
   undo_.push_back(std::move(e));
   redo_.clear();
-  ++revision_;
+  peel_ = false;
 }
 
 void Session::apply(const Edit& e, bool forward) {
@@ -153,10 +168,13 @@ void Session::apply(const Edit& e, bool forward) {
   const auto at = entries_.begin() + static_cast<ptrdiff_t>(e.pos);
   entries_.erase(at, at + static_cast<ptrdiff_t>(out.size()));
   entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(e.pos), in.begin(), in.end());
-  ++revision_;
+  stateId_ = forward ? e.after : e.before;
 }
 
 void Session::record(Edit e) {
+  e.before = stateId_;
+  e.after = nextId_++;
+  peel_ = false;
   apply(e, true);
   undo_.push_back(std::move(e));
   redo_.clear();
@@ -171,14 +189,16 @@ bool Session::undo() {
     redo_.push_back(std::move(e));
     return true;
   }
-  // A session read from a file has no undo records: its last action is
-  // taken back all the same.
-  if (entries_.empty()) return false;
+  // A session resumed from its journal has no undo records: its last action
+  // is taken back all the same, as if play had never been interrupted.
+  if (!peel_ || entries_.empty()) return false;
   size_t p = entries_.size() - 1;
   while (p > 0 && !entries_[p].stepStart) --p;
   Edit e;
   e.pos = p;
   e.inserted.assign(entries_.begin() + static_cast<ptrdiff_t>(p), entries_.end());
+  e.after = stateId_;
+  e.before = nextId_++;
   apply(e, false);
   redo_.push_back(std::move(e));
   return true;
@@ -361,47 +381,48 @@ int32_t Session::playDraw(pipeline::SPINPIPE& pipe, int32_t count, uint64_t seed
   return done;
 }
 
-bool Session::load(std::string_view text, Source source, std::string& error, size_t* leftOut) {
-  if (source == Source::kJournal) {
-    const size_t end = text.rfind('\n');
-    text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-  }
-  script::Script script;
-  if (!script::parseScript(text, script, error)) return false;
-  const std::vector<uint32_t> continued = continuedLines(text);
+// ------------------------------------------------------------------ loading
 
+struct Session::Loader::State {
+  std::string_view text;
+  Source source;
+  script::TextSource input;
+  script::Reader reader;
+  std::vector<uint32_t> continued;
   Session s;
-  Settings& opt = s.options_;
-  bool valid = true;  // opt's "Value" is a whole number
+  bool valid = true;  // the options' "Value" is a whole number
   int32_t rows = 0;   // on the current record sheet
   uint32_t stepLine = 0;
   bool start = true;
+  bool ended = false;  // the record sheet is full: the rest is counted, not kept
+  size_t beyond = 0;   // numbers past the full sheet
   std::mt19937_64 rng;
+
+  State(std::string_view t, Source src)
+      : text(t), source(src), input(t), reader(input), continued(continuedLines(t)) {}
+
   // Adds one spin; false once the record sheet is full, which ends the run.
-  auto spin = [&](int32_t number) {
+  bool spin(int32_t number) {
     if (rows >= kSheetCapacity) return false;
-    s.entries_.push_back({EntryKind::kSpin, start, static_cast<int8_t>(number), s.intern(opt)});
+    s.entries_.push_back({EntryKind::kSpin, start, static_cast<int8_t>(number), s.intern(s.options_)});
     start = false;
     rows += valid ? 1 : 0;
     return true;
-  };
-  bool ended = false;
-  size_t beyond = 0;  // numbers past the full sheet
-  for (const script::Action& a : script.actions) {
+  }
+
+  void take(const script::Action& a) {
     if (ended) {
       if (a.what == script::Kind::kNumber) ++beyond;
       if (a.what == script::Kind::kRnd) beyond += static_cast<size_t>(a.arg);
-      continue;
+      return;
     }
-    const bool option = script::applyOption(a, script, opt);
-    if (option) {
-      valid = pipeline::TOINTEGER(opt.VALUETEXT).has_value();
-      continue;
+    if (script::applyOption(a, reader.text(), s.options_)) {
+      valid = pipeline::TOINTEGER(s.options_.VALUETEXT).has_value();
+      return;
     }
     if (a.line != stepLine) {
       stepLine = a.line;
-      start = s.entries_.empty() ||
-              !std::binary_search(continued.begin(), continued.end(), a.line);
+      start = s.entries_.empty() || !std::binary_search(continued.begin(), continued.end(), a.line);
     }
     switch (a.what) {
       case script::Kind::kNumber:
@@ -429,10 +450,68 @@ bool Session::load(std::string_view text, Source source, std::string& error, siz
         break;
     }
   }
-  // What the session held in its file; a journal's session is in none.
-  if (source == Source::kJournal) s.revision_ = 1;
-  *this = std::move(s);
-  if (leftOut) *leftOut = beyond;
+};
+
+Session::Loader::Loader(std::string_view text, Source source) {
+  if (source == Source::kJournal) {
+    const size_t end = text.rfind('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  }
+  state_ = std::make_unique<State>(text, source);
+}
+
+Session::Loader::~Loader() = default;
+
+Session::Loader::Step Session::Loader::step(size_t actions) {
+  if (done_) return failed_ ? Step::kFailed : Step::kDone;
+  State& st = *state_;
+  for (size_t n = 0; n < actions; ++n) {
+    switch (st.reader.next()) {
+      case script::Reader::Next::kAction:
+        st.take(st.reader.action());
+        continue;
+      case script::Reader::Next::kEnd:
+        done_ = true;
+        // What the session held in its file; a journal's session is in none.
+        st.s.stateId_ = st.s.savedId_ = 1;
+        if (st.source == Source::kJournal) {
+          st.s.savedId_ = 0;
+          st.s.peel_ = true;
+        } else {
+          st.s.savedOptions_ = st.s.options_;
+        }
+        st.s.nextId_ = 2;
+        return Step::kDone;
+      case script::Reader::Next::kBad:
+      case script::Reader::Next::kUnreadable:
+        done_ = failed_ = true;
+        error_ = st.reader.error();
+        return Step::kFailed;
+    }
+  }
+  return Step::kMore;
+}
+
+double Session::Loader::progress() const {
+  const size_t size = state_->text.size();
+  return size == 0 ? 1.0 : static_cast<double>(state_->input.offset()) / static_cast<double>(size);
+}
+
+size_t Session::Loader::leftOut() const { return state_->beyond; }
+
+Session Session::Loader::take() { return std::move(state_->s); }
+
+bool Session::load(std::string_view text, Source source, std::string& error, size_t* leftOut) {
+  Loader loader(text, source);
+  Loader::Step step;
+  while ((step = loader.step(size_t{1} << 20)) == Loader::Step::kMore) {
+  }
+  if (step == Loader::Step::kFailed) {
+    error = loader.error();
+    return false;
+  }
+  if (leftOut) *leftOut = loader.leftOut();
+  *this = loader.take();
   return true;
 }
 

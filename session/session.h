@@ -10,6 +10,7 @@
 // out and reads itself back, and plays itself through a spin pipeline; the
 // window shows the result and the journal keeps it on disk.
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,7 +99,7 @@ class Session {
   int32_t playDraw(pipeline::SPINPIPE& pipe, int32_t count, uint64_t seed);
 
   // --- undo, redo, corrections. Each returns false when it did nothing.
-  bool canUndo() const { return !undo_.empty() || !entries_.empty(); }
+  bool canUndo() const { return !undo_.empty() || (peel_ && !entries_.empty()); }
   bool canRedo() const { return !redo_.empty(); }
   bool undo();
   bool redo();
@@ -130,15 +131,47 @@ class Session {
   // here, as the window makes them; what the pipeline would not do (spins
   // past a full record sheet) is left out.
   // `leftOut`, when given, counts the numbers left out past a full sheet.
-  // A session read from a file is saved; one read from a journal is not.
+  // A session read from a file is saved, and its actions are no undo steps
+  // of their own; one read from a journal is unsaved, and its actions are
+  // taken back one by one, as if play had never been interrupted.
   enum class Source { kFile, kJournal };
   bool load(std::string_view text, Source source, std::string& error, size_t* leftOut = nullptr);
 
-  // --- saved or not: a session is unsaved when it holds actions that are
-  // in no file the player saved (an empty session has nothing to lose).
-  bool unsaved() const { return !entries_.empty() && revision_ != savedRevision_; }
+  // The same reading in steps, for a text too long to read between two
+  // paints: step() reads at most `actions` actions of it. The text must
+  // outlive the loader.
+  class Loader {
+   public:
+    Loader(std::string_view text, Source source);
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+    enum class Step { kMore, kDone, kFailed };
+    Step step(size_t actions);
+    // The share of the text read so far, 0..1.
+    double progress() const;
+    const std::string& error() const { return error_; }  // after kFailed
+    size_t leftOut() const;                              // after kDone
+    Session take();                                      // after kDone, once
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+    bool done_ = false, failed_ = false;
+    std::string error_;
+  };
+
+  // --- saved or not: a session is unsaved when it differs from what was
+  // last saved or opened (an empty session has nothing to lose). Undo and
+  // redo move through the states of the session, so undoing back to the
+  // saved state makes it saved again.
+  bool unsaved() const;
   // The session as it is now is in a file.
-  void markSaved() { savedRevision_ = revision_; }
+  void markSaved();
+  // The session as it is now is in no file (a file opened only in part).
+  void markUnsaved();
+  // Forgets what could be redone: the session is left for another.
+  void dropRedo();
 
   // Plays the whole session through `pipe`, which the caller has put back to
   // its start (engine cleared, pipeline counters at zero); message boxes go
@@ -149,6 +182,7 @@ class Session {
   struct Edit {
     size_t pos = 0;
     std::vector<Entry> removed, inserted;
+    uint64_t before = 0, after = 0;  // the session's state before and after it
   };
   uint32_t intern(const Settings& s);
   void apply(const Edit& e, bool forward);
@@ -164,8 +198,11 @@ class Session {
   std::vector<uint8_t> valid_;  // per table entry: its "Value" is a whole number
   Settings options_;
   std::vector<Edit> undo_, redo_;
-  // Counts the changes; savedRevision_ is the count when last saved.
-  uint64_t revision_ = 0, savedRevision_ = 0;
+  // Every state the session passes through has an id of its own; the saved
+  // state is the one last written to or read from a file.
+  uint64_t stateId_ = 0, savedId_ = 0, nextId_ = 1;
+  Settings savedOptions_;
+  bool peel_ = false;  // undo takes back the actions read from a journal
   size_t stepBegin_ = 0;
   bool inStep_ = false;
   // The journal's view: entries written so far and the options as it last had them.

@@ -1,0 +1,733 @@
+#include "table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+#include "journal.h"
+#include "sheet_csv.h"
+#include "xmodul.h"
+
+namespace table {
+
+namespace {
+
+// Files larger than this are read in steps, with their progress shown.
+constexpr size_t kReadInSteps = size_t{1} << 20;
+// No session file is ever this large.
+constexpr size_t kLargestFile = size_t{256} << 20;
+// Sessions an opened file replaced that undo can bring back.
+constexpr size_t kDocsKept = 10;
+
+std::string count(size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// The engine as it was, put back when an export has played the session on
+// it: the export's own pipeline wipes the engine the table plays on.
+class EngineRestore {
+ public:
+  explicit EngineRestore(const session::Session& s) : s_(s) {}
+  ~EngineRestore() { session::restoreEngine(s_); }
+  EngineRestore(const EngineRestore&) = delete;
+  EngineRestore& operator=(const EngineRestore&) = delete;
+
+ private:
+  const session::Session& s_;
+};
+
+}  // namespace
+
+// A session put aside by an opened file, with what made it what it was.
+struct Table::Doc {
+  session::Session session;
+  std::string file;
+};
+
+Table::Table(Shelf& shelf) : shelf_(shelf), pipe_(*this, this) {
+  xmodul::SETENGINECL();
+  pipe_.FORMCREATE();
+  session_.setOptions(Settings{});
+}
+
+Table::~Table() = default;
+
+// ------------------------------------------------------------ the displays
+
+void Table::writeCell(int col, int row, std::string_view text) { view_.writeCell(col, row, text); }
+
+void Table::writeRow(int row, const pipeline::SHEETLINE& line) { view_.writeRow(row, line); }
+
+void Table::clearSheet() { view_.clearSheet(); }
+
+void Table::appendNumber(int32_t num) {
+  if (recording_) session_.addSpin(num);
+  view_.appendNumber(num);
+}
+
+void Table::appendOutcome(pipeline::PAIR pair, std::string_view line) { view_.appendOutcome(pair, line); }
+
+void Table::setCountLabel(pipeline::PAIR pair, std::string_view text) { view_.setCountLabel(pair, text); }
+
+void Table::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
+  view_.setStakeBox(box, text, yellow);
+}
+
+// A message the pipeline shows is held until the command is over: a
+// command of many spins shows each message once, with how many spins it
+// fired on, instead of a box per spin.
+void Table::showMessage(std::string_view text) {
+  for (auto& [m, n] : shown_)
+    if (!m.error && m.text == text) {
+      ++n;
+      return;
+    }
+  shown_.push_back({{false, std::string(text)}, 1});
+}
+
+void Table::showError(std::string_view text) {
+  // A rebuild plays past spins: an option that was no number then is no
+  // news now.
+  if (rebuilding_) return;
+  for (auto& [m, n] : shown_)
+    if (m.error && m.text == text) {
+      ++n;
+      return;
+    }
+  shown_.push_back({{true, std::string(text)}, 1});
+}
+
+void Table::beginCommand(bool manySpins) {
+  inCommand_ = true;
+  manySpins_ = manySpins;
+  shown_.clear();
+}
+
+// The journal is written before anything of the command is shown.
+void Table::endCommand() {
+  inCommand_ = false;
+  flushJournal();
+  for (auto& [m, n] : shown_) {
+    if (manySpins_ && !m.error) m.text += "\nReached on " + count(n, "spin.", "spins.");
+    messages_.push_back(std::move(m));
+  }
+  shown_.clear();
+}
+
+void Table::error(std::string text) { messages_.push_back({true, std::move(text)}); }
+
+std::vector<Message> Table::takeMessages() { return std::exchange(messages_, {}); }
+
+std::string Table::title() const {
+  std::string t = file_.empty() ? std::string(kProgramTitle)
+                                : shelf_.displayName(file_) + " \u2014 " + std::string(kProgramTitle);
+  if (unsaved()) t.insert(0, "*");
+  if (broken_) t += " (no journal: save the session)";
+  return t;
+}
+
+// -------------------------------------------------------------------- play
+
+void Table::stepBegin() {
+  session_.beginStep();
+  recording_ = true;
+}
+
+void Table::stepEnd() {
+  recording_ = false;
+  session_.endStep();
+  ahead_.clear();
+}
+
+void Table::play(int32_t number) {
+  if (!isWheelNumber(number) || ended()) return;
+  beginCommand(false);
+  stepBegin();
+  session_.playNumber(pipe_, number);
+  stepEnd();
+  endCommand();
+}
+
+void Table::draw(int32_t count) {
+  if (ended()) return;
+  beginCommand(true);
+  stepBegin();
+  session_.playDraw(pipe_, clampTo(Field::kDrawCount, count), pipeline::TICKCOUNT());
+  stepEnd();
+  endCommand();
+}
+
+void Table::resetCn() {
+  beginCommand(false);
+  stepBegin();
+  pipe_.RESETCN();
+  session_.addReset(session::EntryKind::kResetCn);
+  stepEnd();
+  endCommand();
+}
+
+void Table::resetCarnet() {
+  beginCommand(false);
+  stepBegin();
+  pipe_.RESETCARNET();
+  session_.addReset(session::EntryKind::kResetCarnet);
+  stepEnd();
+  endCommand();
+}
+
+void Table::setOptions(const Settings& wanted) {
+  const Settings s = clampOptions(wanted, session_.options());
+  const Settings& now = session_.options();
+  if (s.PROGRESSION == now.PROGRESSION && s.NUMSTEP == now.NUMSTEP && s.VALSTEP == now.VALSTEP &&
+      s.VALUETEXT == now.VALUETEXT && s.WINLIMIT == now.WINLIMIT && s.LOSELIMIT == now.LOSELIMIT)
+    return;
+  session_.setOptions(s);
+  flushJournal();
+}
+
+// --------------------------------------------------------- undo, corrections
+
+bool Table::canUndo() const { return session_.canUndo() || !behind_.empty(); }
+
+bool Table::canRedo() const { return session_.canRedo() || !ahead_.empty(); }
+
+// Opening a file is one step of the history: undone, the session it
+// replaced comes back as it was, with its file.
+bool Table::undo() {
+  if (session_.undo()) {
+    afterEdit();
+    return true;
+  }
+  if (behind_.empty()) return false;
+  auto here = std::make_unique<Doc>(Doc{std::move(session_), std::move(file_)});
+  session_ = std::move(behind_.back()->session);
+  file_ = std::move(behind_.back()->file);
+  behind_.pop_back();
+  ahead_.push_back(std::move(here));
+  afterEdit();
+  return true;
+}
+
+bool Table::redo() {
+  if (session_.redo()) {
+    afterEdit();
+    return true;
+  }
+  if (ahead_.empty()) return false;
+  auto here = std::make_unique<Doc>(Doc{std::move(session_), std::move(file_)});
+  session_ = std::move(ahead_.back()->session);
+  file_ = std::move(ahead_.back()->file);
+  ahead_.pop_back();
+  behind_.push_back(std::move(here));
+  afterEdit();
+  return true;
+}
+
+bool Table::changeNumber(size_t line, int32_t number) {
+  if (!isWheelNumber(number) || !session_.changeNumber(line, number)) return false;
+  ahead_.clear();
+  afterEdit();
+  return true;
+}
+
+bool Table::deleteNumber(size_t line) {
+  if (!session_.deleteNumber(line)) return false;
+  ahead_.clear();
+  afterEdit();
+  return true;
+}
+
+std::string Table::insertRefusal(size_t line) const {
+  // The session words the refusal; asked on a copy, which it leaves as it was.
+  session::Session trial = session_;
+  std::string why;
+  trial.insertNumber(line, 0, why);
+  return why;
+}
+
+bool Table::insertNumber(size_t line, int32_t number) {
+  std::string why;
+  if (!isWheelNumber(number) || !session_.insertNumber(line, number, why)) {
+    if (!why.empty()) error(why);
+    return false;
+  }
+  ahead_.clear();
+  afterEdit();
+  return true;
+}
+
+// The session played again from a cleared engine. The messages it fires
+// are shown once each, with how many spins fired them.
+void Table::rebuild() {
+  const bool outer = !inCommand_;
+  if (outer) beginCommand(true);
+  xmodul::SETENGINECL();
+  pipe_.SETPIPECL();
+  view_ = session::Rebuilt{};
+  rebuilding_ = true;
+  session_.play(pipe_);
+  rebuilding_ = false;
+  ++generation_;
+  if (outer) {
+    inCommand_ = false;
+    manySpins_ = true;
+    for (auto& [m, n] : shown_) {
+      m.text += "\nReached on " + count(n, "spin.", "spins.");
+      messages_.push_back(std::move(m));
+    }
+    shown_.clear();
+  }
+}
+
+void Table::afterEdit() {
+  rebuild();
+  rewriteJournal();
+}
+
+// ----------------------------------------------------------------- journal
+
+void Table::flushJournal() {
+  if (!shelf_.keepsJournal() || broken_ || finished_) return;
+  if (!shelf_.journalOpen()) return rewriteJournal();
+  const std::string lines = session_.unjournalled();
+  std::string why;
+  if (!lines.empty() && !shelf_.appendJournal(lines, why)) journalFailed(why);
+}
+
+void Table::rewriteJournal() {
+  if (!shelf_.keepsJournal() || broken_ || finished_) return;
+  std::string why;
+  // The first write of this run: the last run's session becomes a previous
+  // one instead of being overwritten.
+  if (!shelf_.journalOpen() && keepPending_) shelf_.keepJournal(why);
+  keepPending_ = false;
+  why.clear();
+  if (shelf_.rewriteJournal(session_.serialize(), why))
+    session_.markJournalled();
+  else
+    journalFailed(why);
+}
+
+void Table::journalFailed(const std::string& why) {
+  broken_ = true;  // said once; the session goes on in memory
+  brokenWhy_ = why;
+  error("The session journal cannot be written (" + why + "): this session is kept only if you save it.");
+}
+
+// The journal's session, before another replaces it, joins the previous
+// sessions.
+void Table::keepJournal() {
+  if (!shelf_.keepsJournal() || broken_) return;
+  if (shelf_.journalOpen()) flushJournal();
+  std::string why;
+  shelf_.keepJournal(why);
+  keepPending_ = false;
+}
+
+// -------------------------------------------------------- held commands
+
+Need Table::ask(Question q, std::function<Need(size_t)> then) {
+  question_ = std::move(q);
+  onAnswer_ = std::move(then);
+  return Need::kAnswer;
+}
+
+Need Table::answer(size_t choice) {
+  if (!onAnswer_) return Need::kNothing;
+  auto then = std::exchange(onAnswer_, nullptr);
+  if (choice >= question_.choices.size()) choice = question_.cancel;
+  return then(choice);
+}
+
+Need Table::done(bool ok) {
+  succeeded_ = ok;
+  onAnswer_ = nullptr;
+  onPath_ = nullptr;
+  return Need::kNothing;
+}
+
+// Before the session is replaced or the program ends. A session of unsaved
+// play is saved, discarded or kept as it is, as the player says.
+Need Table::mayReplace(const std::string& doing, Then then) {
+  if (!session_.unsaved()) return then();
+  Question q;
+  q.kind = Question::Kind::kUnsavedPlay;
+  q.title = "Unsaved play";
+  if (broken_)
+    q.text = "The session journal cannot be written (" + brokenWhy_ +
+             "): this session is kept only if you save it.\n";
+  q.text += "The session has actions that are in no saved file.\nSave it before " + doing + "?";
+  q.choices = {"Save", "Discard", "Cancel"};
+  q.cancel = 2;
+  return ask(std::move(q), [this, then](size_t c) {
+    if (c == 1) return then();
+    if (c == 0) return saveThen(then);
+    return done(false);
+  });
+}
+
+Need Table::saveThen(Then then) {
+  if (!file_.empty()) return writeSession(file_) ? then() : done(false);
+  onPath_ = [this, then](const std::string& name) {
+    if (name.empty() || !writeSession(name)) return done(false);
+    return then();
+  };
+  return Need::kSavePath;
+}
+
+Need Table::savePath(const std::string& name) {
+  if (!onPath_) return Need::kNothing;
+  auto then = std::exchange(onPath_, nullptr);
+  return then(name);
+}
+
+std::string Table::suggestedName() const {
+  if (!file_.empty()) return shelf_.displayName(file_);
+  return "session.quibelo";
+}
+
+bool Table::writeSession(const std::string& name) {
+  std::string why;
+  if (!shelf_.writeFile(name, session_.serialize(), why)) {
+    error("Cannot save the session: " + why);
+    return false;
+  }
+  session_.markSaved();
+  file_ = name;
+  return true;
+}
+
+Need Table::save() {
+  if (!file_.empty()) return done(writeSession(file_));
+  return saveAs();
+}
+
+Need Table::saveAs() {
+  onPath_ = [this](const std::string& name) { return done(!name.empty() && writeSession(name)); };
+  return Need::kSavePath;
+}
+
+std::string Table::csv() const {
+  const EngineRestore restore(session_);
+  return session::sheetCsv(session_);
+}
+
+bool Table::exportCsv(const std::string& name) {
+  std::string why;
+  if (shelf_.writeFile(name, csv(), why)) return true;
+  error("Cannot export the record sheet: " + why);
+  return false;
+}
+
+// ----------------------------------------------------------------- sessions
+
+void Table::forgetHistory() {
+  behind_.clear();
+  ahead_.clear();
+}
+
+// A session read from a file or a journal becomes the one in play.
+void Table::adopt(session::Session&& s, std::string file) {
+  session_ = std::move(s);
+  file_ = std::move(file);
+  rebuild();
+}
+
+Need Table::newSession() {
+  return mayReplace("starting a new session", [this] {
+    keepJournal();
+    session::Session fresh;
+    fresh.setOptions(session_.options());  // the player's options stay as they are
+    forgetHistory();
+    adopt(std::move(fresh), {});
+    if (shelf_.journalOpen()) rewriteJournal();
+    return done(true);
+  });
+}
+
+Need Table::open(const std::string& name, const Progress& progress) {
+  std::string text, why;
+  if (!shelf_.readFile(name, text, why, progress)) {
+    if (!why.empty()) error("Cannot open the session: " + why);
+    return done(false);
+  }
+  incoming_ = std::move(text);
+  return openFed(name);
+}
+
+void Table::feed(std::string_view piece) {
+  if (incoming_.size() + piece.size() <= kLargestFile + 1) incoming_.append(piece);
+}
+
+Need Table::openFed(const std::string& name) {
+  reading_ = std::exchange(incoming_, {});
+  readingName_ = name;
+  const std::string shown = shelf_.displayName(name);
+  if (reading_.size() > kLargestFile) {
+    reading_.clear();
+    error("Cannot open the session: " + shown + ": the file is too large");
+    return done(false);
+  }
+  if (const std::string why = session::notASession(reading_); !why.empty()) {
+    reading_.clear();
+    error("Cannot open the session: " + shown + ": " + why);
+    return done(false);
+  }
+  loader_ = std::make_unique<session::Session::Loader>(reading_, session::Session::Source::kFile);
+  if (reading_.size() > kReadInSteps) return Need::kReading;
+  while (loader_->step(size_t{1} << 16) == session::Session::Loader::Step::kMore) {
+  }
+  return finishOpen(name);
+}
+
+Need Table::readStep(int milliseconds) {
+  if (!loader_) return Need::kNothing;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  session::Session::Loader::Step step;
+  do {
+    step = loader_->step(4096);
+  } while (step == session::Session::Loader::Step::kMore && std::chrono::steady_clock::now() < until);
+  if (step == session::Session::Loader::Step::kMore) return Need::kReading;
+  return finishOpen(readingName_);
+}
+
+double Table::readProgress() const { return loader_ ? loader_->progress() : 1.0; }
+
+void Table::cancelReading() {
+  loader_.reset();
+  reading_.clear();
+  done(false);
+}
+
+Need Table::finishOpen(const std::string& name) {
+  const std::string shown = shelf_.displayName(name);
+  if (loader_->step(0) == session::Session::Loader::Step::kFailed) {
+    error("Cannot open the session: " + shown + ": " + session::oneLine(loader_->error()));
+    loader_.reset();
+    reading_.clear();
+    return done(false);
+  }
+  const size_t leftOut = loader_->leftOut();
+  auto opened = std::make_shared<session::Session>(loader_->take());
+  loader_.reset();
+  reading_.clear();
+  // What was left out is not in the session as it is now: it has no file,
+  // and it is in none.
+  auto replace = [this, opened, name, leftOut] {
+    return mayReplace("opening another session", [this, opened, name, leftOut] {
+      keepJournal();
+      if (leftOut > 0) opened->markUnsaved();
+      session_.dropRedo();
+      behind_.push_back(std::make_unique<Doc>(Doc{std::move(session_), std::move(file_)}));
+      if (behind_.size() > kDocsKept) behind_.erase(behind_.begin());
+      ahead_.clear();
+      adopt(std::move(*opened), leftOut == 0 ? name : std::string());
+      // Nothing is lost by leaving the journal alone until the player acts:
+      // the session is in its file. A journal already this run's takes it.
+      if (shelf_.journalOpen()) rewriteJournal();
+      return done(true);
+    });
+  };
+  if (leftOut == 0) return replace();
+  Question q;
+  q.kind = Question::Kind::kLongerThanSheet;
+  q.title = "File too long";
+  q.text = shown + " holds more numbers than a record sheet takes (" + std::to_string(kSheetCapacity) +
+           "): the " + std::to_string(leftOut) +
+           " numbers after the full sheet cannot be played.\nOpen the session up to the full sheet?";
+  q.choices = {"Open the first " + std::to_string(opened->shownCount()) + " numbers", "Cancel"};
+  q.cancel = 1;
+  return ask(std::move(q), [replace, this](size_t c) { return c == 0 ? replace() : done(false); });
+}
+
+Need Table::quit() {
+  quitting_ = false;
+  auto end = [this] {
+    quitting_ = true;
+    // A normal end: the next start offers no resume. A run that did nothing
+    // leaves the last run's journal as it is.
+    if (shelf_.keepsJournal() && !broken_ && !finished_ && (shelf_.journalOpen() || !session_.empty())) {
+      flushJournal();
+      shelf_.finishJournal();
+      finished_ = true;
+    }
+    return done(true);
+  };
+  // The program ending on a full sheet cannot wait for an answer; its
+  // session stays in the journal.
+  if (ended()) return end();
+  return mayReplace("quitting", end);
+}
+
+bool Table::canResumeLast() {
+  if (!shelf_.keepsJournal() || shelf_.journalOpen()) return false;
+  std::optional<JournalFound> found;
+  std::string why;
+  return shelf_.readJournal(found, why) && found && session::holdsSession(found->text);
+}
+
+Need Table::resumeLast() {
+  std::optional<JournalFound> found;
+  std::string why;
+  if (!shelf_.keepsJournal() || !shelf_.readJournal(found, why) || !found) {
+    error("There is no last session to resume.");
+    return done(false);
+  }
+  auto s = std::make_shared<session::Session>();
+  if (!s->load(found->text, session::Session::Source::kJournal, why)) {
+    error("Cannot resume the last session: " + shelf_.journalName() + ": " + session::oneLine(why));
+    return done(false);
+  }
+  return mayReplace("resuming the last session", [this, s] {
+    // The journal holds the session resumed: rewritten, not kept twice.
+    if (shelf_.journalOpen()) keepJournal();
+    keepPending_ = false;
+    forgetHistory();
+    adopt(std::move(*s), {});
+    // From here on the journal is this run's: rewritten whole, without a
+    // line a crash may have cut.
+    rewriteJournal();
+    return done(true);
+  });
+}
+
+namespace {
+
+std::string describe(const Kept& k) {
+  std::string out;
+  if (k.when > 0) {
+    const std::time_t t = static_cast<std::time_t>(k.when);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
+    out = when;
+  }
+  session::Session s;
+  std::string why;
+  if (!s.load(k.text, session::Session::Source::kJournal, why)) return out + " \u2014 cannot be read";
+  const std::vector<int32_t> numbers = s.shownNumbers();
+  out += " \u2014 " + count(numbers.size(), "number", "numbers");
+  if (numbers.empty()) return out;
+  auto list = [&](size_t from, size_t to) {
+    std::string l;
+    for (size_t i = from; i < to; ++i) l += (l.empty() ? "" : " ") + std::to_string(numbers[i]);
+    return l;
+  };
+  constexpr size_t kShown = 3;
+  if (numbers.size() <= 2 * kShown)
+    out += ": " + list(0, numbers.size());
+  else
+    out += ": " + list(0, kShown) + " \u2026 " + list(numbers.size() - kShown, numbers.size());
+  return out;
+}
+
+}  // namespace
+
+std::vector<PreviousSession> Table::previous() {
+  std::vector<PreviousSession> out;
+  if (!shelf_.keepsJournal()) return out;
+  for (const Kept& k : shelf_.previous()) out.push_back({k.id, describe(k)});
+  return out;
+}
+
+Need Table::resumePrevious(const std::string& id) {
+  std::vector<Kept> kept = shelf_.previous();
+  const auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.id == id; });
+  auto s = std::make_shared<session::Session>();
+  std::string why;
+  if (it == kept.end() || !s->load(it->text, session::Session::Source::kJournal, why)) {
+    error("Cannot resume the session: " + shelf_.displayName(id) +
+          (it == kept.end() ? std::string() : ": " + session::oneLine(why)));
+    return done(false);
+  }
+  return mayReplace("resuming another session", [this, s, id] {
+    keepJournal();
+    forgetHistory();
+    adopt(std::move(*s), {});
+    rewriteJournal();
+    // The journal holds it now: it is no longer a previous session.
+    if (!broken_) shelf_.dropPrevious(id);
+    return done(true);
+  });
+}
+
+// ---------------------------------------------------------------- start-up
+
+Need Table::start(const std::string& file) {
+  auto then = [this, file] { return file.empty() ? done(true) : open(file); };
+  if (!shelf_.keepsJournal()) return then();
+  std::optional<JournalFound> found;
+  std::string why;
+  if (!shelf_.readJournal(found, why)) {
+    // There, but not a file that can be read at all (too large, a folder).
+    std::string ignored;
+    const std::string aside = shelf_.putJournalAside(ignored);
+    error("The last session's journal cannot be read (" + why + ")." +
+          (aside.empty() ? std::string() : " It is kept as " + aside + "."));
+    return then();
+  }
+  if (!found) return then();
+  auto s = std::make_shared<session::Session>();
+  if (!s->load(found->text, session::Session::Source::kJournal, why)) {
+    // A journal that cannot be read back is never overwritten: it is put
+    // aside, and what can be read of it is offered.
+    std::string ignored;
+    const std::string aside = shelf_.putJournalAside(ignored);
+    auto part = std::make_shared<session::Session>();
+    part->load(session::readablePart(found->text), session::Session::Source::kJournal, ignored);
+    std::string text = "The last session's journal cannot be read back: " + shelf_.journalName() + ": " +
+                       session::oneLine(why) + ".";
+    if (!aside.empty()) text += "\nIt is kept as " + aside + ".";
+    if (!file.empty() || part->empty()) {
+      error(text);
+      return then();
+    }
+    Question q;
+    q.kind = Question::Kind::kUnreadableJournal;
+    q.title = "Journal unreadable";
+    q.text = text + "\nOpen what can be read of it (" + count(part->shownCount(), "number", "numbers") + ")?";
+    q.choices = {"Open", "New session"};
+    q.cancel = 1;
+    return ask(std::move(q), [this, part, then](size_t c) {
+      if (c == 0) {
+        keepPending_ = false;
+        adopt(std::move(*part), {});
+        rewriteJournal();
+      }
+      return then();
+    });
+  }
+  if (found->endedNormally) return then();
+  if (s->empty()) {
+    // Only options were set: they belong to the session, and come back
+    // without a question, as there is no play to lose.
+    if (file.empty()) {
+      keepPending_ = false;
+      adopt(std::move(*s), {});
+    }
+    return then();
+  }
+  // With a file named, an unfinished journal stays as it is: "Resume last
+  // session" offers it until this run writes its own, which keeps it among
+  // the previous sessions.
+  if (!file.empty()) return then();
+  Question q;
+  q.kind = Question::Kind::kResumeLast;
+  q.title = "Resume session";
+  q.text = "The last session did not end normally. It holds " + count(s->shownCount(), "number", "numbers") +
+           ".\nResume it?";
+  q.choices = {"Resume", "New"};
+  q.cancel = 1;
+  return ask(std::move(q), [this, s, then](size_t c) {
+    if (c == 0) {
+      keepPending_ = false;
+      adopt(std::move(*s), {});
+      rewriteJournal();
+    }
+    return then();
+  });
+}
+
+}  // namespace table

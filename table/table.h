@@ -1,0 +1,235 @@
+#pragma once
+// The table: everything a player meets around the engine, written once for
+// every front end. It owns the spin pipeline, the player's session with its
+// undo history, the journal and the session files (through a Shelf), and it
+// decides every question a player is asked: before play is discarded, when a
+// file is longer than a record sheet, when a journal cannot be read back.
+//
+// A front end hands it the player's input and draws what it reports: the
+// displays (view()), the messages waiting to be shown (takeMessages()), the
+// title, and, when a command needs the player's word, the question it asks
+// (question()) or a file name to save to. It shows the question in a dialog
+// of its own and hands the choice back with answer(); the command then goes
+// on where it stopped.
+//
+// Nothing here knows a toolkit, a browser or a file system: the shelf
+// stores, the front end draws.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline.h"
+#include "rules.h"
+#include "session.h"
+#include "shelf.h"
+
+namespace table {
+
+// A question, as every front end shows it: a short title, its text and the
+// choices, the first of them the default.
+struct Question {
+  enum class Kind : uint8_t {
+    kUnsavedPlay,        // Save, Discard, Cancel
+    kLongerThanSheet,    // Open the first N numbers, Cancel
+    kUnreadableJournal,  // Open what can be read, New session
+    kResumeLast,         // Resume, New
+  };
+  Kind kind = Kind::kUnsavedPlay;
+  std::string title;
+  std::string text;
+  std::vector<std::string> choices;
+  size_t cancel = 0;  // the choice that Escape or closing the dialog gives
+};
+
+// A message box to show: a message (STOP WIN, STOP LOSE, the full sheet) or
+// an error, in the order they came.
+struct Message {
+  bool error = false;
+  std::string text;
+};
+
+// What a command needs from the front end before it can go on.
+enum class Need : uint8_t {
+  kNothing,   // it is over; succeeded() says whether it did what was asked
+  kAnswer,    // show question(), then answer(choice)
+  kSavePath,  // ask for a file to save to (suggestedName()), then savePath(name)
+  kReading,   // a long file is being read: readStep() until it is over,
+              // showing readProgress(); cancelReading() stops it
+};
+
+// A previous session as the player tells it from the others.
+struct PreviousSession {
+  std::string id;
+  std::string description;  // when, how many numbers, the first and last few
+};
+
+// The texts of the questions and messages, the same on every front end.
+inline constexpr std::string_view kProgramTitle = "QUIBELO";
+
+class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
+ public:
+  explicit Table(Shelf& shelf);
+  ~Table() override;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // ---- start-up: the last session, then the file named on the command
+  // line, if any. May ask whether to resume, or what to do with a journal
+  // that cannot be read back.
+  Need start(const std::string& file = {});
+
+  // ---- play: each is one step of the undo history
+  void play(int32_t number);
+  void draw(int32_t count);
+  void resetCn();
+  void resetCarnet();
+  // The options page as it now stands (brought into range). They belong to
+  // the session from the first moment and are journalled with it.
+  void setOptions(const Settings& wanted);
+  const Settings& options() const { return session_.options(); }
+
+  // ---- undo, redo, corrections
+  bool canUndo() const;
+  bool canRedo() const;
+  bool undo();
+  bool redo();
+  // Line `line` (0-based) of the number list.
+  bool changeNumber(size_t line, int32_t number);
+  bool deleteNumber(size_t line);
+  bool insertNumber(size_t line, int32_t number);
+  // Why nothing can be inserted before line `line` (its sheet is full); empty
+  // when something can. Asked before the player is asked for the number.
+  std::string insertRefusal(size_t line) const;
+
+  // ---- sessions
+  Need newSession();
+  // Reads the player's file through the shelf; a long one in steps.
+  Need open(const std::string& name, const Progress& progress = {});
+  // A file's content handed over in pieces (a page reads a file itself),
+  // then opened under `name`.
+  void feed(std::string_view piece);
+  Need openFed(const std::string& name);
+  Need save();    // to the session's own file; asks for one when it has none
+  Need saveAs();  // always asks
+  bool exportCsv(const std::string& name);
+  // The record sheet as CSV, exactly as quibelo-replay prints it for the
+  // session's file. The engine in play is left as it was.
+  std::string csv() const;
+  std::string sessionText() const { return session_.serialize(); }
+  // Before the program ends: may ask to save; quitting() says whether it may.
+  Need quit();
+  bool quitting() const { return quitting_; }
+  // The last session's journal, left by another run.
+  bool canResumeLast();
+  Need resumeLast();
+  std::vector<PreviousSession> previous();
+  Need resumePrevious(const std::string& id);
+
+  // ---- what a held command waits for
+  const Question& question() const { return question_; }
+  Need answer(size_t choice);
+  std::string suggestedName() const;
+  // The file to save to; empty: the player cancelled.
+  Need savePath(const std::string& name);
+  Need readStep(int milliseconds = 25);
+  double readProgress() const;
+  void cancelReading();
+  // Whether the last command that is over did what was asked (a question
+  // cancelled, a file that could not be read: false).
+  bool succeeded() const { return succeeded_; }
+
+  // ---- what to draw
+  const session::Rebuilt& view() const { return view_; }
+  // Changes when the displays were made anew (an undo, a correction, another
+  // session): a front end then draws them whole, not only what was added.
+  uint64_t generation() const { return generation_; }
+  std::vector<Message> takeMessages();
+  bool hasMessages() const { return !messages_.empty(); }
+  std::string title() const;
+  const std::string& file() const { return file_; }
+  bool unsaved() const { return session_.unsaved(); }
+  // The record sheet is full: the program ends.
+  bool ended() const { return pipe_.ENDED(); }
+  const session::Session& session() const { return session_; }
+  const pipeline::SPINPIPE& pipe() const { return pipe_; }
+  // The journal cannot be written (the title says so).
+  bool journalBroken() const { return broken_; }
+
+ private:
+  // DISPLAY and CONTROLS: what the pipeline shows goes to the view.
+  void writeCell(int col, int row, std::string_view text) override;
+  void writeRow(int row, const pipeline::SHEETLINE& line) override;
+  void clearSheet() override;
+  void showMessage(std::string_view text) override;
+  void showError(std::string_view text) override;
+  void endProgram() override {}
+  void appendNumber(int32_t num) override;
+  void appendOutcome(pipeline::PAIR pair, std::string_view line) override;
+  void setCountLabel(pipeline::PAIR pair, std::string_view text) override;
+  void setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) override;
+
+  struct Doc;
+  using Then = std::function<Need()>;
+
+  void beginCommand(bool manySpins);
+  void endCommand();
+  void stepBegin();
+  void stepEnd();
+  void rebuild();
+  void afterEdit();
+  void adopt(session::Session&& s, std::string file);
+  void forgetHistory();
+  void flushJournal();
+  void rewriteJournal();
+  void journalFailed(const std::string& error);
+  void keepJournal();
+  Need ask(Question q, std::function<Need(size_t)> then);
+  Need done(bool ok);
+  Need mayReplace(const std::string& doing, Then then);
+  Need saveThen(Then then);
+  bool writeSession(const std::string& name);
+  Need finishOpen(const std::string& name);
+  void error(std::string text);
+
+  Shelf& shelf_;
+  pipeline::SPINPIPE pipe_;
+  session::Session session_;
+  session::Rebuilt view_;
+  std::string file_;
+  uint64_t generation_ = 0;
+  // Sessions that an opened file replaced, for undo and redo across the
+  // opening.
+  std::vector<std::unique_ptr<Doc>> behind_, ahead_;
+
+  // A command in progress: the messages the pipeline showed, each with how
+  // many spins showed it.
+  bool inCommand_ = false, manySpins_ = false, rebuilding_ = false, recording_ = false;
+  std::vector<std::pair<Message, size_t>> shown_;
+  std::vector<Message> messages_;
+
+  // The journal.
+  bool broken_ = false;       // it cannot be written: the session lives in memory
+  bool keepPending_ = true;   // its session is another run's: kept when replaced
+  bool finished_ = false;
+  std::string brokenWhy_;
+
+  // A held command.
+  Question question_;
+  std::function<Need(size_t)> onAnswer_;
+  std::function<Need(const std::string&)> onPath_;
+  bool succeeded_ = true;
+  bool quitting_ = false;
+
+  // A file being read.
+  std::string incoming_;
+  std::string reading_;
+  std::string readingName_;
+  std::unique_ptr<session::Session::Loader> loader_;
+};
+
+}  // namespace table

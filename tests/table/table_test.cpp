@@ -1,0 +1,610 @@
+// The table: the questions a player is asked and what each answer does, the
+// clean mark through the undo history, the options and the journal across a
+// restart, the messages of a command of many spins, long files, the
+// previous sessions, and the rules every front end draws.
+#include "table.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "journal.h"
+#include "sheet_csv.h"
+
+namespace {
+
+using table::Need;
+using table::Question;
+using table::Table;
+
+// A shelf in memory: the journal, the kept sessions and the files, with a
+// switch to make writes fail.
+class MemoryShelf final : public table::Shelf {
+ public:
+  std::optional<std::string> journal;  // what is stored
+  bool open = false;                   // this run has written it
+  bool finished = false;
+  bool unreadable = false;             // reading it fails outright
+  std::vector<table::Kept> kept;       // newest first
+  std::vector<std::string> aside;
+  std::map<std::string, std::string> files;
+  bool failWrites = false;
+
+  // A new run on the same storage.
+  void restart() {
+    open = false;
+    finished = false;
+  }
+
+  bool keepsJournal() const override { return true; }
+  bool readJournal(std::optional<table::JournalFound>& found, std::string& error) override {
+    found.reset();
+    if (unreadable) {
+      error = "journal: Is a directory";
+      return false;
+    }
+    if (journal) {
+      const std::string& t = *journal;
+      const bool ended = t.size() >= 18 && t.ends_with(std::string(session::kEndMark) + "\n");
+      found = table::JournalFound{t, ended};
+    }
+    return true;
+  }
+  bool journalOpen() const override { return open; }
+  bool rewriteJournal(std::string_view whole, std::string& error) override {
+    if (failWrites) {
+      error = "No space left on device";
+      return false;
+    }
+    journal = std::string(whole);
+    open = true;
+    return true;
+  }
+  bool appendJournal(std::string_view lines, std::string& error) override {
+    if (failWrites) {
+      error = "No space left on device";
+      return false;
+    }
+    journal->append(lines);
+    return true;
+  }
+  void finishJournal() override {
+    journal->append(std::string(session::kEndMark) + "\n");
+    finished = true;
+    open = false;
+  }
+  bool keepJournal(std::string&) override {
+    if (journal && session::holdsSession(*journal)) {
+      kept.insert(kept.begin(), table::Kept{"kept-" + std::to_string(serial++), 1700000000, *journal});
+      if (kept.size() > session::kKeptSessions) kept.pop_back();
+    }
+    journal.reset();
+    return true;
+  }
+  std::string putJournalAside(std::string&) override {
+    aside.push_back(journal.value_or(""));
+    journal.reset();
+    unreadable = false;
+    return "unreadable-1.quibelo";
+  }
+  std::string journalName() const override { return "journal.quibelo"; }
+  std::vector<table::Kept> previous() override { return kept; }
+  void dropPrevious(const std::string& id) override {
+    std::erase_if(kept, [&](const table::Kept& k) { return k.id == id; });
+  }
+  bool readFile(const std::string& name, std::string& out, std::string& error,
+                const table::Progress&) override {
+    const auto it = files.find(name);
+    if (it == files.end()) {
+      error = name + ": No such file or directory";
+      return false;
+    }
+    out = it->second;
+    return true;
+  }
+  bool writeFile(const std::string& name, std::string_view content, std::string& error) override {
+    if (failWrites) {
+      error = name + ": Permission denied";
+      return false;
+    }
+    files[name] = std::string(content);
+    return true;
+  }
+  std::string displayName(const std::string& name) const override { return name; }
+
+ private:
+  int serial = 0;
+};
+
+std::vector<int32_t> numbers(const Table& t) {
+  return {t.view().numbers.begin(), t.view().numbers.end()};
+}
+
+void playAll(Table& t, std::initializer_list<int32_t> ns) {
+  for (int32_t n : ns) t.play(n);
+}
+
+// A question was asked: its kind, and the answer given by its choice's text.
+Need answerWith(Table& t, Need need, Question::Kind kind, const std::string& choice) {
+  EXPECT_EQ(need, Need::kAnswer);
+  EXPECT_EQ(t.question().kind, kind);
+  const auto& c = t.question().choices;
+  const auto it = std::find_if(c.begin(), c.end(), [&](const std::string& s) { return s.starts_with(choice); });
+  EXPECT_NE(it, c.end()) << choice << " is not among the choices of " << t.question().text;
+  return t.answer(static_cast<size_t>(it - c.begin()));
+}
+
+// ----------------------------------------------------------- play discarded
+
+TEST(Table, UnsavedPlayAsksBeforeEveryCommandThatReplacesIt) {
+  struct Case {
+    std::string command, choice;
+    bool hasFile;
+    bool replaced;      // the session was replaced (or, for quit, the program may end)
+    bool savedToFile;   // the play is in a file afterwards
+  };
+  const Case cases[] = {
+      {"new", "Save", true, true, true},     {"new", "Save", false, true, true},
+      {"new", "Discard", false, true, false}, {"new", "Cancel", false, false, false},
+      {"open", "Save", false, true, true},   {"open", "Discard", true, true, false},
+      {"open", "Cancel", false, false, false}, {"quit", "Save", false, true, true},
+      {"quit", "Discard", false, true, false}, {"quit", "Cancel", true, false, false},
+      {"resume", "Discard", false, true, false}, {"resume", "Cancel", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " / " + c.choice + (c.hasFile ? " with a file" : ""));
+    MemoryShelf shelf;
+    shelf.files["other.quibelo"] = "# QUIBELO session\n7 8 9\n";
+    shelf.kept.push_back({"kept-x", 1700000000, "# QUIBELO session\n1 2\n"});
+    Table t(shelf);
+    ASSERT_EQ(t.start(), Need::kNothing);
+    if (c.hasFile) {
+      t.play(5);
+      ASSERT_EQ(t.saveAs(), Need::kSavePath);
+      ASSERT_EQ(t.savePath("mine.quibelo"), Need::kNothing);
+    }
+    playAll(t, {12, 0, 33});
+    ASSERT_TRUE(t.unsaved());
+    Need need = c.command == "new"    ? t.newSession()
+                : c.command == "open" ? t.open("other.quibelo")
+                : c.command == "quit" ? t.quit()
+                                      : t.resumePrevious("kept-x");
+    const std::vector<int32_t> before = numbers(t);
+    need = answerWith(t, need, Question::Kind::kUnsavedPlay, c.choice);
+    if (need == Need::kSavePath) {
+      EXPECT_FALSE(c.hasFile) << "a session with a file is saved to it without asking";
+      need = t.savePath("saved.quibelo");
+    }
+    EXPECT_EQ(need, Need::kNothing);
+    EXPECT_EQ(t.succeeded(), c.replaced);
+    const std::string where = c.hasFile ? "mine.quibelo" : "saved.quibelo";
+    if (c.savedToFile)
+      EXPECT_EQ(shelf.files[where].find("12\n0\n33\n") != std::string::npos ||
+                    shelf.files[where].find("12\n0\n33") != std::string::npos,
+                true)
+          << shelf.files[where];
+    else
+      EXPECT_EQ(shelf.files.count("saved.quibelo"), 0u);
+    if (c.command == "quit") {
+      EXPECT_EQ(t.quitting(), c.replaced);
+      EXPECT_EQ(shelf.finished, c.replaced);
+    } else if (!c.replaced) {
+      EXPECT_EQ(numbers(t), before);
+      EXPECT_TRUE(t.unsaved());
+    } else {
+      const std::vector<int32_t> expected = c.command == "new"    ? std::vector<int32_t>{}
+                                            : c.command == "open" ? std::vector<int32_t>{7, 8, 9}
+                                                                  : std::vector<int32_t>{1, 2};
+      EXPECT_EQ(numbers(t), expected);
+    }
+  }
+}
+
+TEST(Table, NothingToLoseAsksNothing) {
+  MemoryShelf shelf;
+  shelf.files["a.quibelo"] = "# QUIBELO session\n1 2 3\n";
+  Table t(shelf);
+  t.start();
+  EXPECT_EQ(t.newSession(), Need::kNothing);
+  EXPECT_EQ(t.open("a.quibelo"), Need::kNothing);
+  EXPECT_FALSE(t.unsaved());
+  EXPECT_EQ(t.quit(), Need::kNothing);
+  EXPECT_TRUE(t.quitting());
+}
+
+// ------------------------------------------------------- files of any shape
+
+TEST(Table, FilesOfEveryShape) {
+  std::string tooLong = "# QUIBELO session\n";
+  for (int i = 0; i < table::kSheetCapacity + 25; ++i) tooLong += std::to_string(i % 37) + "\n";
+  std::string manySheets = tooLong;
+  manySheets.insert(manySheets.find("\n", manySheets.size() / 2) + 1, "reset-carnet\n");
+  struct Case {
+    std::string name, content, choice;
+    bool opened;
+    size_t count;
+    bool named;  // opened under its name, and saved
+    std::string error;
+  };
+  const Case cases[] = {
+      {"plain", "# QUIBELO session\n4 5 6\n", "", true, 3, true, ""},
+      {"long", tooLong, "Open the first", true, 9990, false, ""},
+      {"long", tooLong, "Cancel", false, 0, false, ""},
+      {"sheets", manySheets, "", true, size_t(table::kSheetCapacity) + 25, true, ""},
+      {"empty", "  \n\n", "", false, 0, false, "Cannot open the session: empty: the file is empty"},
+      {"binary", std::string("1 2\n3\0 4", 8), "", false, 0, false,
+       "Cannot open the session: binary: line 2: binary data, not a QUIBELO session"},
+      {"bad", "1 2 x7\n", "", false, 0, false, "Cannot open the session: bad: line 1: "},
+      {"missing", "", "", false, 0, false, "Cannot open the session: missing: No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.choice);
+    MemoryShelf shelf;
+    if (c.name != "missing") shelf.files[c.name] = c.content;
+    Table t(shelf);
+    t.start();
+    Need need = t.open(c.name);
+    if (!c.choice.empty()) {
+      need = answerWith(t, need, Question::Kind::kLongerThanSheet, c.choice);
+      EXPECT_NE(t.question().text.find("the 25 numbers after the full sheet"), std::string::npos);
+    }
+    EXPECT_EQ(need, Need::kNothing);
+    EXPECT_EQ(t.succeeded(), c.opened);
+    EXPECT_EQ(t.view().numbers.size(), c.count);
+    EXPECT_EQ(t.file(), c.named ? c.name : "");
+    // A session opened in part is in no file: it is unsaved, and Save asks.
+    EXPECT_EQ(t.unsaved(), c.opened && !c.named);
+    if (c.opened && !c.named) {
+      EXPECT_EQ(t.save(), Need::kSavePath);
+    }
+    const auto messages = t.takeMessages();
+    if (c.error.empty()) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(messages[0].error);
+      EXPECT_TRUE(messages[0].text.starts_with(c.error)) << messages[0].text;
+    }
+  }
+}
+
+TEST(Table, LongFileIsReadInStepsAndCanBeCancelled) {
+  std::string big = "# QUIBELO session\n";
+  while (big.size() < (size_t{3} << 20)) big += "17 reset-cn 0 4 reset-carnet\n";
+  for (bool cancel : {false, true}) {
+    MemoryShelf shelf;
+    Table t(shelf);
+    t.start();
+    t.play(3);
+    // Handed over in pieces, as a page reads a file.
+    for (size_t at = 0; at < big.size(); at += 1 << 20) t.feed(std::string_view(big).substr(at, 1 << 20));
+    Need need = t.openFed("big.quibelo");
+    ASSERT_EQ(need, Need::kReading);
+    double progress = 0;
+    int steps = 0;
+    while (need == Need::kReading) {
+      EXPECT_GE(t.readProgress(), progress);
+      progress = t.readProgress();
+      if (cancel && steps == 1) {
+        t.cancelReading();
+        need = Need::kNothing;
+        break;
+      }
+      need = t.readStep(1);
+      ++steps;
+    }
+    EXPECT_GT(steps, cancel ? 0 : 1);
+    if (!cancel) need = answerWith(t, need, Question::Kind::kUnsavedPlay, "Discard");
+    EXPECT_EQ(need, Need::kNothing);
+    EXPECT_EQ(t.succeeded(), !cancel);
+    EXPECT_EQ(t.file(), cancel ? "" : "big.quibelo");
+    EXPECT_EQ(t.view().numbers.size() == 1, cancel);
+  }
+}
+
+// -------------------------------------------------------------- clean mark
+
+TEST(Table, CleanMarkFollowsTheUndoHistory) {
+  MemoryShelf shelf;
+  shelf.files["f.quibelo"] = "# QUIBELO session\n20 21\n";
+  Table t(shelf);
+  t.start();
+  playAll(t, {1, 2});
+  ASSERT_EQ(t.saveAs(), Need::kSavePath);
+  t.savePath("mine.quibelo");
+  EXPECT_EQ(t.title(), "mine.quibelo \u2014 QUIBELO");
+  t.play(3);
+  EXPECT_EQ(t.title(), "*mine.quibelo \u2014 QUIBELO");
+  ASSERT_TRUE(t.undo());
+  EXPECT_FALSE(t.unsaved()) << "back at what was saved";
+  ASSERT_TRUE(t.undo());
+  EXPECT_TRUE(t.unsaved()) << "before what was saved";
+  ASSERT_TRUE(t.redo());
+  EXPECT_FALSE(t.unsaved());
+  // Save, and the step that was saved is the clean one.
+  t.play(3);
+  EXPECT_EQ(t.save(), Need::kNothing) << "Save writes to the session's own file";
+  EXPECT_FALSE(t.unsaved());
+
+  // Opening a file is one step: undone, the session before it comes back
+  // with its own file; redone, the file again, clean.
+  EXPECT_EQ(t.open("f.quibelo"), Need::kNothing);
+  EXPECT_EQ(t.title(), "f.quibelo \u2014 QUIBELO");
+  t.play(22);
+  EXPECT_TRUE(t.unsaved());
+  ASSERT_TRUE(t.undo());
+  EXPECT_EQ(t.title(), "f.quibelo \u2014 QUIBELO");
+  EXPECT_EQ(numbers(t), (std::vector<int32_t>{20, 21}));
+  ASSERT_TRUE(t.undo());
+  EXPECT_EQ(t.title(), "mine.quibelo \u2014 QUIBELO");
+  EXPECT_EQ(numbers(t), (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_TRUE(t.redo());
+  EXPECT_EQ(t.title(), "f.quibelo \u2014 QUIBELO");
+  ASSERT_TRUE(t.redo());
+  EXPECT_EQ(numbers(t), (std::vector<int32_t>{20, 21, 22}));
+  EXPECT_FALSE(t.canRedo());
+  // A new action forgets what could be redone, across an opening too.
+  ASSERT_TRUE(t.undo());
+  ASSERT_TRUE(t.undo());
+  t.play(9);
+  EXPECT_FALSE(t.canRedo());
+  EXPECT_EQ(t.file(), "mine.quibelo");
+}
+
+// ---------------------------------------------- the journal across restarts
+
+TEST(Table, StartUpQuestionsAndTheirAnswers) {
+  const std::string played = "# QUIBELO session\nprog:2 win:5\n4 5 6\n";
+  struct Case {
+    std::string name, journal, choice;
+    bool unreadable;
+    std::vector<int32_t> after;
+    int32_t plan;        // the options in force after start-up
+    size_t keptAfterPlay;  // previous sessions once the new run plays
+    bool errorShown;
+  };
+  const Case cases[] = {
+      {"resume", played, "Resume", false, {4, 5, 6}, 2, 0, false},
+      {"new", played, "New", false, {}, 1, 1, false},
+      {"ended", played + std::string(session::kEndMark) + "\n", "", false, {}, 1, 1, false},
+      {"options only", "# QUIBELO session\nprog:3 win:5 lose:7\n", "", false, {}, 3, 0, false},
+      {"unreadable, open", "# QUIBELO session\nprog:4\n1 2\n3 x9\n", "Open", false, {1, 2}, 4, 0, false},
+      {"unreadable, new", "# QUIBELO session\n1 2\n3 x9\n", "New session", false, {}, 1, 0, false},
+      {"not a file", "", "", true, {}, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryShelf shelf;
+    if (!c.journal.empty()) shelf.journal = c.journal;
+    shelf.unreadable = c.unreadable;
+    Table t(shelf);
+    Need need = t.start();
+    if (!c.choice.empty()) {
+      const auto kind = c.name.starts_with("unreadable") ? Question::Kind::kUnreadableJournal
+                                                         : Question::Kind::kResumeLast;
+      need = answerWith(t, need, kind, c.choice);
+    }
+    EXPECT_EQ(need, Need::kNothing);
+    EXPECT_EQ(numbers(t), c.after);
+    EXPECT_EQ(t.options().PROGRESSION, c.plan);
+    EXPECT_EQ(!t.takeMessages().empty(), c.errorShown);
+    // A journal that cannot be read back is kept aside, never overwritten.
+    EXPECT_EQ(shelf.aside.size(), c.name.starts_with("unreadable") || c.unreadable ? 1u : 0u);
+    t.play(30);
+    EXPECT_EQ(shelf.kept.size(), c.keptAfterPlay) << "the last run's session is kept, not overwritten";
+    ASSERT_TRUE(shelf.journal);
+    EXPECT_NE(shelf.journal->find("30"), std::string::npos);
+  }
+}
+
+TEST(Table, OptionsAndPlaySurviveARestart) {
+  MemoryShelf shelf;
+  {
+    Table t(shelf);
+    t.start();
+    table::Settings s = t.options();
+    s.PROGRESSION = 3;
+    s.WINLIMIT = 5;
+    s.LOSELIMIT = 7;
+    s.NUMSTEP = 250;  // out of range: brought into it
+    t.setOptions(s);
+    EXPECT_EQ(t.options().NUMSTEP, 100);
+  }  // a reload or a crash: no normal end
+  shelf.restart();
+  {
+    Table t(shelf);
+    EXPECT_EQ(t.start(), Need::kNothing) << "options alone are restored without a question";
+    EXPECT_EQ(t.options().PROGRESSION, 3);
+    EXPECT_EQ(t.options().WINLIMIT, 5);
+    EXPECT_EQ(t.options().LOSELIMIT, 7);
+    playAll(t, {1, 2, 3});
+  }
+  shelf.restart();
+  Table t(shelf);
+  EXPECT_EQ(answerWith(t, t.start(), Question::Kind::kResumeLast, "Resume"), Need::kNothing);
+  EXPECT_EQ(numbers(t), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(t.options().LOSELIMIT, 7);
+  // Resumed play is undone action by action, as if never interrupted.
+  ASSERT_TRUE(t.undo());
+  EXPECT_EQ(numbers(t), (std::vector<int32_t>{1, 2}));
+}
+
+TEST(Table, JournalThatCannotBeWrittenIsToldOnceAndNamedInTheTitle) {
+  MemoryShelf shelf;
+  shelf.failWrites = true;
+  Table t(shelf);
+  t.start();
+  t.play(4);
+  t.play(5);
+  const auto messages = t.takeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find("No space left on device"), std::string::npos);
+  EXPECT_EQ(t.title(), "*QUIBELO (no journal: save the session)");
+  EXPECT_NE(answerWith(t, t.quit(), Question::Kind::kUnsavedPlay, "Cancel"), Need::kAnswer);
+  EXPECT_NE(t.question().text.find("cannot be written"), std::string::npos);
+}
+
+TEST(Table, PreviousSessionsAreToldApartAndResumed) {
+  MemoryShelf shelf;
+  shelf.kept = {{"a", 1700000000, "# QUIBELO session\n1 2 3 4 5 6 7 8\n"},
+                {"b", 1700000100, "# QUIBELO session\n9 10\n"},
+                {"c", 1700000200, "# QUIBELO session\nprog:2\n"}};
+  Table t(shelf);
+  t.start();
+  const auto p = t.previous();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_TRUE(p[0].description.ends_with("8 numbers: 1 2 3 \u2026 6 7 8")) << p[0].description;
+  EXPECT_TRUE(p[1].description.ends_with("2 numbers: 9 10")) << p[1].description;
+  EXPECT_TRUE(p[2].description.ends_with("0 numbers")) << p[2].description;
+  EXPECT_EQ(p[0].description.size(), std::string("2023-11-14 22:13 \u2014 8 numbers: 1 2 3 \u2026 6 7 8").size());
+  EXPECT_EQ(t.resumePrevious("b"), Need::kNothing);
+  EXPECT_EQ(numbers(t), (std::vector<int32_t>{9, 10}));
+  EXPECT_EQ(t.previous().size(), 2u) << "the resumed session is the journal's now";
+  EXPECT_NE(shelf.journal->find("9 10"), std::string::npos);
+}
+
+// ------------------------------------------------------------------ messages
+
+TEST(Table, StopMessagesShowOncePerCommand) {
+  MemoryShelf shelf;
+  Table t(shelf);
+  t.start();
+  table::Settings s = t.options();
+  s.PROGRESSION = 2;
+  s.WINLIMIT = 1;
+  t.setOptions(s);
+  // Play until the banked total reaches the limit: each number alone shows
+  // the message once, in the pipeline's own words.
+  int guard = 0;
+  std::vector<table::Message> m;
+  while (m.empty() && guard++ < 500) {
+    t.play(guard % 36 + 1);
+    m = t.takeMessages();
+  }
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, "STOP WIN  !!!!");
+  // A draw of a hundred past the limit: one box, with the spins it fired on.
+  t.draw(100);
+  m = t.takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text.substr(0, 14), "STOP WIN  !!!!");
+  EXPECT_NE(m[0].text.find("\nReached on "), std::string::npos);
+  // A rebuild of all of it shows it once too.
+  ASSERT_TRUE(t.undo());
+  m = t.takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_TRUE(m[0].text.starts_with("STOP WIN  !!!!\nReached on 1 spin.")) << m[0].text;
+}
+
+TEST(Table, ExportLeavesThePlayAsItWas) {
+  MemoryShelf shelf;
+  Table t(shelf);
+  t.start();
+  playAll(t, {1, 5, 9, 0, 14, 22, 17, 3, 30, 2, 19});
+  const std::string csv = t.csv();
+  EXPECT_EQ(csv, session::sheetCsv(t.session()));
+  playAll(t, {8, 11, 36});
+  // The rows played after the export are what a fresh table plays.
+  MemoryShelf other;
+  Table fresh(other);
+  fresh.start();
+  playAll(fresh, {1, 5, 9, 0, 14, 22, 17, 3, 30, 2, 19, 8, 11, 36});
+  ASSERT_EQ(t.view().rows.size(), fresh.view().rows.size());
+  for (size_t i = 0; i < t.view().rows.size(); ++i)
+    EXPECT_EQ(pipeline::SHEETTEXTS(t.view().rows[i]), pipeline::SHEETTEXTS(fresh.view().rows[i])) << i;
+}
+
+TEST(Table, InsertionIntoAFullSheetIsRefusedBeforeTheNumberIsAsked) {
+  MemoryShelf shelf;
+  std::string full = "# QUIBELO session\n";
+  for (int i = 0; i < table::kSheetCapacity; ++i) full += "5\n";
+  shelf.files["full"] = full;
+  Table t(shelf);
+  t.start();
+  EXPECT_EQ(t.insertRefusal(0), "");
+  t.open("full");
+  EXPECT_NE(t.insertRefusal(10).find("is full"), std::string::npos);
+  EXPECT_FALSE(t.insertNumber(10, 3));
+}
+
+// -------------------------------------------------------------------- rules
+
+TEST(Rules, ColoursRangesAndTheValueRewrite) {
+  EXPECT_EQ(table::colourOf(0), table::Colour::kGreen);
+  int reds = 0;
+  for (int n = 1; n <= 36; ++n) reds += table::colourOf(n) == table::Colour::kRed;
+  EXPECT_EQ(reds, 18);
+  EXPECT_EQ(table::colourOf(1), table::Colour::kRed);
+  EXPECT_EQ(table::colourOf(10), table::Colour::kBlack);
+  EXPECT_EQ(table::colourOf(19), table::Colour::kRed);
+  EXPECT_EQ(table::clampTo(table::Field::kNumStep, 1), 2);
+  EXPECT_EQ(table::clampTo(table::Field::kDrawCount, 250), 100);
+  EXPECT_EQ(table::valueAfterSteps(7, 9), "63");
+  EXPECT_EQ(table::valueAfterSteps(0, 500), "200") << "steps out of range are brought into it";
+  EXPECT_EQ(table::valueProblem("12"), "");
+  EXPECT_NE(table::valueProblem("1 2").find("\"Value\""), std::string::npos);
+  EXPECT_EQ(table::sheetHeadings()[1], "perm");
+  EXPECT_EQ(table::sheetHeadings()[11], "MG");
+}
+
+TEST(Rules, KeypadTakesTwoDigitsThenEnter) {
+  using K = table::Keypad::Key;
+  using R = table::Keypad::Result;
+  struct Case {
+    std::string keys;  // digits, E for Enter, B for Backspace, X for Escape
+    R last;
+    int32_t number;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"7E", R::kPlay, 7, ""},       {"36E", R::kPlay, 36, ""},
+      {"37E", R::kRefused, 0, "37 is not a number of the wheel (0 to 36)"},
+      {"123", R::kRefused, 0, "123 is not a number of the wheel (0 to 36)"},
+      {"1B2E", R::kPlay, 2, ""},     {"E", R::kNone, 0, ""},
+      {"00E", R::kPlay, 0, ""},      {"4X", R::kTyped, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    table::Keypad k;
+    R r = R::kNone;
+    for (char ch : c.keys)
+      r = ch == 'E'   ? k.press(K::kEnter)
+          : ch == 'B' ? k.press(K::kBackspace)
+          : ch == 'X' ? k.press(K::kEscape)
+                      : k.press(K::kDigit, ch);
+    EXPECT_EQ(r, c.last);
+    if (r == R::kPlay) {
+      EXPECT_EQ(k.number(), c.number);
+    }
+    EXPECT_EQ(k.refusal(), c.refusal);
+  }
+}
+
+TEST(Rules, ChartAxesHoldEveryRowLimitAndTick) {
+  for (int32_t rows : {0, 7, 83, 100, 101, 999, 9990}) {
+    for (auto [win, lose] : {std::pair{0, 0}, {40, 0}, {0, 25}, {100, 100}}) {
+      SCOPED_TRACE(std::to_string(rows) + " rows, win " + std::to_string(win) + " lose " + std::to_string(lose));
+      table::Extremes e;
+      std::vector<int32_t> banked;
+      for (int32_t r = 0; r < rows; ++r) {
+        table::ChartRow row{(r % 50) - 30, r / 20 - 10, r % 7};
+        e.add(row);
+        banked.push_back(row.banked);
+      }
+      const table::Axes a = table::chartAxes(e, rows, win, lose);
+      EXPECT_GE(a.right, std::max(rows, 20));
+      EXPECT_LE(a.bottom, e.low);
+      EXPECT_GE(a.top, std::max(e.high, win));
+      ASSERT_FALSE(a.xTicks.empty());
+      EXPECT_EQ(a.xTicks.back().at, a.right) << "the last tick is the axis' end";
+      EXPECT_EQ(a.xTicks.back().label, std::to_string(static_cast<int>(a.right)));
+      EXPECT_LE(a.xTicks.size(), 6u);
+      for (const auto& p : table::stopLoseLine(banked, a, lose)) EXPECT_GE(p[1], a.bottom);
+      EXPECT_EQ(table::stopWinLine(a, win).empty(), win == 0);
+    }
+  }
+}
+
+}  // namespace
