@@ -179,15 +179,13 @@ std::vector<std::array<double, 2>> stopWinLine(const Axes& a, int32_t winLimit) 
   return {{1, double(winLimit)}, {a.right, double(winLimit)}};
 }
 
-std::vector<std::array<double, 2>> stopLoseLine(const std::vector<int32_t>& banked, const Axes& a,
-                                                int32_t loseLimit) {
+Points stopLoseLine(const Points& banked, const Axes& a, int32_t loseLimit) {
   if (loseLimit <= 0) return {};
-  std::vector<std::array<double, 2>> line;
+  Points line;
   line.reserve(banked.size() + 2);
-  for (size_t i = 0; i < banked.size(); ++i)
-    line.push_back({double(i + 1), double(banked[i]) - loseLimit});
+  for (const auto& p : banked) line.push_back({p[0], p[1] - loseLimit});
   if (line.empty()) line.push_back({1, -double(loseLimit)});
-  const double last = banked.empty() ? 0 : banked.back();
+  const double last = banked.empty() ? 0 : banked.back()[1];
   if (line.back()[0] < a.right) line.push_back({a.right, last - loseLimit});
   return line;
 }

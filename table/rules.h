@@ -125,10 +125,10 @@ struct Axes {
 Axes chartAxes(const Extremes& e, int32_t rows, int32_t winLimit, int32_t loseLimit);
 // The "STOP WIN" line (empty when the limit is off).
 std::vector<std::array<double, 2>> stopWinLine(const Axes& a, int32_t winLimit);
-// The "STOP LOSE" line: MG less the limit at every row, then on to the right
-// edge at the last row's figure, where the next spin's MG+MS would stop
-// (empty when the limit is off).
-std::vector<std::array<double, 2>> stopLoseLine(const std::vector<int32_t>& banked, const Axes& a,
-                                                int32_t loseLimit);
+// The "STOP LOSE" line: MG less the limit at every point of the MG line
+// given (row, MG), then on to the right edge at the last point's figure,
+// where the next spin's MG+MS would stop (empty when the limit is off).
+using Points = std::vector<std::array<double, 2>>;
+Points stopLoseLine(const Points& banked, const Axes& a, int32_t loseLimit);
 
 }  // namespace table

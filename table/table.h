@@ -157,6 +157,9 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   bool ended() const { return pipe_.ENDED(); }
   const session::Session& session() const { return session_; }
   const pipeline::SPINPIPE& pipe() const { return pipe_; }
+  // For tests that bring the sheet's counters near its end without playing
+  // every spin; what they do is theirs to keep consistent.
+  pipeline::SPINPIPE& pipe() { return pipe_; }
   // The journal cannot be written (the title says so).
   bool journalBroken() const { return broken_; }
 

@@ -587,11 +587,11 @@ TEST(Rules, ChartAxesHoldEveryRowLimitAndTick) {
     for (auto [win, lose] : {std::pair{0, 0}, {40, 0}, {0, 25}, {100, 100}}) {
       SCOPED_TRACE(std::to_string(rows) + " rows, win " + std::to_string(win) + " lose " + std::to_string(lose));
       table::Extremes e;
-      std::vector<int32_t> banked;
+      table::Points banked;
       for (int32_t r = 0; r < rows; ++r) {
         table::ChartRow row{(r % 50) - 30, r / 20 - 10, r % 7};
         e.add(row);
-        banked.push_back(row.banked);
+        banked.push_back({double(r + 1), double(row.banked)});
       }
       const table::Axes a = table::chartAxes(e, rows, win, lose);
       EXPECT_GE(a.right, std::max(rows, 20));
