@@ -76,9 +76,11 @@ std::string runJson(const Options& o, const Permanence* permanence,
 // is no result of quibelo-sim, shards of different runs, a shard missing or
 // given twice) returns false with `error` set; otherwise `out` is what the
 // whole run prints in `format` (table or json).
+// Each input is read in pieces, never past the size a shard of its run can
+// have, and held in memory as compact figures rather than as text.
 struct MergeInput {
   std::string name;  // for the messages
-  std::string text;
+  script::Source* source = nullptr;
 };
 bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
                  std::string& error);
@@ -88,9 +90,8 @@ bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::stri
 struct Io {
   std::function<bool(std::string_view)> out;   // standard output; false: not written
   std::function<void(std::string_view)> err;   // standard error
-  std::function<bool(const std::string& name, std::string& text, std::string& error)> read;
-  // A permanence file opened to be read in pieces ("-": standard input);
-  // null with `error` set when it cannot be opened.
+  // A permanence or a shard opened to be read in pieces ("-": standard
+  // input); null with `error` set when it cannot be opened.
   std::function<std::unique_ptr<script::Source>(const std::string& name, std::string& error)> open;
   bool errIsTerminal = false;
   std::string version = "unknown";

@@ -3,25 +3,65 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "types.h"
 
 namespace sim {
 
-bool Distribution::merge(const Distribution& other) {
-  for (const auto& [value, count] : other.counts_) {
-    const auto it = counts_.find(value);
-    uint64_t sum = count;
-    if (it != counts_.end() && !addChecked(sum, it->second)) return false;
+void Distribution::settle() const {
+  if (counts_.empty()) return;
+  Pairs added(counts_.begin(), counts_.end());
+  counts_ = {};
+  std::sort(added.begin(), added.end());
+  if (sorted_.empty()) {
+    sorted_ = std::move(added);
+    return;
   }
-  for (const auto& [value, count] : other.counts_) counts_[value] += count;
+  // Counts added to a list already sorted: only a hand-built test does that.
+  Pairs both;
+  both.reserve(sorted_.size() + added.size());
+  std::merge(sorted_.begin(), sorted_.end(), added.begin(), added.end(), std::back_inserter(both));
+  sorted_.clear();
+  for (const auto& [value, count] : both) {
+    if (!sorted_.empty() && sorted_.back().first == value)
+      sorted_.back().second += count;
+    else
+      sorted_.emplace_back(value, count);
+  }
+}
+
+bool Distribution::merge(const Distribution& other) {
+  const Pairs& a = sorted();
+  const Pairs& b = other.sorted();
+  Pairs sum;
+  sum.reserve(std::max(a.size(), b.size()));
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].first < b[j].first)) {
+      sum.push_back(a[i++]);
+    } else if (i == a.size() || b[j].first < a[i].first) {
+      sum.push_back(b[j++]);
+    } else {
+      uint64_t count = a[i].second;
+      if (!addChecked(count, b[j].second)) return false;
+      sum.emplace_back(a[i].first, count);
+      ++i;
+      ++j;
+    }
+  }
+  sorted_ = std::move(sum);
   return true;
 }
 
-std::vector<std::pair<int64_t, uint64_t>> Distribution::sorted() const {
-  std::vector<std::pair<int64_t, uint64_t>> v(counts_.begin(), counts_.end());
-  std::sort(v.begin(), v.end());
-  return v;
+void Distribution::assignSorted(Pairs pairs) {
+  counts_ = {};
+  sorted_ = std::move(pairs);
+}
+
+const Distribution::Pairs& Distribution::sorted() const {
+  settle();
+  return sorted_;
 }
 
 void PlanStats::add(const SessionResult& s) {
@@ -142,10 +182,10 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
     });
   }
   // The net figures need the sorted distribution; it is built once per plan.
-  std::vector<std::vector<std::pair<int64_t, uint64_t>>> net, drawdown;
+  std::vector<const Distribution::Pairs*> net, drawdown;
   for (const PlanStats& p : plans) {
-    net.push_back(p.netValues.sorted());
-    drawdown.push_back(p.drawdownValues.sorted());
+    net.push_back(&p.netValues.sorted());
+    drawdown.push_back(&p.drawdownValues.sorted());
   }
   auto index = [&](const PlanStats& p) { return static_cast<size_t>(&p - plans.data()); };
   row("net mean", [&](const PlanStats& p) { return mean(p.net, p.sessions); });
@@ -154,7 +194,7 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
     // count x (value - mean)^2 / n).
     const long double m = ratio(p.net, p.sessions);
     long double sum = 0;
-    for (const auto& [value, count] : net[index(p)]) {
+    for (const auto& [value, count] : (*net[index(p)])) {
       const long double d = static_cast<long double>(value) - m;
       sum += d * d * static_cast<long double>(count);
     }
@@ -162,11 +202,11 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
   });
   for (int pc : {1, 5, 50, 95, 99}) {
     row("net p" + std::to_string(pc), [&, pc](const PlanStats& p) {
-      return integer(percentile(net[index(p)], p.sessions, pc));
+      return integer(percentile((*net[index(p)]), p.sessions, pc));
     });
   }
-  row("net min", [&](const PlanStats& p) { return integer(net[index(p)].front().first); });
-  row("net max", [&](const PlanStats& p) { return integer(net[index(p)].back().first); });
+  row("net min", [&](const PlanStats& p) { return integer((*net[index(p)]).front().first); });
+  row("net max", [&](const PlanStats& p) { return integer((*net[index(p)]).back().first); });
   row("staked mean", [&](const PlanStats& p) { return mean(p.staked, p.sessions); });
   row("edge %", [&](const PlanStats& p) {
     if (p.staked <= 0) return std::string("-");
@@ -179,9 +219,9 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
   row("edge expected %", [&](const PlanStats&) { return fixed(-100.0L / 37, 3); });
   row("drawdown mean", [&](const PlanStats& p) { return mean(p.drawdown, p.sessions); });
   row("drawdown p95", [&](const PlanStats& p) {
-    return integer(percentile(drawdown[index(p)], p.sessions, 95));
+    return integer(percentile((*drawdown[index(p)]), p.sessions, 95));
   });
-  row("drawdown max", [&](const PlanStats& p) { return integer(drawdown[index(p)].back().first); });
+  row("drawdown max", [&](const PlanStats& p) { return integer((*drawdown[index(p)]).back().first); });
   row("largest stake", [&](const PlanStats& p) { return integer(p.largestStake); });
   row("longest losing run", [&](const PlanStats& p) { return integer(p.longestLosingRun); });
   row("spins mean", [&](const PlanStats& p) { return mean(p.spins, p.sessions); });

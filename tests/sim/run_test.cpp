@@ -160,15 +160,6 @@ Outcome runSim(std::vector<std::string> args, const std::map<std::string, std::s
     return true;
   };
   io.err = [&](std::string_view s) { r.err.append(s); };
-  io.read = [&](const std::string& name, std::string& text, std::string& error) {
-    const auto f = files.find(name);
-    if (f == files.end()) {
-      error = "cannot open " + name + ": No such file or directory";
-      return false;
-    }
-    text = f->second;
-    return true;
-  };
   io.open = [&](const std::string& name, std::string& error) -> std::unique_ptr<script::Source> {
     const auto f = files.find(name);
     if (f == files.end()) {
@@ -425,6 +416,72 @@ TEST(Cli, MergeRefusesAlteredShards) {
       }
     }
   }
+}
+
+// A source that never ends: `head` once, then `repeat` for ever. It counts
+// what merge took from it.
+class EndlessSource final : public script::Source {
+ public:
+  EndlessSource(std::string head, std::string repeat)
+      : head_(std::move(head)), repeat_(std::move(repeat)) {}
+  ptrdiff_t read(char* buf, size_t n) override {
+    for (size_t i = 0; i < n; ++i, ++at_)
+      buf[i] = at_ < head_.size() ? head_[at_] : repeat_[(at_ - head_.size()) % repeat_.size()];
+    return static_cast<ptrdiff_t>(n);
+  }
+  bool rewind() override { return false; }
+  const std::string& error() const override { return error_; }
+  uint64_t taken() const { return at_; }
+
+ private:
+  std::string head_, repeat_, error_;
+  uint64_t at_ = 0;
+};
+
+// Hostile inputs are refused as soon as they cannot be a shard: endless
+// input, junk, a head that never ends, a shard that goes on past the
+// largest its run can write. Each is named, exits 2, and is refused after
+// no more than a few hundred kilobytes were read.
+TEST(Cli, MergeRefusesEndlessAndOversizedInput) {
+  const Outcome genuine = runSim({"--format", "json", "--sessions", "40", "--spins", "30"});
+  ASSERT_EQ(genuine.status, 0) << genuine.err;
+  const std::string& shard = genuine.out;
+  const std::string head = shard.substr(0, shard.find("\"net_values\": [") + 15);
+  struct Case {
+    const char* what;
+    std::string head, repeat;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"zero bytes", "", std::string(1, '\0'), "not a result of quibelo-sim"},
+      {"yes", "", "y\n", "not a result of quibelo-sim"},
+      {"an endless array", "{\"quibelo_sim\": 1, \"options\": {\"plans\": [", "1,",
+       "more values than a result of quibelo-sim has"},
+      {"an endless string", "{\"quibelo_sim\": 1, \"note\": \"", "a",
+       "larger than 65536 bytes before the options"},
+      {"an endless run of blanks", "{\"quibelo_sim\": 1,", " ",
+       "larger than 65536 bytes before the options"},
+      {"endless net values", head, "[1,1],", "more than any shard of its run can have"},
+      {"a shard, then blanks", shard, "\n", "more than any shard of its run can have"},
+  };
+  for (const Case& c : cases) {
+    EndlessSource source(c.head, c.repeat);
+    std::string out, error;
+    const bool merged = sim::mergeShards({{"hostile", &source}}, sim::Format::kTable, out, error);
+    EXPECT_FALSE(merged) << c.what;
+    EXPECT_TRUE(error.starts_with("hostile: ")) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    EXPECT_LT(source.taken(), 512u * 1024) << c.what;
+  }
+  // The same shard, ended, merges; through the command line a refusal is
+  // exit 2 with nothing on standard output.
+  script::TextSource whole(shard);
+  std::string out, error;
+  EXPECT_TRUE(sim::mergeShards({{"shard", &whole}}, sim::Format::kTable, out, error)) << error;
+  const Outcome padded = runSim({"merge", "p.json"}, {{"p.json", shard + std::string(300000, ' ')}});
+  EXPECT_EQ(padded.status, 2);
+  EXPECT_EQ(padded.out, "");
+  EXPECT_TRUE(padded.err.starts_with("quibelo-sim: p.json: refused: larger than ")) << padded.err;
 }
 
 TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
