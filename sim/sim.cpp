@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "generator.h"
@@ -632,15 +633,70 @@ std::string runJson(const Options& o, const Permanence* permanence,
   return resultJson(optionsValue(o, idOf(permanence)), o.shardIndex, o.shardCount, plans);
 }
 
+namespace {
+
+// Plays a shard again from its own options and seed; false with `error`
+// set when its figures are not what the play gives.
+// Whether a recheck of shards like `s` has what it needs: the permanence its
+// run played, when it played one.
+bool canReplay(const std::string& name, const Shard& s, const Recheck& recheck,
+               std::string& error) {
+  if (!s.permanence) return true;
+  const Permanence* given = recheck.permanence;
+  if (!given) {
+    error = name + ": its run played a permanence: --recheck needs it, as --permanence FILE";
+    return false;
+  }
+  if (given->numbers.size() != s.permanence->numbers ||
+      given->fingerprint != s.permanence->fingerprint) {
+    error = name + ": the permanence given is not the one its run played (" +
+            std::to_string(s.permanence->numbers) + " numbers of fingerprint " +
+            std::to_string(s.permanence->fingerprint) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool replayed(const std::string& name, const Shard& s, Recheck& recheck, std::string& error) {
+  Options o = *s.run;
+  o.threads = recheck.threads;
+  const RunResult again = play(o, s.permanence ? recheck.permanence : nullptr, RunHooks{});
+  if (resultJson(s.options, s.index, s.count, again.plans) !=
+      resultJson(s.options, s.index, s.count, s.plans)) {
+    error = name + ": refused: shard " + std::to_string(s.index) + "/" +
+            std::to_string(s.count) +
+            " played again from its options and seed gives other figures (a faulty node, or"
+            " a shard forged and sealed again)";
+    return false;
+  }
+  recheck.done.push_back(name);
+  return true;
+}
+
+}  // namespace
+
 bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
-                 std::string& error) {
+                 std::string& error, Recheck* recheck) {
+  // The inputs played again: K of them, chosen from a source of chance
+  // outside the run, so that no one preparing the shards can know which.
+  std::vector<bool> chosen(inputs.size(), false);
+  if (recheck && recheck->shards > 0) {
+    std::vector<size_t> order(inputs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::random_device entropy;
+    std::mt19937_64 pick((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
+    std::shuffle(order.begin(), order.end(), pick);
+    const uint64_t k = std::min<uint64_t>(recheck->shards, order.size());
+    for (uint64_t i = 0; i < k; ++i) chosen[order[i]] = true;
+  }
   // Shard by shard, each added to the sums as soon as it is read, so that
   // memory holds the sums and one shard.
   std::optional<Shard> first;
   std::string firstName;
   std::vector<bool> seen;
   std::vector<PlanStats> merged;
-  for (const MergeInput& input : inputs) {
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const MergeInput& input = inputs[i];
     std::optional<Shard> s = readShard(input.name, *input.source, error);
     if (!s) return false;
     if (!first) {
@@ -651,6 +707,8 @@ bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::stri
       }
       seen.assign(s->count, false);
       firstName = input.name;
+      if (recheck && recheck->shards > 0 && !canReplay(input.name, *s, *recheck, error))
+        return false;
       for (const PlanStats& p : s->plans) merged.emplace_back().plan = p.plan;
       first = Shard{s->options, s->index, s->count, std::nullopt, s->permanence, {}};
     }
@@ -667,6 +725,7 @@ bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::stri
       return false;
     }
     seen[s->index - 1] = true;
+    if (chosen[i] && !replayed(input.name, *s, *recheck, error)) return false;
     for (size_t p = 0; p < merged.size(); ++p) {
       if (!merged[p].merge(s->plans[p])) {
         error = input.name + ": refused: its figures overflow the sums of the run";
@@ -689,6 +748,19 @@ std::string throughputLine(uint64_t spins, double seconds, unsigned threads) {
   std::snprintf(buf, sizeof buf, "%llu spins in %.3f s (%.0f spins/s, %u threads)\n",
                 static_cast<unsigned long long>(spins), seconds, rate, threads);
   return buf;
+}
+
+// The permanence of --permanence; nullopt with `error` the whole message.
+std::optional<Permanence> openPermanence(const Options& o, Io& io, std::string& error,
+                                         bool& unreadable) {
+  const std::string name = *o.permanence == "-" ? std::string("standard input")
+                                                : script::printable(*o.permanence);
+  std::unique_ptr<script::Source> source = io.open(*o.permanence, error);
+  if (!source) return std::nullopt;
+  std::optional<Permanence> permanence =
+      readPermanence(*source, script::ReadOptions{o.column}, error, unreadable);
+  if (!permanence && !unreadable) error = name + ": " + error;
+  return permanence;
 }
 
 }  // namespace
@@ -716,10 +788,32 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
       inputs.push_back({name == "-" ? std::string("standard input") : script::printable(name),
                         sources.back().get()});
     }
+    // The permanence a recheck plays, read as a run reads it.
+    std::optional<Permanence> permanence;
+    if (o.permanence) {
+      bool unreadable = false;
+      permanence = openPermanence(o, io, error, unreadable);
+      if (!permanence) {
+        io.err("quibelo-sim: " + error + "\n");
+        return kExitInput;
+      }
+    }
+    Recheck recheck;
+    recheck.shards = o.recheck;
+    recheck.threads = o.threads;
+    recheck.permanence = permanence ? &*permanence : nullptr;
     std::string out;
-    if (!mergeShards(inputs, o.format, out, error)) {
+    if (!mergeShards(inputs, o.format, out, error, &recheck)) {
       io.err("quibelo-sim: " + error + "\n");
       return kExitInput;
+    }
+    if (o.recheck > 0) {
+      std::string line = "quibelo-sim: played again and found as written: " +
+                         std::to_string(recheck.done.size()) + " of " +
+                         std::to_string(inputs.size()) + " shards (";
+      for (size_t i = 0; i < recheck.done.size(); ++i)
+        line += (i ? ", " : "") + recheck.done[i];
+      io.err(line + ")\n");
     }
     if (!io.out(out)) {
       io.err("quibelo-sim: cannot write standard output\n");
@@ -730,17 +824,10 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
 
   std::optional<Permanence> permanence;
   if (o.permanence) {
-    const std::string name = *o.permanence == "-" ? std::string("standard input")
-                                                  : script::printable(*o.permanence);
-    std::unique_ptr<script::Source> source = io.open(*o.permanence, error);
-    if (!source) {
-      io.err("quibelo-sim: " + error + "\n");
-      return kExitInput;
-    }
     bool unreadable = false;
-    permanence = readPermanence(*source, script::ReadOptions{o.column}, error, unreadable);
+    permanence = openPermanence(o, io, error, unreadable);
     if (!permanence) {
-      io.err("quibelo-sim: " + (unreadable ? error : name + ": " + error) + "\n");
+      io.err("quibelo-sim: " + error + "\n");
       return kExitInput;
     }
   }

@@ -82,8 +82,15 @@ struct MergeInput {
   std::string name;  // for the messages
   script::Source* source = nullptr;
 };
+// The shards to play again (see --recheck), chosen at random.
+struct Recheck {
+  uint64_t shards = 0;                   // kRecheckAll: every one
+  const Permanence* permanence = nullptr;  // for a run on a permanence
+  unsigned threads = 0;
+  std::vector<std::string> done;         // filled: the inputs played again
+};
 bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
-                 std::string& error);
+                 std::string& error, Recheck* recheck = nullptr);
 
 // The whole of quibelo-sim behind its command line, with the process's
 // streams given as functions, so that tests can run it in-process.

@@ -418,6 +418,84 @@ TEST(Cli, MergeRefusesAlteredShards) {
   }
 }
 
+// The seal has no key: a shard forged and sealed again merges. Playing
+// shards again from their options and seed tells it, and a faulty node's,
+// from a genuine one.
+TEST(Cli, RecheckRefusesAForgedShard) {
+  using sim::json::Document;
+  std::map<std::string, std::string> files = {{"p.txt", kPermanence},
+                                              {"q.txt", kPermanence + " 5"}};
+  auto shards = [&](const std::string& prefix, std::vector<std::string> args) {
+    for (const char* shard : {"1/2", "2/2"}) {
+      std::vector<std::string> a = args;
+      a.insert(a.end(), {"--format", "json", "--shard", shard});
+      const Outcome r = runSim(a, files);
+      ASSERT_EQ(r.status, 0) << r.err;
+      files[prefix + shard[0]] = r.out;
+    }
+  };
+  shards("s", {"--sessions", "30", "--spins", "80", "--plans", "2,4"});
+  shards("p", {"--permanence", "p.txt", "--stride", "9", "--spins", "40", "--plans", "1"});
+  // One session's net moved by a piece, the total moved with it, sealed
+  // again: every figure still agrees with the others.
+  std::string error;
+  std::optional<Document> d = sim::json::parse(files["s2"], error);
+  ASSERT_TRUE(d) << error;
+  ASSERT_EQ(sim::json::unseal(*d), sim::json::Seal::kIntact);
+  Document& plan = (*d)["plans"][0];
+  Document& values = plan["net_values"];
+  bool moved = false;
+  for (size_t i = 0; i < values.size() && !moved; ++i) {
+    const int64_t v = values[i][0].get<int64_t>();
+    if (i + 1 < values.size() && values[i + 1][0].get<int64_t>() == v + 1) continue;
+    // A session of net v now has v + 1.
+    const uint64_t count = values[i][1].get<uint64_t>();
+    if (count == 1) {
+      values[i][0] = v + 1;
+    } else {
+      values[i][1] = count - 1;
+      values.insert(values.begin() + static_cast<ptrdiff_t>(i) + 1, Document::array({v + 1, 1}));
+    }
+    plan["net"] = plan["net"].get<int64_t>() + 1;
+    moved = true;
+  }
+  ASSERT_TRUE(moved);
+  files["forged"] = sim::json::writeSealed(std::move(*d));
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // part of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"merge", "--recheck", "all", "s1", "s2"}, 0, "found as written: 2 of 2 shards (s1, s2)"},
+      {{"merge", "--recheck", "1", "--threads", "2", "s2", "s1"}, 0, "found as written: 1 of 2"},
+      {{"merge", "s1", "forged"}, 0, ""},  // what the seal cannot tell
+      {{"merge", "--recheck", "all", "s1", "forged"}, 2,
+       "quibelo-sim: forged: refused: shard 2/2 played again from its options and seed gives "
+       "other figures"},
+      {{"merge", "--recheck", "all", "p1", "p2"}, 2,
+       "p1: its run played a permanence: --recheck needs it"},
+      {{"merge", "--recheck", "all", "--permanence", "q.txt", "p1", "p2"}, 2,
+       "p1: the permanence given is not the one its run played"},
+      {{"merge", "--recheck", "all", "--permanence", "p.txt", "p2", "p1"}, 0,
+       "found as written: 2 of 2"},
+      {{"merge", "--recheck", "0", "s1", "s2"}, 2, "--recheck must be a number of shards"},
+      {{"merge", "--threads", "2", "s1", "s2"}, 2, "apply to merge only with --recheck"},
+      {{"--recheck", "all"}, 2, "--recheck applies only to merge"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = runSim(c.args, files);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.status, c.status) << joined << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << joined << r.err;
+    EXPECT_EQ(r.out.empty(), c.status != 0) << joined;
+  }
+  // Without the recheck, the forged figures do reach the result.
+  EXPECT_NE(runSim({"merge", "s1", "forged"}, files).out, runSim({"merge", "s1", "s2"}, files).out);
+}
+
 // A source that never ends: `head` once, then `repeat` for ever. It counts
 // what merge took from it.
 class EndlessSource final : public script::Source {
