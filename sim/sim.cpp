@@ -776,6 +776,17 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
   if (o.help) return io.out(std::string(kUsage) + std::string(kHelp)) ? kExitOk : kExitWrite;
   if (o.version) return io.out("quibelo-sim " + io.version + "\n") ? kExitOk : kExitWrite;
 
+  // The permanence of a run, or the one a merge's recheck plays again.
+  std::optional<Permanence> permanence;
+  if (o.permanence) {
+    bool unreadable = false;
+    permanence = openPermanence(o, io, error, unreadable);
+    if (!permanence) {
+      io.err("quibelo-sim: " + error + "\n");
+      return kExitInput;
+    }
+  }
+
   if (o.merge) {
     std::vector<std::unique_ptr<script::Source>> sources;
     std::vector<MergeInput> inputs;
@@ -787,16 +798,6 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
       }
       inputs.push_back({name == "-" ? std::string("standard input") : script::printable(name),
                         sources.back().get()});
-    }
-    // The permanence a recheck plays, read as a run reads it.
-    std::optional<Permanence> permanence;
-    if (o.permanence) {
-      bool unreadable = false;
-      permanence = openPermanence(o, io, error, unreadable);
-      if (!permanence) {
-        io.err("quibelo-sim: " + error + "\n");
-        return kExitInput;
-      }
     }
     Recheck recheck;
     recheck.shards = o.recheck;
@@ -820,16 +821,6 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
       return kExitWrite;
     }
     return kExitOk;
-  }
-
-  std::optional<Permanence> permanence;
-  if (o.permanence) {
-    bool unreadable = false;
-    permanence = openPermanence(o, io, error, unreadable);
-    if (!permanence) {
-      io.err("quibelo-sim: " + error + "\n");
-      return kExitInput;
-    }
   }
 
   const auto started = std::chrono::steady_clock::now();
