@@ -94,7 +94,6 @@ void csvRow(std::string& out, int32_t plan, uint64_t session, uint64_t start,
 
 RunResult play(const Options& o, const Permanence* permanence, const RunHooks& hooks) {
   RunResult result;
-  result.threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
   for (int32_t plan : o.plans) result.plans.emplace_back().plan = plan;
 
   const SessionRules rules = rulesOf(o);
@@ -106,6 +105,11 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
   const uint64_t chunksPerPlan = (perPlan + chunk - 1) / chunk;
   const uint64_t chunks = chunksPerPlan * o.plans.size();
   const bool csv = static_cast<bool>(hooks.csv);
+  // A thread with no chunk to play would only cost its start and its
+  // engine's memory: no more threads than chunks (one at least, which
+  // finds nothing to do in an empty shard).
+  const unsigned asked = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+  result.threads = static_cast<unsigned>(std::clamp<uint64_t>(chunks, 1, asked));
   const uint64_t window = 4 * static_cast<uint64_t>(result.threads);
 
   std::atomic<uint64_t> nextChunk{0}, sessionsDone{0}, spinsDone{0};
@@ -117,6 +121,7 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
   unsigned finished = 0;
 
   auto worker = [&] {
+    if (hooks.workerStarted) hooks.workerStarted();
     SessionPlayer player;
     std::vector<PlanStats> local(o.plans.size());
     std::string text;

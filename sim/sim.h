@@ -51,17 +51,20 @@ struct RunHooks {
   std::function<bool(std::string_view)> csv;
   // Called from the calling thread about five times a second.
   std::function<void(const Progress&)> progress;
+  // Called from each worker thread as it starts.
+  std::function<void()> workerStarted;
 };
 
 struct RunResult {
   std::vector<PlanStats> plans;  // in the order given
   uint64_t spins = 0;
-  unsigned threads = 0;
+  unsigned threads = 0;  // the worker threads started
   bool stopped = false;  // the CSV hook refused a piece
 };
 
 // Plays every session of the run's shard, on o.threads worker threads (all
-// cores when 0). The result does not depend on the number of threads.
+// cores when 0), but never on more threads than there are pieces of work to
+// hand out. The result does not depend on the number of threads.
 RunResult play(const Options& o, const Permanence* permanence, const RunHooks& hooks);
 
 // The CSV header line, with its line end.

@@ -5,6 +5,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -199,6 +202,45 @@ TEST(Cli, ThreadCountNeverChangesTheOutput) {
     EXPECT_FALSE(r1.out.empty());
     EXPECT_EQ(r1.out, r2.out);
     EXPECT_EQ(r1.out, r5.out);
+  }
+}
+
+// No more worker threads than pieces of work (chunks of one plan's
+// sessions, some quarter million spins each): the threads are counted as
+// they start, and the figures are those of one thread.
+TEST(Run, NeverMoreThreadsThanWork) {
+  struct Case {
+    uint64_t sessions;
+    int32_t spins;
+    std::vector<int32_t> plans;
+    unsigned threads, started;
+  };
+  const std::vector<Case> cases = {
+      {1, 1000, {1}, 1024, 1},
+      {1, 1000, {1, 2, 3, 4}, 1024, 4},
+      {3, 9990, {2}, 64, 1},
+      {1000, 1000, {2}, 1024, 4},     // 262 sessions a chunk
+      {1000, 1000, {2}, 3, 3},
+      {2000, 1000, {3}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    sim::Options o;
+    o.sessions = c.sessions;
+    o.spins = c.spins;
+    o.plans = c.plans;
+    o.threads = c.threads;
+    std::mutex mutex;
+    std::set<std::thread::id> started;
+    sim::RunHooks hooks;
+    hooks.workerStarted = [&] {
+      std::lock_guard lock(mutex);
+      started.insert(std::this_thread::get_id());
+    };
+    const sim::RunResult r = sim::play(o, nullptr, hooks);
+    EXPECT_EQ(started.size(), c.started) << c.sessions << " sessions, " << c.threads << " threads";
+    EXPECT_EQ(r.threads, c.started);
+    o.threads = 1;
+    EXPECT_EQ(sim::runJson(o, nullptr, r.plans), sim::runJson(o, nullptr, sim::play(o, nullptr, {}).plans));
   }
 }
 
