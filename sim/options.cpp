@@ -9,7 +9,7 @@ namespace sim {
 
 const std::string_view kUsage =
     "usage: quibelo-sim [OPTIONS]\n"
-    "       quibelo-sim merge [--format table|json] [--recheck K|all [--permanence FILE]] FILE...\n";
+    "       quibelo-sim merge [--format table|json|html] [--recheck K|all [--permanence FILE]] FILE...\n";
 
 const std::string_view kHelp = R"(
 Plays many independent sessions of the four staking plans through QUIBELO's
@@ -41,7 +41,9 @@ Options:
   --table-max T       the table's largest stake, 0..2147483647, 0 = no limit
   --threads N         worker threads, 1..1024 (default: all cores)
   --shard I/N         run only sessions i with (i-1) mod N = I-1; needs --format json
-  --format F          table, csv or json (default table)
+  --format F          table, csv, json or html (default table): html is one
+                      page that stands alone, per plan the histogram of nets,
+                      the shares of the ends, the drawdowns and the table
   --quiet             no progress display
   --help              show this help and exit
   --version           show the version and exit
@@ -59,7 +61,7 @@ Random numbers: session i of seed S draws from a generator seeded from
 (S, i) alone, fixed for every version and machine (see the manual page).
 
 quibelo-sim merge FILE... joins the JSON outputs of all shards of one run and
-prints exactly what the whole run prints (--format table or json). Each
+prints exactly what the whole run prints (--format table, json or html). Each
 shard carries a SHA-256 digest of its content: it refuses a shard damaged or
 edited by hand, not one made up and sealed again on purpose (the digest has
 no key). Against that, and against a faulty node:
@@ -258,8 +260,10 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         o.format = Format::kCsv;
       else if (value == "json")
         o.format = Format::kJson;
+      else if (value == "html")
+        o.format = Format::kHtml;
       else
-        return bad(o.merge ? "table or json" : "table, csv or json");
+        return bad(o.merge ? "table, json or html" : "table, csv, json or html");
     }
   }
   if (o.merge) {

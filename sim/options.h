@@ -9,7 +9,7 @@
 
 namespace sim {
 
-enum class Format : uint8_t { kTable, kCsv, kJson };
+enum class Format : uint8_t { kTable, kCsv, kJson, kHtml };
 
 inline constexpr uint64_t kRecheckAll = ~uint64_t{0};
 

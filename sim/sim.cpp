@@ -14,6 +14,7 @@
 
 #include "generator.h"
 #include "json.h"
+#include "report.h"
 #include "session.h"
 #include "worker.h"
 
@@ -738,7 +739,16 @@ bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::stri
       }
     }
   }
-  out = format == Format::kJson ? resultJson(first->options, 1, 1, merged) : renderTable(merged);
+  switch (format) {
+    case Format::kJson:
+      out = resultJson(first->options, 1, 1, merged);
+      break;
+    case Format::kHtml:
+      out = renderHtml(first->options, merged);
+      break;
+    default:
+      out = renderTable(merged);
+  }
   return true;
 }
 
@@ -862,6 +872,9 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
       writeFailed = !io.out(renderTable(result.plans));
     else if (o.format == Format::kJson)
       writeFailed = !io.out(runJson(o, permanence ? &*permanence : nullptr, result.plans));
+    else if (o.format == Format::kHtml)
+      writeFailed = !io.out(
+          renderHtml(optionsValue(o, idOf(permanence ? &*permanence : nullptr)), result.plans));
   }
   // The figures of a run whose output was lost would describe nothing.
   if (!writeFailed) io.err(throughputLine(result.spins, seconds(), result.threads));

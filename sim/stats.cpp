@@ -137,9 +137,9 @@ std::string fixed(long double v, int decimals) {
   return s;
 }
 
-// The p-th percentile, nearest rank: the value at rank ceil(p/100 x n) of
-// the sorted values (rank 1 at least).
-int64_t percentile(const std::vector<std::pair<int64_t, uint64_t>>& sorted, uint64_t n, int p) {
+}  // namespace
+
+int64_t percentile(const Distribution::Pairs& sorted, uint64_t n, int p) {
   // ceil(p x n / 100) in integers: exact for any n.
   const UInt128 rank128 = (static_cast<UInt128>(n) * static_cast<unsigned>(p) + 99) / 100;
   const uint64_t rank = std::max<uint64_t>(1, static_cast<uint64_t>(rank128));
@@ -151,21 +151,18 @@ int64_t percentile(const std::vector<std::pair<int64_t, uint64_t>>& sorted, uint
   return sorted.back().first;
 }
 
+namespace {
+
 long double ratio(Int128 a, UInt128 b) {
   return static_cast<long double>(a) / static_cast<long double>(b);
 }
 
-struct Row {
-  std::string label;
-  std::vector<std::string> cells;
-};
-
 }  // namespace
 
-std::string renderTable(const std::vector<PlanStats>& plans) {
-  std::vector<Row> rows;
+std::vector<TableRow> tableRows(const std::vector<PlanStats>& plans) {
+  std::vector<TableRow> rows;
   auto row = [&](std::string label, auto cell) {
-    Row r{std::move(label), {}};
+    TableRow r{std::move(label), {}};
     for (const PlanStats& p : plans) r.cells.push_back(p.sessions == 0 ? "-" : cell(p));
     rows.push_back(std::move(r));
   };
@@ -226,13 +223,17 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
   row("longest losing run", [&](const PlanStats& p) { return integer(p.longestLosingRun); });
   row("spins mean", [&](const PlanStats& p) { return mean(p.spins, p.sessions); });
   row("bets mean", [&](const PlanStats& p) { return mean(p.bets, p.sessions); });
+  return rows;
+}
 
+std::string renderTable(const std::vector<PlanStats>& plans) {
+  const std::vector<TableRow> rows = tableRows(plans);
   // Columns as wide as their widest cell, numbers right-aligned.
   size_t labelWidth = 0;
-  for (const Row& r : rows) labelWidth = std::max(labelWidth, r.label.size());
+  for (const TableRow& r : rows) labelWidth = std::max(labelWidth, r.label.size());
   std::vector<size_t> widths;
   for (const PlanStats& p : plans) widths.push_back(planName(p.plan).size());
-  for (const Row& r : rows)
+  for (const TableRow& r : rows)
     for (size_t c = 0; c < r.cells.size(); ++c) widths[c] = std::max(widths[c], r.cells[c].size());
 
   std::string out;
@@ -247,7 +248,7 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
     out += '\n';
   };
   line("", [&](size_t c) { return planName(plans[c].plan); });
-  for (const Row& r : rows) line(r.label, [&](size_t c) -> std::string_view { return r.cells[c]; });
+  for (const TableRow& r : rows) line(r.label, [&](size_t c) -> std::string_view { return r.cells[c]; });
   return out;
 }
 

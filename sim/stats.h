@@ -67,8 +67,20 @@ struct PlanStats {
 // The name of a plan as the options page shows it.
 std::string_view planName(int32_t plan);
 
+// The rows of a run's table: a label and one cell per plan ("-" for a plan
+// without sessions).
+struct TableRow {
+  std::string label;
+  std::vector<std::string> cells;
+};
+std::vector<TableRow> tableRows(const std::vector<PlanStats>& plans);
+
 // The table of a run, one column per plan, as quibelo-sim prints it.
 std::string renderTable(const std::vector<PlanStats>& plans);
+
+// The p-th percentile of n sessions, nearest rank: the value at rank
+// ceil(p/100 x n) of the sorted values (rank 1 at least).
+int64_t percentile(const Distribution::Pairs& sorted, uint64_t n, int p);
 
 // a += b, false (a unchanged) on overflow.
 template <class T>

@@ -292,6 +292,68 @@ TEST(Cli, ShardsMergeToTheWholeRun) {
   }
 }
 
+// The page of a run: one file that stands alone, per plan the three
+// pictures and the table; the page of its merged shards is the same page.
+TEST(Cli, HtmlReportOfARunAndOfItsShards) {
+  const std::vector<std::string> base = {"--sessions", "300", "--spins", "200", "--bankroll",
+                                         "120", "--stop-win", "20", "--plans", "2,3,4"};
+  std::vector<std::string> whole = base;
+  whole.insert(whole.end(), {"--format", "html"});
+  const Outcome page = runSim(whole);
+  ASSERT_EQ(page.status, 0) << page.err;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> merge = {"merge", "--format", "html"};
+  for (const char* shard : {"1/3", "2/3", "3/3"}) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--format", "json", "--shard", shard});
+    const Outcome r = runSim(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    files[shard] = r.out;
+    merge.push_back(shard);
+  }
+  const Outcome merged = runSim(merge, files);
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, page.out);
+
+  const std::string& html = page.out;
+  auto count = [&](std::string_view what) {
+    size_t n = 0;
+    for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+  // Nothing fetched: no address, no script, no outside style or picture.
+  for (const char* outside : {"http:", "https:", "<script", "<link", "src=", "url("})
+    EXPECT_EQ(count(outside), 0u) << outside;
+  EXPECT_EQ(count("<svg "), 3u * 3);  // nets, ends, drawdowns for each plan
+  EXPECT_EQ(count("<section class=\"plan\">"), 3u);
+  EXPECT_EQ(count("name=\"viewport\""), 1u);
+  // The table's cells are the text table's.
+  const std::string table = runSim(base).out;
+  for (const char* label : {"net mean", "edge %", "drawdown p95", "ruin %"}) {
+    for (const std::string& cell : row(table, label))
+      EXPECT_NE(html.find("<td>" + cell + "</td>"), std::string::npos) << label << " " << cell;
+  }
+  // Every session is in a bar of the histogram of nets or counted as not
+  // drawn: the bars' counts and the caption add up to the sessions.
+  const size_t first = html.find("<section class=\"plan\">");
+  const std::string plan = html.substr(first, html.find("</figure>", first) - first);
+  uint64_t drawn = 0;
+  for (size_t at = plan.find("<title>"); at != std::string::npos; at = plan.find("<title>", at + 1)) {
+    const size_t colon = plan.find(": ", at);
+    drawn += std::stoull(plan.substr(colon + 2, plan.find(" sessions (", colon) - colon - 2));
+  }
+  uint64_t notDrawn = 0;
+  if (const size_t at = plan.find("not drawn: "); at != std::string::npos) {
+    const std::string rest = plan.substr(at + 11);
+    notDrawn += std::stoull(rest);
+    if (const size_t comma = rest.find(", "); comma != std::string::npos && comma < rest.find('('))
+      notDrawn += std::stoull(rest.substr(comma + 2));
+  }
+  EXPECT_EQ(drawn + notDrawn, 300u);
+}
+
 TEST(Cli, MergeRefusesShardsThatAreNotOneRun) {
   std::map<std::string, std::string> files;
   auto shard = [&](const std::string& name, std::vector<std::string> args) {
@@ -641,7 +703,8 @@ TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
       {{"--shard", "4/3", "--format", "json"}, "--shard must be I/N"},
       {{"--shard", "3", "--format", "json"}, "--shard must be I/N"},
       {{"--shard", "1/2"}, "--shard needs --format json"},
-      {{"--format", "xml"}, "--format must be table, csv or json"},
+      {{"--format", "xml"}, "--format must be table, csv, json or html"},
+      {{"--shard", "1/2", "--format", "html"}, "--shard needs --format json"},
       {{"--spins"}, "--spins needs a value"},
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"extra"}, "unknown option \"extra\""},
