@@ -436,16 +436,25 @@ std::optional<__int128> toInteger(const Document& v) {
 }
 
 Document pairList(const std::vector<std::pair<int64_t, uint64_t>>& pairs) {
-  std::string text = "[";
+  // Written straight into the value's bytes, measured first: the list is
+  // most of a large result, and is not to be held twice.
+  auto entry = [](char* buf, size_t size, bool first, int64_t value, uint64_t count) {
+    return std::snprintf(buf, size, "%s[%lld,%llu]", first ? "" : ",",
+                         static_cast<long long>(value), static_cast<unsigned long long>(count));
+  };
   char buf[48];
-  for (const auto& [value, count] : pairs) {
-    const int n = std::snprintf(buf, sizeof buf, "%s[%lld,%llu]", text.size() > 1 ? "," : "",
-                                static_cast<long long>(value),
-                                static_cast<unsigned long long>(count));
-    text.append(buf, static_cast<size_t>(n));
+  size_t length = 2;
+  for (size_t i = 0; i < pairs.size(); ++i)
+    length += static_cast<size_t>(entry(buf, sizeof buf, i == 0, pairs[i].first, pairs[i].second));
+  Binary::container_type bytes;
+  bytes.reserve(length);
+  bytes.push_back('[');
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const int n = entry(buf, sizeof buf, i == 0, pairs[i].first, pairs[i].second);
+    bytes.insert(bytes.end(), buf, buf + n);
   }
-  text += ']';
-  return Document::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kVerbatim);
+  bytes.push_back(']');
+  return Document::binary(std::move(bytes), kVerbatim);
 }
 
 std::string write(const Document& v) {

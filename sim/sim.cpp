@@ -297,8 +297,8 @@ Document planValue(const PlanStats& p) {
   return v;
 }
 
-std::string resultJson(const Document& options, uint64_t shardIndex, uint64_t shardCount,
-                       const std::vector<PlanStats>& plans) {
+Document resultDocument(const Document& options, uint64_t shardIndex, uint64_t shardCount,
+                        const std::vector<PlanStats>& plans) {
   Document list = Document::array();
   for (const PlanStats& p : plans) list.push_back(planValue(p));
   Document v = Document::object();
@@ -306,7 +306,12 @@ std::string resultJson(const Document& options, uint64_t shardIndex, uint64_t sh
   v["options"] = options;
   v["shard"] = Document::array({shardIndex, shardCount});
   v["plans"] = std::move(list);
-  return json::writeSealed(std::move(v));
+  return v;
+}
+
+std::string resultJson(const Document& options, uint64_t shardIndex, uint64_t shardCount,
+                       const std::vector<PlanStats>& plans) {
+  return json::writeSealed(resultDocument(options, shardIndex, shardCount, plans));
 }
 
 constexpr Int128 kInt64Min = std::numeric_limits<int64_t>::min();
@@ -740,9 +745,13 @@ bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::stri
     }
   }
   switch (format) {
-    case Format::kJson:
-      out = resultJson(first->options, 1, 1, merged);
+    case Format::kJson: {
+      // The figures are let go once the document holds them as text.
+      Document v = resultDocument(first->options, 1, 1, merged);
+      merged.clear();
+      out = json::writeSealed(std::move(v));
       break;
+    }
     case Format::kHtml:
       out = renderHtml(first->options, merged);
       break;
