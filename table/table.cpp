@@ -495,6 +495,9 @@ Need Table::readStep(int milliseconds) {
 double Table::readProgress() const { return loader_ ? loader_->progress() : 1.0; }
 
 void Table::cancelReading() {
+  // A file cancelled while it was still being handed over leaves nothing
+  // behind for the next one.
+  incoming_.clear();
   loader_.reset();
   reading_.clear();
   done(false);

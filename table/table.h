@@ -138,6 +138,8 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   Need savePath(const std::string& name);
   Need readStep(int milliseconds = 25);
   double readProgress() const;
+  // Stops a file being read, or being handed over with feed(): nothing of
+  // it is kept for the next one.
   void cancelReading();
   // Whether the last command that is over did what was asked (a question
   // cancelled, a file that could not be read: false).

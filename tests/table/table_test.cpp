@@ -301,6 +301,15 @@ TEST(Table, LongFileIsReadInStepsAndCanBeCancelled) {
     EXPECT_EQ(t.succeeded(), !cancel);
     EXPECT_EQ(t.file(), cancel ? "" : "big.quibelo");
     EXPECT_EQ(t.view().numbers.size() == 1, cancel);
+    if (cancel) {
+      // Cancelled while it was still being handed over: the next file
+      // opened is that file alone.
+      t.feed("# QUIBELO session\n1 2 3\n");
+      t.cancelReading();
+      t.feed("# QUIBELO session\n9\n");
+      EXPECT_EQ(answerWith(t, t.openFed("small.quibelo"), Question::Kind::kUnsavedPlay, "Discard"), Need::kNothing);
+      EXPECT_EQ(numbers(t), (std::vector<int32_t>{9}));
+    }
   }
 }
 

@@ -185,9 +185,8 @@ class PlayTest(SiteCase):
             fired.append('STOP LOSE  !!!!' in self.boxes())
             self.assertEqual(self.browser.js('return app.rowCount()'), len(fired))
         self.page('chart')
-        chart = self.browser.js(
-            'const [, , , , w, l] = app.options(); return chartLines(app.chartData().slice(), w, l)')
-        lines = {line['name']: line['points'] for line in chart['lines']}
+        chart = self.browser.js('const c = app.chart(); c.lines.forEach(l => { l.points = [...l.points]; }); return c')
+        lines = {line['name']: list(zip(line['points'][0::2], line['points'][1::2])) for line in chart['lines']}
         # The stake is drawn after, so over, the balances.
         self.assertEqual([line['name'] for line in chart['lines']], ['MG+MS', 'MG', 'stake', 'STOP LOSE'])
         total, limit = lines['MG+MS'], lines['STOP LOSE']
@@ -333,10 +332,9 @@ class ResumeTest(SiteCase):
         self.assertEqual(len(numbers), 9)
 
         self.browser.driver.refresh()
-        self.browser.wait("return document.body.dataset.ready === 'ask'")
-        self.assertEqual(self.browser.js("return document.getElementById('boxtext').textContent"),
-                         'The last session holds 9 numbers.\nResume it?')
-        self.browser.js("document.getElementById('boxok').click()")
+        self.assertEqual(self.browser.question()['text'],
+                         'The last session did not end normally. It holds 9 numbers.\nResume it?')
+        self.browser.answer('Resume')
         self.browser.wait("return document.body.dataset.ready === '1'")
         self.assertEqual(self.csv(), before)
         self.assertEqual(self.numbers(), numbers)
@@ -352,13 +350,172 @@ class ResumeTest(SiteCase):
         self.assertEqual(self.csv(), before)
         self.assertEqual(self.numbers(), numbers + [31, 8])
 
-        # "New" starts an empty session, and the next start asks nothing.
+        # "New" starts an empty session and keeps the last one among the
+        # previous sessions; the next start asks nothing.
         self.browser.driver.refresh()
-        self.browser.wait("return document.body.dataset.ready === 'ask'")
-        self.browser.js("document.getElementById('boxno').click()")
+        self.browser.answer('New')
         self.browser.wait("return document.body.dataset.ready === '1'")
         self.assertEqual(self.numbers(), [])
-        self.browser.load(self.server.url)  # would fail on a question
+        self.click_number(4)
+        self.browser.load(self.server.url, resume=False)
+        self.click_number(7)
+        self.browser.settled()
+        # Each session "New" replaced is there to resume, told apart from the others.
+        self.browser.load(self.server.url, resume=False)
+        previous = [d for _, d in self.browser.js('return app.previous()')]
+        self.assertEqual(len(previous), 2, previous)
+        self.assertTrue(previous[0].endswith('1 number: 4'), previous)
+        self.assertIn('11 numbers: 2 29 11 \u2026 ', previous[1])
+        self.assertTrue(previous[1].endswith(' 31 8'), previous)
+
+
+class SessionTest(SiteCase):
+    """What is asked before play is lost, and what each answer does."""
+
+    def title(self):
+        self.browser.settled()
+        return self.browser.driver.title
+
+    def store(self, name):
+        """What the browser's storage holds in one store."""
+        return self.browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "const tx = storage.db.transaction(arguments[0]);"
+            "const req = tx.objectStore(arguments[0]).getAll(); req.onsuccess = () => done(req.result);", name)
+
+    def test_new_open_and_previous_sessions_ask_and_open_is_undone(self):
+        for n in [3, 14, 27]:
+            self.click_number(n)
+        self.assertEqual(self.title(), '*QUIBELO')
+        self.menu('new')
+        q = self.browser.question()
+        self.assertEqual((q['kind'], q['title'], q['choices']), ('unsavedPlay', 'Unsaved play', ['Save', 'Discard', 'Cancel']))
+        self.browser.answer('Cancel')
+        self.assert_numbers([3, 14, 27])
+        # Open, with the play discarded: one step of the undo history.
+        self.open_file('other.quibelo', b'# QUIBELO session\n7 8 9\n')
+        self.browser.answer('Discard')
+        self.assert_numbers([7, 8, 9])
+        self.assertEqual(self.title(), 'other.quibelo \u2014 QUIBELO')
+        self.browser.js("document.querySelector('#undobar [data-cmd=\"undo\"]').click()")
+        self.assert_numbers([3, 14, 27])
+        self.assertEqual(self.title(), '*QUIBELO')
+        self.type_keys(Keys.CONTROL + 'y')
+        self.assert_numbers([7, 8, 9])
+        self.assertEqual(self.title(), 'other.quibelo \u2014 QUIBELO')
+        # Save writes the session's own file, and the mark goes.
+        self.click_number(10)
+        self.assertEqual(self.title(), '*other.quibelo \u2014 QUIBELO')
+        self.type_keys(Keys.CONTROL + 's')
+        self.assertEqual(self.downloaded('other.quibelo').split()[-4:], ['7', '8', '9', '10'])
+        self.assertEqual(self.title(), 'other.quibelo \u2014 QUIBELO')
+        # Nothing to lose: New asks nothing. The sessions it and Open
+        # replaced are there to resume.
+        self.menu('new')
+        self.assert_numbers([])
+        self.menu('previous')
+        q = self.browser.question()
+        self.assertEqual(len(q['choices']), 3, q['choices'])
+        self.assertIn('4 numbers: 7 8 9 10', q['choices'][0])
+        self.browser.answer(['3 numbers: 3 14 27'])
+        self.assert_numbers([3, 14, 27])
+
+    def test_over_long_file_asks_and_opens_without_a_name(self):
+        numbers = [i % 37 for i in range(10015)]
+        content = ('# QUIBELO session\n' + '\n'.join(map(str, numbers)) + '\n').encode()
+        for choice in ('Cancel', 'Open the first 9990 numbers'):
+            self.open_file('long.quibelo', content)
+            q = self.browser.question()
+            self.assertEqual(q['kind'], 'longerThanSheet')
+            self.assertIn('the 25 numbers after the full sheet', q['text'])
+            self.assertEqual(q['choices'], ['Open the first 9990 numbers', 'Cancel'])
+            self.browser.answer(choice)
+        self.browser.wait('return app.numberCount() === 9990')
+        self.assertEqual(self.numbers(), numbers[9990 - 400:9990])
+        # What was left out is in no file: unsaved, and Save asks for a name.
+        self.assertEqual(self.title(), '*QUIBELO')
+        self.menu('save')
+        self.assertEqual(self.downloaded('session.quibelo').count('\n'), 9991)
+        self.assertEqual(self.title(), 'session.quibelo \u2014 QUIBELO')
+
+    def test_big_file_is_read_in_steps_with_its_progress(self):
+        line = '17 reset-cn 0 4 reset-carnet\n'
+        content = ('# QUIBELO session\n' + line * (3 * 1024 * 1024 // len(line))).encode()
+        # Every value the progress bar shows; the second time, Cancel is
+        # pressed as soon as it shows one.
+        watch = ("const cancel = arguments[0]; window.shown = [];"
+                 " if (window.watcher) watcher.disconnect();"
+                 " window.watcher = new MutationObserver(() => {"
+                 "  shown.push(Number(document.getElementById('readingbar').value));"
+                 "  if (cancel && shown.length === 2) document.getElementById('readingcancel').click();"
+                 " });"
+                 " watcher.observe(document.getElementById('readingbar'), {attributes: true});")
+        for cancel in (False, True):
+            with self.subTest(cancel=cancel):
+                self.browser.js(watch, cancel)
+                self.open_file('big.quibelo', content)
+                self.browser.wait("return !document.getElementById('reading').open && shown.length > 1 && !held")
+                shown = self.browser.js('return shown')
+                self.assertGreater(len(set(shown)) if not cancel else len(shown), 3 if not cancel else 1, shown)
+                self.assertTrue(all(0 <= v <= 1 for v in shown), shown)
+                self.assertEqual(self.title(), 'QUIBELO' if cancel else 'big.quibelo \u2014 QUIBELO')
+                self.assertEqual(len(self.numbers()) > 0, not cancel)
+                self.browser.js('commands.undo()')  # back to the empty session for the next round
+
+    def test_options_set_before_the_first_number_survive_a_reload(self):
+        self.page('options')
+        self.browser.driver.find_element(By.CSS_SELECTOR, 'input[name="plan"][value="3"]').click()
+        for field, value in (('spinedit3', '5'), ('spinedit2', '7')):
+            e = self.browser.driver.find_element(By.ID, field)
+            e.clear()
+            e.send_keys(value)
+        self.browser.settled()
+        self.browser.load(self.server.url)  # asks nothing: there is no play to lose
+        self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
+        self.assertTrue(self.browser.js("return document.querySelector('input[name=\"plan\"][value=\"3\"]').checked"))
+        self.assertEqual(self.browser.js("return document.getElementById('spinedit2').value"), '7')
+
+    def test_journal_that_cannot_be_read_back_is_kept_aside(self):
+        bad = '# QUIBELO session\nprog:4\n1 2\n3 x9\n'
+        self.browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "storage.write([{op: 'rewrite', text: arguments[0]}]).then(done);", bad)
+        self.browser.driver.refresh()
+        q = self.browser.question()
+        self.assertEqual(q['kind'], 'unreadableJournal')
+        self.assertIn('Open what can be read of it (2 numbers)?', q['text'])
+        self.browser.answer('Open')
+        self.assert_numbers([1, 2])
+        self.assertEqual(self.browser.js('return app.options()[0]'), 4)
+        self.click_number(5)
+        self.browser.settled()
+        self.assertEqual([a['text'] for a in self.store('aside')], [bad])
+        self.browser.load(self.server.url, resume=True)
+        self.assert_numbers([1, 2, 5])
+        self.assertEqual([a['text'] for a in self.store('aside')], [bad])
+
+    def test_journal_of_the_first_web_edition_is_resumed(self):
+        # The first edition kept the journal alone, in pieces, in version 1
+        # of the database.
+        self.browser.driver.get(self.server.url + 'guide.html')
+        self.browser.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const del = indexedDB.deleteDatabase('quibelo');
+            del.onsuccess = () => {
+              const req = indexedDB.open('quibelo', 1);
+              req.onupgradeneeded = () => req.result.createObjectStore('journal', {autoIncrement: true});
+              req.onsuccess = () => {
+                const tx = req.result.transaction('journal', 'readwrite');
+                for (const piece of ['# QUIBELO session\\nprog:3 win:5 lose:7\\n', '5\\n', '17\\n'])
+                  tx.objectStore('journal').add(piece);
+                tx.oncomplete = () => { req.result.close(); done(); };
+              };
+            };""")
+        self.browser.driver.get(self.server.url)
+        self.assertIn('It holds 2 numbers.', self.browser.question()['text'])
+        self.browser.answer('Resume')
+        self.assert_numbers([5, 17])
+        self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
 
 
 class OfflineTest(SiteCase):
