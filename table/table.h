@@ -68,6 +68,9 @@ struct PreviousSession {
   std::string description;  // when, how many numbers, the first and last few
 };
 
+// No session file is ever this large: a larger one is refused unread.
+inline constexpr size_t kLargestFile = size_t{256} << 20;
+
 // The texts of the questions and messages, the same on every front end.
 inline constexpr std::string_view kProgramTitle = "QUIBELO";
 
@@ -113,6 +116,10 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // A file's content handed over in pieces (a page reads a file itself),
   // then opened under `name`.
   void feed(std::string_view piece);
+  // A file's whole content, gathered by the front end itself, taken as it is
+  // rather than copied (a copy of a large file would hold a page), then
+  // opened with openFed().
+  void handOver(std::string content);
   Need openFed(const std::string& name);
   Need save();    // to the session's own file; asks for one when it has none
   Need saveAs();  // always asks

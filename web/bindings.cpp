@@ -72,8 +72,9 @@ void keyClear(App& a) { a.keypad().clearRefusal(); }
 
 // ---- sessions
 Need newSession(App& a) { return tab(a).newSession(); }
-void feed(App& a, const std::string& piece) { tab(a).feed(piece); }
-Need openFed(App& a, const std::string& name) { return tab(a).openFed(name); }
+// A piece of the file as the bytes read (a Uint8Array), and the file's size.
+void feed(App& a, const std::string& piece, double total) { a.feed(piece, static_cast<size_t>(total)); }
+Need openFed(App& a, const std::string& name) { return a.openFed(name); }
 Need save(App& a) { return tab(a).save(); }
 Need saveAs(App& a) { return tab(a).saveAs(); }
 bool exportCsv(App& a, const std::string& name) { return tab(a).exportCsv(name); }
@@ -109,7 +110,7 @@ std::string suggestedName(const App& a) { return const_cast<App&>(a).table().sug
 Need savePath(App& a, const std::string& name) { return tab(a).savePath(name); }
 Need readStep(App& a, int32_t ms) { return tab(a).readStep(ms); }
 double readProgress(App& a) { return tab(a).readProgress(); }
-void cancelReading(App& a) { tab(a).cancelReading(); }
+void cancelReading(App& a) { a.cancelReading(); }
 bool succeeded(App& a) { return tab(a).succeeded(); }
 
 // ---- what to draw

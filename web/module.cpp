@@ -1,6 +1,24 @@
 #include "module.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace web {
+
+void App::feed(std::string_view piece, size_t total) {
+  if (incoming_.empty()) incoming_.reserve(std::min(total, table::kLargestFile + 1));
+  if (incoming_.size() + piece.size() <= table::kLargestFile + 1) incoming_.append(piece);
+}
+
+table::Need App::openFed(const std::string& name) {
+  table_.handOver(std::exchange(incoming_, {}));
+  return table_.openFed(name);
+}
+
+void App::cancelReading() {
+  std::string().swap(incoming_);
+  table_.cancelReading();
+}
 
 const App::Chart& App::chart() {
   const auto& rows = table_.view().rows;

@@ -32,6 +32,7 @@
 //     offWheel(text).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rules.h"
@@ -60,7 +61,17 @@ class App {
   };
   const Chart& chart();
 
+  // A file the page reads in pieces, gathered here in one buffer of its
+  // whole size, then handed to the table at once: a buffer grown piece by
+  // piece copies itself over and over and would hold the page for a large
+  // file. Past the size no session file has, nothing more is kept: the
+  // table refuses the file as too large.
+  void feed(std::string_view piece, size_t total);
+  table::Need openFed(const std::string& name);
+  void cancelReading();
+
  private:
+  std::string incoming_;
   WebShelf shelf_;
   table::Table table_;
   table::Keypad keypad_;

@@ -309,6 +309,10 @@ TEST(Table, LongFileIsReadInStepsAndCanBeCancelled) {
       t.feed("# QUIBELO session\n9\n");
       EXPECT_EQ(answerWith(t, t.openFed("small.quibelo"), Question::Kind::kUnsavedPlay, "Discard"), Need::kNothing);
       EXPECT_EQ(numbers(t), (std::vector<int32_t>{9}));
+      // A file gathered whole by the front end is opened the same way.
+      t.handOver("# QUIBELO session\n10 11\n");
+      EXPECT_EQ(t.openFed("whole.quibelo"), Need::kNothing) << "the opened file's play is saved";
+      EXPECT_EQ(numbers(t), (std::vector<int32_t>{10, 11}));
     }
   }
 }

@@ -571,20 +571,18 @@ async function openFile(file) {
   held = true;
   let need = Q.Need.kNothing;
   try {
-    const decoder = new TextDecoder();
     const big = file.size > STEPS;
     for (let at = 0; at < file.size; at += STEPS) {
       if (big) showReading(file.name, at / file.size);
       const piece = await file.slice(at, at + STEPS).arrayBuffer();
       if (readingCancelled) break;
-      app.feed(decoder.decode(piece, { stream: true }));
+      app.feed(new Uint8Array(piece), file.size);  // the bytes as they are, as the window reads them
     }
     if (readingCancelled) {
       app.cancelReading();
       hideReading();
       return;
     }
-    app.feed(decoder.decode());
     need = app.openFed(file.name);
     if (need !== Q.Need.kReading) hideReading();
   } finally {
