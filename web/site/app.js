@@ -11,13 +11,16 @@ const BOXES = ['edit7', 'edit8', 'edit9', 'edit10', 'edit11', 'edit12'];  // the
 const ROWH = 24;  // a record sheet row, in layout pixels
 const SHEETROWS = 9998;  // the record sheet grid's rows below its headings
 const EMPTYROW = new Array(12).fill('');
+const FROZEN_LEFT = 2, FROZEN_RIGHT = 2;  // the record sheet's row number and perm, its MS and MG
 const STEPS = 1 << 20;  // files are handed to the table in pieces of this size
 
 let app = null;     // the module's App
 let Q = null;       // the module
 let page = 'table';
 let held = false;   // a command waits for the player (a question, a file being read)
-const phone = window.matchMedia('(max-width: 599px) and (orientation: portrait)');
+// The layouts that flow instead of showing the window's, scaled (app.css).
+const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px), ' +
+  '(orientation: landscape) and (max-height: 483px), (orientation: landscape) and (max-width: 911px)');
 
 // ------------------------------------------------------------- the storage
 // IndexedDB "quibelo": "journal" holds the session in play as pieces of
@@ -281,9 +284,19 @@ function drawSheet(follow) {
   holder.style.top = (first * ROWH) + 'px';
   holder.replaceChildren(frag);
   const widths = colWidths.map((w) => w + 'px');
+  // The row number and "perm" stay at the left and MS and MG at the right
+  // while the columns between them scroll: a narrow screen shows them all.
+  const sl = body.scrollLeft;
+  const past = Math.max(0, colWidths.reduce((a, b) => a + b, 0) - body.clientWidth);
+  const shift = (c) => c < FROZEN_LEFT ? sl : c >= 12 - FROZEN_RIGHT ? Math.min(0, sl - past) : 0;
   for (const row of [...holder.children, ...$('gridhead').children])
-    [...row.children].forEach((s, c) => { s.style.width = widths[c]; });
-  $('gridhead').firstChild.style.left = -body.scrollLeft + 'px';
+    [...row.children].forEach((s, c) => {
+      s.style.width = widths[c];
+      const x = shift(c);
+      s.style.transform = x ? `translateX(${x}px)` : '';
+      s.classList.toggle('frozen', c < FROZEN_LEFT || c >= 12 - FROZEN_RIGHT);
+    });
+  $('gridhead').firstChild.style.left = -sl + 'px';
   // Wider columns may have just brought the horizontal scroll bar, which
   // takes its height from the view: the newest row stays whole in view.
   if (followNow && rows * ROWH > body.scrollTop + body.clientHeight + 1)
@@ -451,8 +464,10 @@ function makePad() {
     // The window's places (left, top) and the upright table's (row, column).
     const left = num === 0 ? 72 : 96 + 24 * Math.floor((num - 1) / 3);
     const top = num === 0 ? 32 : (num % 3 === 0 ? 8 : num % 3 === 2 ? 32 : 56);
+    // Lying as on the window: 0 down the first column, then a column a three.
+    const row = num === 0 ? '1 / 4' : num % 3 === 0 ? 1 : num % 3 === 2 ? 2 : 3;
     b.style.cssText = `--x:${left}px;--y:${top}px;--r:${num === 0 ? 1 : Math.floor((num - 1) / 3) + 2};` +
-      `--c:${num === 0 ? '1 / 4' : ((num - 1) % 3) + 1}`;
+      `--c:${num === 0 ? '1 / 4' : ((num - 1) % 3) + 1};--sr:${row};--sc:${num === 0 ? 1 : Math.floor((num - 1) / 3) + 2}`;
     pad.appendChild(b);
   }
   pad.addEventListener('click', (e) => {
@@ -652,7 +667,7 @@ function lineMenu(line, x, y) {
 function checkAsked(e) {
   if ($('asklabel').hidden || (e.submitter && e.submitter.value !== '0')) return;
   const text = $('asknumber').value.trim();
-  if (/^\d{1,2}$/.test(text) && Q.isWheelNumber(Number(text))) return;
+  if (text !== '' && Number.isInteger(Number(text)) && Q.isWheelNumber(Number(text))) return;
   e.preventDefault();
   $('askerror').textContent = Q.offWheel(text === '' ? 'Nothing' : text);
   $('askerror').hidden = false;
