@@ -189,8 +189,11 @@ function drawTable() {
   for (let i = n - shown; i < n; ++i) numbers.push(app.number(i));
   const key = app.generation() + ':' + n + ':' + numbers.join(',');
   if (memo.dataset.key !== key) {
-    const focused = document.activeElement && document.activeElement.parentElement === memo
+    let focused = document.activeElement && document.activeElement.parentElement === memo
       ? Number(document.activeElement.dataset.line) : null;
+    // A correction made from the keyboard gives the focus back to the list.
+    if (focused === null && listFocus !== null) focused = listFocus;
+    listFocus = null;
     memo.dataset.key = key;
     const frag = document.createDocumentFragment();
     numbers.forEach((num, k) => {
@@ -631,6 +634,7 @@ const commands = {
 };
 
 // --- corrections from the number list
+let listFocus = null;  // the line whose entry takes the focus when the list is drawn again
 function lineMenu(line, x, y) {
   const n = app.number(line);
   const m = $('linemenu');
@@ -639,7 +643,12 @@ function lineMenu(line, x, y) {
     const b = document.createElement('button');
     b.textContent = text;
     b.setAttribute('role', 'menuitem');
-    b.onclick = (e) => { e.stopPropagation(); m.hidden = true; fn(); };
+    b.onclick = (e) => {
+      e.stopPropagation();
+      m.hidden = true;
+      if (e.detail === 0) listFocus = line;  // chosen with the keyboard
+      fn();
+    };
     m.appendChild(b);
   };
   const askNumber = async (title, start) => {
@@ -803,6 +812,8 @@ function wire() {
     holder.addEventListener('click', (e) => {
       const b = e.target.closest('button[data-cmd]');
       if (!b) return;
+      // A command from the menu gives the focus back to the menu's button.
+      if (holder === $('menu') && !$('menu').hidden) $('corner').focus();
       $('menu').hidden = true;
       $('corner').setAttribute('aria-expanded', 'false');
       commands[b.dataset.cmd]();

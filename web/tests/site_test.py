@@ -14,6 +14,7 @@ import time
 import unittest
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 from browser import DESKTOP, PHONE, Browser, Server
@@ -588,22 +589,115 @@ class PhoneTest(SiteCase):
                 self.assertEqual(self.browser.js(LAYOUT_FAULTS), [])
 
 
+# The controls a finger must hit that are smaller than 44 x 44 CSS px: every
+# button, tab and field on show (the read-only stake boxes and the number
+# list's entries are no controls; a radio button is hit through its label).
+SMALL_TARGETS = """
+const small = [];
+for (const el of document.querySelectorAll('#form1 button, #form1 input, #panel6 label')) {
+  if (el.closest('[hidden]') || el.offsetParent === null || el.readOnly || el.type === 'radio') continue;
+  const r = el.getBoundingClientRect();
+  if (r.width < 43.5 || r.height < 43.5) small.push((el.id || el.dataset.num || el.textContent.trim()) + ' ' + Math.round(r.width) + 'x' + Math.round(r.height));
+}
+return small;
+"""
+
+SIZES = ((360, 740), (412, 915), (740, 360), (768, 1024), DESKTOP)
+
+
 class ScreenshotTest(SiteCase):
-    def test_screenshots_of_every_page(self):
+    def test_every_page_at_every_size(self):
         for n in [1, 5, 7, 12, 19, 0, 33, 2, 8, 14, 3, 22, 36, 9, 11, 26, 30, 13, 16, 27, 4]:
             self.click_number(n)
         self.boxes()
-        for size, tag in ((DESKTOP, 'desktop'), (PHONE, 'phone')):
+        for size in SIZES:
             self.browser.emulate(size)
             self.browser.js('layout()')
+            tag = '%dx%d' % size
             for page in PAGES:
                 self.page(page)
                 time.sleep(0.2)
                 with self.subTest(size=tag, page=page):
                     self.assertEqual(self.browser.js(LAYOUT_FAULTS), [])
+                    self.assertEqual(self.browser.js(SMALL_TARGETS), [])
+                    if page == 'carnet':
+                        # The row number and perm, MS and MG: on the screen.
+                        cells = self.browser.js(
+                            "const h = [...document.querySelectorAll('#gridhead span')];"
+                            " return [0, 1, 10, 11].map(c => { const r = h[c].getBoundingClientRect();"
+                            " return [h[c].textContent, r.left, r.right]; })")
+                        self.assertEqual([c[0] for c in cells], ['', 'perm', 'MS', 'MG'])
+                        for name, left, right in cells:
+                            self.assertTrue(left >= -0.5 and right <= size[0] + 0.5, (name, left, right))
                 path = os.path.join(SHOTS, f'{tag}-{page}.png')
                 self.browser.screenshot(path)
                 self.assertGreater(os.path.getsize(path), 5000)
+
+
+class KeyboardTest(SiteCase):
+    def keys(self, *keys):
+        ActionChains(self.browser.driver).send_keys(*keys).perform()
+        self.browser.settled()
+
+    def chord(self, modifier, key):
+        ActionChains(self.browser.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        self.browser.settled()
+
+    def focused(self):
+        """What has the focus, and whether it is seen."""
+        return self.browser.js(
+            "const e = document.activeElement, s = getComputedStyle(e);"
+            " return [e.id || e.dataset.num || e.dataset.line || e.textContent.trim().slice(0, 20),"
+            " s.boxShadow !== 'none' || s.outlineStyle !== 'none'];")
+
+    def test_a_whole_session_with_the_keyboard_alone(self):
+        # The pad is one stop of Tab: Enter and Space press the number with
+        # the focus, the arrows move along it, digits are typed numbers.
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), ['0', True])
+        self.keys(Keys.ENTER, Keys.ARROW_RIGHT * 5, Keys.SPACE, '17', Keys.ENTER)
+        self.assertEqual(self.numbers(), [0, 5, 17])
+        self.keys(Keys.TAB, Keys.TAB)
+        self.assertEqual(self.focused(), ['button2', True])
+        self.keys(Keys.ENTER)  # RND
+        self.boxes()
+        self.assertEqual(len(self.numbers()), 4)
+        # The number list's newest entry, then its corrections on Shift+F10.
+        for _ in range(3):
+            self.chord(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.focused(), ['3', True])
+        self.keys(Keys.ARROW_UP)
+        self.chord(Keys.SHIFT, Keys.F10)
+        self.keys(Keys.ARROW_DOWN, Keys.ENTER)  # "Delete number 17"
+        self.assertEqual(len(self.numbers()), 3)
+        self.assertNotIn(17, self.numbers())
+        self.chord(Keys.CONTROL, 'z')
+        self.assertEqual(self.numbers()[:3], [0, 5, 17])
+        # The menu, New and its question, each with the keyboard.
+        self.chord(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.focused(), ['corner', True])
+        self.keys(Keys.ENTER)
+        self.assertEqual(self.focused()[0], 'New session')
+        self.keys(Keys.ENTER)
+        self.assertEqual(self.browser.question()['kind'], 'unsavedPlay')
+        self.assertEqual(self.browser.js('return document.activeElement.textContent'), 'Save')
+        self.keys(Keys.TAB, Keys.SPACE)  # Discard
+        self.assert_numbers([])
+        self.assertEqual(self.focused(), ['corner', True])
+        # The tabs: one stop, the arrows choose the page.
+        self.chord(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.focused()[0], 'Table')
+        self.keys(Keys.ARROW_RIGHT)
+        self.assertEqual(self.browser.js('return page'), 'carnet')
+
+    def test_every_control_has_a_name_and_the_stakes_are_out_of_the_tab_order(self):
+        nameless = self.browser.js("""
+            return [...document.querySelectorAll('button, input, [tabindex="0"]')].filter(e =>
+              !(e.getAttribute('aria-label') || (e.labels && e.labels.length) || e.textContent.trim() || e.title))
+              .map(e => e.outerHTML.slice(0, 80));""")
+        self.assertEqual(nameless, [])
+        self.assertEqual(self.browser.js("return document.getElementById('corner').getAttribute('aria-label')"), 'Menu')
+        self.assertEqual(self.browser.js("return [...document.querySelectorAll('.stake')].map(e => e.tabIndex)"), [-1] * 6)
 
 
 if __name__ == '__main__':
