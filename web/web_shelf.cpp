@@ -1,6 +1,7 @@
 #include "web_shelf.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <utility>
 
@@ -11,8 +12,11 @@ namespace web {
 
 void WebShelf::restoreKept(std::string id, int64_t when, std::string text) {
   kept_.push_back({std::move(id), when, std::move(text)});
-  std::stable_sort(kept_.begin(), kept_.end(),
-                   [](const table::Kept& a, const table::Kept& b) { return a.when > b.when; });
+  // Newest first; within one second, the id tells (it is made from the time
+  // in milliseconds).
+  std::sort(kept_.begin(), kept_.end(), [](const table::Kept& a, const table::Kept& b) {
+    return a.when != b.when ? a.when > b.when : a.id > b.id;
+  });
 }
 
 std::vector<StorageOp> WebShelf::takeOperations() { return std::exchange(ops_, {}); }
@@ -56,8 +60,14 @@ void WebShelf::finishJournal() {
   open_ = false;
 }
 
-std::string WebShelf::freshId(const std::string& prefix, int64_t when) const {
-  const std::string base = prefix + std::to_string(when);
+std::string WebShelf::freshId(const std::string& prefix) const {
+  // The time in milliseconds, of a fixed width: later ids sort after earlier ones.
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  std::string digits = std::to_string(ms);
+  digits.insert(0, digits.size() < 15 ? 15 - digits.size() : 0, '0');
+  const std::string base = prefix + digits;
   std::string id = base;
   for (int n = 2;; ++n) {
     const bool taken = std::any_of(kept_.begin(), kept_.end(), [&](const table::Kept& k) { return k.id == id; }) ||
@@ -78,7 +88,7 @@ bool WebShelf::keepJournal(std::string& error) {
     return true;
   }
   const int64_t when = static_cast<int64_t>(std::time(nullptr));
-  table::Kept k{freshId("previous-", when), when, std::move(*journal_)};
+  table::Kept k{freshId("previous-"), when, std::move(*journal_)};
   journal_.reset();
   open_ = false;
   ops_.push_back({StorageOp::Kind::kKeep, k.id, k.when, k.text});
@@ -95,7 +105,7 @@ std::string WebShelf::putJournalAside(std::string& error) {
     error = broken_;
     return {};
   }
-  const std::string id = freshId("unreadable-", static_cast<int64_t>(std::time(nullptr)));
+  const std::string id = freshId("unreadable-");
   ops_.push_back({StorageOp::Kind::kAside, id, static_cast<int64_t>(std::time(nullptr)), journal_.value_or("")});
   aside_.push_back(id);
   journal_.reset();

@@ -63,7 +63,7 @@ class WebShelf final : public table::Shelf {
 
  private:
   // A name no other kept session or journal put aside has.
-  std::string freshId(const std::string& prefix, int64_t when) const;
+  std::string freshId(const std::string& prefix) const;
 
   std::optional<std::string> journal_;
   bool open_ = false;
