@@ -164,6 +164,9 @@ class PlayTest(SiteCase):
         value = self.browser.driver.find_element(By.ID, 'edit13')
         value.clear()
         value.send_keys('x')
+        # Said under the field while it is typed, naming it.
+        self.assertIn('"Value"', self.browser.js("return document.getElementById('valueproblem').textContent"))
+        self.assertEqual(self.browser.js("return document.getElementById('edit13').getAttribute('aria-invalid')"), 'true')
         self.page('table')
         self.click_number(5)
         self.assertEqual(self.boxes(), ['"x" is an invalid integer'])
@@ -247,7 +250,11 @@ class PlayTest(SiteCase):
             field.clear()
             field.send_keys(str(number) + Keys.ENTER)
 
-        line_menu(2, 0)  # change 21 into 36
+        line_menu(2, 0)  # change 21 into 36, after a number off the wheel
+        answer(45)
+        self.assertEqual(self.browser.js("return document.getElementById('askerror').textContent"),
+                         '45 is not a number of the wheel (0 to 36)')
+        self.assertTrue(self.browser.js("return document.getElementById('box').open"))
         answer(36)
         self.assert_numbers([4, 15, 36, 32, 0])
         line_menu(0, 1)  # delete 4
