@@ -188,7 +188,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   struct Doc;
   using Then = std::function<Need()>;
 
-  void beginCommand(bool manySpins);
+  void beginCommand();
   void endCommand();
   void stepBegin();
   void stepEnd();
@@ -220,7 +220,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
 
   // A command in progress: the messages the pipeline showed, each with how
   // many spins showed it.
-  bool inCommand_ = false, manySpins_ = false, rebuilding_ = false, recording_ = false;
+  bool rebuilding_ = false, recording_ = false;
   std::vector<std::pair<Message, size_t>> shown_;
   std::vector<Message> messages_;
 

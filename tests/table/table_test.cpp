@@ -471,7 +471,7 @@ TEST(Table, PreviousSessionsAreToldApartAndResumed) {
   EXPECT_TRUE(p[0].description.ends_with("8 numbers: 1 2 3 \u2026 6 7 8")) << p[0].description;
   EXPECT_TRUE(p[1].description.ends_with("2 numbers: 9 10")) << p[1].description;
   EXPECT_TRUE(p[2].description.ends_with("0 numbers")) << p[2].description;
-  EXPECT_EQ(p[0].description.size(), std::string("2023-11-14 22:13 \u2014 8 numbers: 1 2 3 \u2026 6 7 8").size());
+  EXPECT_EQ(p[0].description.size(), std::string("Session of 2023-11-14 22:13 \u2014 8 numbers: 1 2 3 \u2026 6 7 8").size());
   EXPECT_EQ(t.resumePrevious("b"), Need::kNothing);
   EXPECT_EQ(numbers(t), (std::vector<int32_t>{9, 10}));
   EXPECT_EQ(t.previous().size(), 2u) << "the resumed session is the journal's now";
@@ -504,11 +504,9 @@ TEST(Table, StopMessagesShowOncePerCommand) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].text.substr(0, 14), "STOP WIN  !!!!");
   EXPECT_NE(m[0].text.find("\nReached on "), std::string::npos);
-  // A rebuild of all of it shows it once too.
+  // Undo replays past spins: what they fired is no news.
   ASSERT_TRUE(t.undo());
-  m = t.takeMessages();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_TRUE(m[0].text.starts_with("STOP WIN  !!!!\nReached on 1 spin.")) << m[0].text;
+  EXPECT_TRUE(t.takeMessages().empty());
 }
 
 TEST(Table, ExportLeavesThePlayAsItWas) {
@@ -573,10 +571,14 @@ TEST(Rules, KeypadTakesTwoDigitsThenEnter) {
   };
   const Case cases[] = {
       {"7E", R::kPlay, 7, ""},       {"36E", R::kPlay, 36, ""},
-      {"37E", R::kRefused, 0, "37 is not a number of the wheel (0 to 36)"},
-      {"123", R::kRefused, 0, "123 is not a number of the wheel (0 to 36)"},
+      {"37E", R::kRefused, 0, "37 is not on the wheel (0 to 36)"},
+      {"123", R::kRefused, 0, "123 is not on the wheel (0 to 36)"},
       {"1B2E", R::kPlay, 2, ""},     {"E", R::kNone, 0, ""},
       {"00E", R::kPlay, 0, ""},      {"4X", R::kTyped, 0, ""},
+      // A refusal stays in view through a key that does nothing, until the
+      // next digit or Escape.
+      {"123E", R::kNone, 0, "123 is not on the wheel (0 to 36)"},
+      {"1235", R::kTyped, 0, ""},    {"123X", R::kNone, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

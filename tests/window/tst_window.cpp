@@ -392,12 +392,14 @@ class TestWindow : public QObject {
     xmodul::TBFG2.MMT.SETVLAINT(3, k);
     form->PIPE().CLTEXTSE();
     form->PIPE().SETMISES();
+    form->SHOWTABLE();
     QCOMPARE(BOXES(),
              (QStringList{"0/green", "0/green", "0/green", "0/green", "3/yellow", "0/green"}));
     // The next display puts the box back on green.
     xmodul::TBFG2.MMP.SETVLASTR("", k);
     form->PIPE().CLTEXTSE();
     form->PIPE().SETMISES();
+    form->SHOWTABLE();
     QCOMPARE(BOXES(), QStringList(6, "0/green"));
   }
 
@@ -628,13 +630,14 @@ class TestWindow : public QObject {
     }
   }
 
-  void diagnosticLine() {
+  // The two diagnostic controls are made with the window and stay hidden:
+  // nothing a player can reach shows them.
+  void diagnosticControlsStayHidden() {
     SPIN(1);
-    form->Button1Click();
     SPIN(36);
-    form->Button1Click();
-    QCOMPARE(LINES(ui().Memo2), (QStringList{"C1 test  D1", "C3 test  D3"}));
     QVERIFY(ui().Memo2->isHidden());
+    QVERIFY(ui().Button1->isHidden());
+    QVERIFY(LINES(ui().Memo2).isEmpty());
   }
 
   // A whole record sheet of play through the window's pipeline, numbers
@@ -642,8 +645,8 @@ class TestWindow : public QObject {
   void FULLSHEET(QRadioButton* plan) {
     plan->setChecked(true);
     std::mt19937_64 rng(12);
-    const pipeline::SPINSETTINGS settings = form->SETTINGS();
-    while (form->PIPE().YT < pipeline::XTLIM) form->PIPE().SETTEXT(pipeline::DRAWNUMBER(rng), settings);
+    while (form->PIPE().YT < pipeline::XTLIM) form->TABLE().play(pipeline::DRAWNUMBER(rng));
+    form->SHOWTABLE();
   }
 
   // The window draws every text in a real face of the fonts its layout was
@@ -856,6 +859,7 @@ class TestWindow : public QObject {
     ui().PageControl1->setCurrentIndex(0);
     for (int box = 7; box <= 12; ++box) {
       form->PIPE().CLTEXTSE();
+      form->SHOWTABLE();
       form->setStakeBox(static_cast<pipeline::STAKEBOX>(box - 7), widest.toStdString(), true);
       QApplication::processEvents();
       faults = UNFITSHOWN();
@@ -1070,8 +1074,8 @@ class TestWindow : public QObject {
     BalanceChart* chart = form->CHART();
     ui().RadioButton2->setChecked(true);
     std::mt19937_64 rng(5);
-    const pipeline::SPINSETTINGS settings = form->SETTINGS();
-    for (int i = 0; i < 300; ++i) form->PIPE().SETTEXT(pipeline::DRAWNUMBER(rng), settings);
+    for (int i = 0; i < 300; ++i) form->TABLE().play(pipeline::DRAWNUMBER(rng));
+    form->SHOWTABLE();
     QCOMPARE(chart->bankedPoints().size(), 300);
     bool banked = false, staked = false;
     for (int r = 1; r <= 300; ++r) {
@@ -1203,8 +1207,8 @@ class TestWindow : public QObject {
     fresh.resize(chart->size());
     for (qsizetype i = 0; i < chart->bankedPoints().size(); ++i) {
       const qreal mg = chart->bankedPoints()[i].y();
-      fresh.addRow(int(i) + 1, int32_t(chart->totalPoints()[i].y() - mg), int32_t(mg),
-                   int32_t(chart->stakePoints()[i].y()));
+      fresh.addRow(int(i) + 1, table::ChartRow{int32_t(chart->totalPoints()[i].y()), int32_t(mg),
+                                               int32_t(chart->stakePoints()[i].y())});
     }
     fresh.setLimits(ui().SpinEdit3->value(), ui().SpinEdit2->value());
     fresh.show();
@@ -1276,14 +1280,7 @@ class TestWindow : public QObject {
     // The last run's journal, as a new start finds it.
     QFile::copy(bigfile.fileName(), dir.filePath("last.quibelo"));
     form->SETJOURNAL(dir.filePath("last.quibelo"));
-    // The session played is in no saved file: resuming asks, and it goes.
-    QStringList asked;
-    form->SETCHOICEHOOK([&](const QString& question, const QStringList&) {
-      asked << question;
-      return QStringLiteral("Discard");
-    });
     QVERIFY(form->RESUMESESSION());
-    QCOMPARE(asked.size(), 1);
     expected = bigoptions;
     check("Resume");
     for (int i = 0; i < 300; ++i) QVERIFY(form->UNDOSTEP());
