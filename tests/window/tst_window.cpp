@@ -575,7 +575,8 @@ class TestWindow : public QObject {
     QVERIFY(form->isVisible());
     ui().SpinEdit1->setValue(4);
     QTest::mouseClick(ui().Button2, Qt::LeftButton);
-    QCOMPARE(TEXTS(), QStringList{"limit of  progam is 9990 spin "});
+    // A draw is a command of many spins: the message says how many fired it.
+    QCOMPARE(TEXTS(), QStringList{"limit of  progam is 9990 spin \nReached on 1 spin."});
     QCOMPARE(shown.front().kind, TForm1::BOX::MESSAGE);
     QVERIFY(!form->isVisible());
     QCOMPARE(LINES(ui().Memo1), QStringList{"12"});
@@ -1003,6 +1004,9 @@ class TestWindow : public QObject {
         const QString key = m.captured(1);
         // Moves inside the record sheet, not commands.
         if (key.endsWith(QStringLiteral("+End")) || key.endsWith(QStringLiteral("+Home"))) continue;
+        // The web page's key for a focused number's corrections, said of
+        // the web alone; the window's number list has its context menu.
+        if (key == QLatin1String("Shift+F10")) continue;
         if (!keys.contains(key)) keys << key;
       }
     }
