@@ -693,8 +693,9 @@ function showTyped(refusal = '') {
 }
 function press(kind, digit = '') {
   const r = app.key(kind, digit);
+  // A refusal stays in view until the next key that does something.
   if (r === 'play') act(() => app.play(app.keyNumber()));
-  else showTyped(r === 'refused' ? app.keyRefusal() : '');
+  else showTyped(app.keyRefusal());
   return r;
 }
 // Where the keys a control takes itself go to it.
