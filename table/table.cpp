@@ -403,6 +403,13 @@ std::string Table::csv() const {
   return session::sheetCsv(session_);
 }
 
+StatsPage Table::stats(size_t window) const { return stats_.page(view_.numbers, window); }
+
+WhatIf Table::whatIf() const {
+  const EngineRestore restore(session_);
+  return whatIfCourses(session_);
+}
+
 bool Table::exportCsv(const std::string& name) {
   std::string why;
   if (shelf_.writeFile(name, csv(), why)) return true;

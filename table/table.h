@@ -27,6 +27,7 @@
 #include "rules.h"
 #include "session.h"
 #include "shelf.h"
+#include "statistics.h"
 
 namespace table {
 
@@ -172,6 +173,15 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // The journal cannot be written (the title says so).
   bool journalBroken() const { return broken_; }
 
+  // ---- the stats page and the chart's what-if
+  // The figures of the last `window` numbers of the number list (0: all of
+  // them; zeros count as hits of 0).
+  StatsPage stats(size_t window) const;
+  // The course each plan would have had over the session's numbers with the
+  // same options, played on the engine apart from the player's game: the
+  // engine in play is left as it was.
+  WhatIf whatIf() const;
+
  private:
   // DISPLAY and CONTROLS: what the pipeline shows goes to the view.
   void writeCell(int col, int row, std::string_view text) override;
@@ -242,6 +252,8 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   std::string reading_;
   std::string readingName_;
   std::unique_ptr<session::Session::Loader> loader_;
+
+  mutable StatsCache stats_;
 };
 
 }  // namespace table
