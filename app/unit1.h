@@ -27,6 +27,8 @@ namespace Ui {
 class TForm1;
 }
 class BalanceChart;
+class StatsView;
+class QCheckBox;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -83,6 +85,11 @@ class TForm1 final : public QMainWindow {
   Ui::TForm1& UI() { return *ui; }
   QToolButton* SPEEDBUTTON(int n) const { return speedbuttons_.at(n - 1); }
   BalanceChart* CHART() const { return chart_; }
+  // The chart's "what-if" switch: the course of every plan beside the
+  // player's own.
+  QCheckBox* WHATIFBOX() const { return whatifbox_; }
+  // The "stats" page.
+  StatsView* STATS() const { return stats_; }
   QToolButton* CORNERBUTTON() const { return cornerbutton_; }
   QAction* STAYONTOP() const { return stayontop_; }
 
@@ -158,6 +165,8 @@ class TForm1 final : public QMainWindow {
   void SETGRID();
   void SETANCHORS();
   void SETCHART();
+  void SETSTATS();
+  void DRAWWHATIF();
   void SETCORNERMENU();
   void ADDVIEWCOMMANDS(QMenu* menu);
   void FITLABELS();
@@ -240,6 +249,8 @@ class TForm1 final : public QMainWindow {
   QLabel* refusedlabel_ = nullptr;
   QString websit_;
   BalanceChart* chart_ = nullptr;
+  QCheckBox* whatifbox_ = nullptr;
+  StatsView* stats_ = nullptr;
   QToolButton* cornerbutton_ = nullptr;
   QAction* stayontop_ = nullptr;
   bool follow_ = false;  // the sheet is to show its newest row
