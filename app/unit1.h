@@ -1,6 +1,6 @@
 #pragma once
-// The QUIBELO window: the three pages "Table", "CARNET" and "options" and
-// the commands of the window. The window computes nothing of its own: it
+// The QUIBELO window: the pages "Table", "CARNET", "options", "chart" and
+// "stats" and the commands of the window. The window computes nothing of its own: it
 // hands the table (table.h) the player's input, the options page included,
 // and draws what the table then reports; the questions the table asks it
 // shows in its own dialogs and hands the answer back.
