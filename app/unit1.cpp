@@ -196,6 +196,9 @@ TForm1::TForm1(QWidget* parent)
   // The journal of this window alone: another window already open on the
   // same state folder keeps its own.
   NEWTABLE(table::FileShelf::inFolder(session::stateDirectory()));
+  // A second window opens below and to the right of the first, not over it:
+  // its journal's number tells which window it is.
+  if (const int n = WINDOWNUMBER(); n > 1) move(pos() + QPoint(24, 24) * std::min(n - 1, 8));
   SETCORRECTIONMENU();
   SETOPTIONWATCH();
   SETKEYPAD();
@@ -560,6 +563,17 @@ void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!placed_) {
     placed_ = true;
+    FITONSCREEN();
+  }
+}
+
+// The window manager adds its frame after the first showing: the window is
+// fitted again once, with the title bar counted, so that nothing of it hangs
+// below the screen at a large scale.
+void TForm1::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (placed_ && !framed_ && frameGeometry() != geometry()) {
+    framed_ = true;
     FITONSCREEN();
   }
 }

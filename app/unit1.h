@@ -122,6 +122,7 @@ class TForm1 final : public QMainWindow {
   // empty path keeps none.
   void SETJOURNAL(const QString& path);
   QString JOURNALPATH() const;
+  int WINDOWNUMBER() const;
   // The file the session was opened from or last saved to (empty: none).
   QString SESSIONFILE() const { return QString::fromStdString(table_->file()); }
   // The menu's previous sessions, newest first.
@@ -178,6 +179,7 @@ class TForm1 final : public QMainWindow {
   void FOLLOW();
   void FITONSCREEN();
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void OPENLOCAL(const QString& file);
   void OPENADDRESS(const QString& address);
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -255,6 +257,7 @@ class TForm1 final : public QMainWindow {
   QAction* stayontop_ = nullptr;
   bool follow_ = false;  // the sheet is to show its newest row
   bool placed_ = false;  // put wholly on the screen at its first showing
+  bool framed_ = false;  // and again once the window manager's frame is known
   // Room for text, measured once from the style: what a stake box, a grid
   // cell and a grid heading take from their width for frame and margins.
   int editloss_ = 0, cellloss_ = 0, headloss_ = 0;

@@ -411,6 +411,16 @@ void TForm1::SETJOURNAL(const QString& path) {
 
 QString TForm1::JOURNALPATH() const { return QTEXT(shelf_->journalPath()); }
 
+// 1 for the first window on the state folder, 2 for a second one open at
+// the same time, and so on: the number of the journal it claimed.
+int TForm1::WINDOWNUMBER() const {
+  const QString name = QFileInfo(JOURNALPATH()).completeBaseName();
+  const qsizetype dash = name.lastIndexOf('-');
+  bool ok = false;
+  const int n = dash < 0 ? 1 : name.mid(dash + 1).toInt(&ok);
+  return ok && n > 1 ? n : 1;
+}
+
 void TForm1::STARTSESSION(const QStringList& arguments) {
   // "quibelo FILE" opens a session; otherwise a session that did not end
   // normally is offered for resuming.

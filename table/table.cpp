@@ -15,8 +15,6 @@ namespace {
 
 // Files larger than this are read in steps, with their progress shown.
 constexpr size_t kReadInSteps = size_t{1} << 20;
-// No session file is ever this large.
-constexpr size_t kLargestFile = size_t{256} << 20;
 // Sessions an opened file replaced that undo can bring back.
 constexpr size_t kDocsKept = 10;
 
@@ -459,6 +457,13 @@ void Table::feed(std::string_view piece) {
   if (incoming_.size() + piece.size() <= kLargestFile + 1) incoming_.append(piece);
 }
 
+void Table::handOver(std::string content) {
+  if (incoming_.empty())
+    incoming_ = std::move(content);
+  else
+    feed(content);
+}
+
 Need Table::openFed(const std::string& name) {
   reading_ = std::exchange(incoming_, {});
   readingName_ = name;
@@ -494,6 +499,9 @@ Need Table::readStep(int milliseconds) {
 double Table::readProgress() const { return loader_ ? loader_->progress() : 1.0; }
 
 void Table::cancelReading() {
+  // A file cancelled while it was still being handed over leaves nothing
+  // behind for the next one.
+  incoming_.clear();
   loader_.reset();
   reading_.clear();
   done(false);

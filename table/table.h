@@ -69,6 +69,9 @@ struct PreviousSession {
   std::string description;  // when, how many numbers, the first and last few
 };
 
+// No session file is ever this large: a larger one is refused unread.
+inline constexpr size_t kLargestFile = size_t{256} << 20;
+
 // The texts of the questions and messages, the same on every front end.
 inline constexpr std::string_view kProgramTitle = "QUIBELO";
 
@@ -114,6 +117,10 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // A file's content handed over in pieces (a page reads a file itself),
   // then opened under `name`.
   void feed(std::string_view piece);
+  // A file's whole content, gathered by the front end itself, taken as it is
+  // rather than copied (a copy of a large file would hold a page), then
+  // opened with openFed().
+  void handOver(std::string content);
   Need openFed(const std::string& name);
   Need save();    // to the session's own file; asks for one when it has none
   Need saveAs();  // always asks
@@ -139,6 +146,8 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   Need savePath(const std::string& name);
   Need readStep(int milliseconds = 25);
   double readProgress() const;
+  // Stops a file being read, or being handed over with feed(): nothing of
+  // it is kept for the next one.
   void cancelReading();
   // Whether the last command that is over did what was asked (a question
   // cancelled, a file that could not be read: false).

@@ -302,6 +302,19 @@ TEST(Table, LongFileIsReadInStepsAndCanBeCancelled) {
     EXPECT_EQ(t.succeeded(), !cancel);
     EXPECT_EQ(t.file(), cancel ? "" : "big.quibelo");
     EXPECT_EQ(t.view().numbers.size() == 1, cancel);
+    if (cancel) {
+      // Cancelled while it was still being handed over: the next file
+      // opened is that file alone.
+      t.feed("# QUIBELO session\n1 2 3\n");
+      t.cancelReading();
+      t.feed("# QUIBELO session\n9\n");
+      EXPECT_EQ(answerWith(t, t.openFed("small.quibelo"), Question::Kind::kUnsavedPlay, "Discard"), Need::kNothing);
+      EXPECT_EQ(numbers(t), (std::vector<int32_t>{9}));
+      // A file gathered whole by the front end is opened the same way.
+      t.handOver("# QUIBELO session\n10 11\n");
+      EXPECT_EQ(t.openFed("whole.quibelo"), Need::kNothing) << "the opened file's play is saved";
+      EXPECT_EQ(numbers(t), (std::vector<int32_t>{10, 11}));
+    }
   }
 }
 

@@ -1336,14 +1336,21 @@ class TestWindow : public QObject {
     check("Undo after Resume");
   }
 
-  // "quibelo --version" and "--help" answer and end as the other programs
+  // "quibelo --version", "--help" and "-h" answer and end as the other programs
   // do, without a window; "About QUIBELO" tells the version, the licence
   // and where the guide is.
   void versionAndAbout() {
+    // A mistyped option is refused the same way, on the error stream, with
+    // the exit status of a usage error.
     struct {
       const char* option;
-      const char* starts;
-    } cases[] = {{"--version", "quibelo " QUIBELO_VERSION "\n"}, {"--help", "usage: quibelo "}};
+      int status;
+      const char* out;
+      const char* err;
+    } cases[] = {{"--version", 0, "quibelo " QUIBELO_VERSION "\n", ""},
+                 {"--help", 0, "usage: quibelo ", ""},
+                 {"-h", 0, "usage: quibelo ", ""},
+                 {"--bogus", 2, "", "quibelo: unknown option '--bogus'\nusage: quibelo "}};
     for (const auto& c : cases) {
       QProcess program;
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1354,10 +1361,11 @@ class TestWindow : public QObject {
       program.start(QStringLiteral(QUIBELO_WINDOW), {c.option});
       QVERIFY(program.waitForFinished(20000));
       QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-      QCOMPARE(program.exitCode(), 0);
+      QCOMPARE(program.exitCode(), c.status);
       const QString out = QString::fromUtf8(program.readAllStandardOutput());
-      QVERIFY2(out.startsWith(QLatin1String(c.starts)), qPrintable(out));
-      QVERIFY(program.readAllStandardError().isEmpty());
+      const QString err = QString::fromUtf8(program.readAllStandardError());
+      QVERIFY2(*c.out ? out.startsWith(QLatin1String(c.out)) : out.isEmpty(), qPrintable(out));
+      QVERIFY2(*c.err ? err.startsWith(QLatin1String(c.err)) : err.isEmpty(), qPrintable(err));
     }
     QAction* about = nullptr;
     for (QAction* a : form->CORNERBUTTON()->menu()->actions())
