@@ -164,8 +164,8 @@ val ticks(const std::vector<table::Tick>& ts) {
 }
 // The chart's model; each line's points (x, y, x, y, ...) are copied out of
 // the module's memory.
-val chart(App& a) {
-  const App::Chart& c = a.chart();
+val chart(App& a, bool whatIf) {
+  const App::Chart& c = a.chart(whatIf);
   val out = val::object();
   out.set("bottom", c.axes.bottom);
   out.set("top", c.axes.top);
@@ -175,7 +175,7 @@ val chart(App& a) {
   val lines = val::array();
   for (const App::ChartLine& l : c.lines) {
     val one = val::object();
-    one.set("name", std::string(l.style->name));
+    one.set("name", l.name);
     one.set("colour", "rgb(" + std::to_string(l.style->red) + "," + std::to_string(l.style->green) + "," +
                           std::to_string(l.style->blue) + ")");
     one.set("width", l.style->width);
@@ -184,6 +184,78 @@ val chart(App& a) {
     lines.call<void>("push", one);
   }
   out.set("lines", lines);
+  return out;
+}
+std::string colourOf(int32_t n);
+
+// The stats page as the table reports it: every figure the page shows, the
+// page only lays them out.
+val group(const table::GroupLine& line) {
+  const wheelstats::GroupFigures& f = line.figures;
+  val out = val::object();
+  out.set("code", std::string(line.code));
+  out.set("label", std::string(line.label));
+  out.set("hits", static_cast<double>(f.hits));
+  out.set("expected", f.expected);
+  out.set("z", f.z);
+  out.set("sleeper", static_cast<double>(f.sleeper));
+  out.set("currentRun", static_cast<double>(f.currentRun));
+  out.set("longestRun", static_cast<double>(f.longestRun));
+  return out;
+}
+template <typename List>
+val numberArray(const List& list) {
+  val out = val::array();
+  for (const auto n : list) out.call<void>("push", static_cast<int32_t>(n));
+  return out;
+}
+val stats(App& a, int32_t window) {
+  const table::StatsPage p = tab(a).stats(window > 0 ? static_cast<size_t>(window) : 0);
+  const wheelstats::Report& r = p.report;
+  val out = val::object();
+  val windows = val::array();
+  for (const size_t w : table::kStatsWindows) {
+    val one = val::array();
+    one.call<void>("push", static_cast<int32_t>(w), table::windowLabel(w));
+    windows.call<void>("push", one);
+  }
+  out.set("windows", windows);
+  out.set("window", static_cast<int32_t>(p.window));
+  out.set("spins", static_cast<double>(r.spins));
+  val numbers = val::array();
+  for (const table::NumberFigures& n : p.numbers) {
+    val one = val::object();
+    one.set("number", static_cast<int32_t>(n.number));
+    one.set("colour", colourOf(n.number));
+    one.set("hits", static_cast<double>(n.hits));
+    one.set("sleeper", static_cast<double>(n.sleeper));
+    one.set("z", n.z);
+    one.set("heat", n.heat);
+    numbers.call<void>("push", one);
+  }
+  out.set("numbers", numbers);
+  out.set("wheelOrder", numberArray(p.wheelOrder));
+  val groups = val::array();
+  for (const table::GroupLine& line : p.groups) groups.call<void>("push", group(line));
+  out.set("groups", groups);
+  out.set("chiSquare", r.chiSquare);
+  out.set("degreesOfFreedom", wheelstats::kDegreesOfFreedom);
+  out.set("pValue", r.pValue);
+  out.set("hottest", numberArray(p.hottest));
+  out.set("coldest", numberArray(p.coldest));
+  out.set("mostHits", static_cast<double>(r.mostHits()));
+  out.set("leastHits", static_cast<double>(r.leastHits()));
+  val fair = val::object();
+  fair.set("mostLow", static_cast<double>(p.fair.mostLow));
+  fair.set("mostHigh", static_cast<double>(p.fair.mostHigh));
+  fair.set("leastLow", static_cast<double>(p.fair.leastLow));
+  fair.set("leastHigh", static_cast<double>(p.fair.leastHigh));
+  out.set("fair", fair);
+  out.set("detectNamed", static_cast<double>(p.detection.namedNumber));
+  out.set("detectAny", static_cast<double>(p.detection.anyNumber));
+  val verdict = val::array();
+  for (const std::string& line : p.verdict) verdict.call<void>("push", line);
+  out.set("verdict", verdict);
   return out;
 }
 val options(const App& a) {
@@ -313,6 +385,7 @@ EMSCRIPTEN_BINDINGS(quibelo) {
       .function("rowCount", &rowCount)
       .function("row", &row)
       .function("chart", &chart)
+      .function("stats", &stats)
       .function("options", &options)
       .function("title", &title)
       .function("unsaved", &unsaved)

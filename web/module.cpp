@@ -20,10 +20,21 @@ void App::cancelReading() {
   table_.cancelReading();
 }
 
-const App::Chart& App::chart() {
+// The what-if courses, thin and dashed under the player's own, each plan in
+// a colour of its own (the window's).
+const table::LineStyle kWhatIfStyles[4] = {
+    {"", 140, 70, 160, 1, true}, {"", 200, 40, 120, 1, true}, {"", 0, 150, 150, 1, true}, {"", 120, 110, 0, 1, true}};
+
+const App::Chart& App::chart(bool whatIf) {
   const auto& rows = table_.view().rows;
   const table::Settings& s = table_.options();
   table::Extremes e;
+  table::WhatIf courses;
+  if (whatIf) {
+    courses = table_.whatIf();
+    for (const table::Course& c : courses)
+      for (const auto& p : c.points) e.add({static_cast<int32_t>(p[1]), 0, 0});
+  }
   std::vector<table::ChartRow> figures;
   figures.reserve(rows.size());
   for (const pipeline::SHEETLINE& line : rows) {
@@ -42,8 +53,12 @@ const App::Chart& App::chart() {
     for (const auto& xy : p) out.insert(out.end(), {xy[0], xy[1]});
     return out;
   };
+  if (whatIf) {
+    for (size_t i = 0; i < courses.size(); ++i)
+      chart_.lines.push_back({"if " + std::string(courses[i].name), &kWhatIfStyles[i], flat(courses[i].points)});
+  }
   for (size_t k = 0; k < styles.size(); ++k) {
-    ChartLine line{&styles[k], {}};
+    ChartLine line{std::string(styles[k].name), &styles[k], {}};
     switch (static_cast<table::Line>(k)) {
       case table::Line::kStopWin:
         line.points = flat(table::stopWinLine(chart_.axes, s.WINLIMIT));

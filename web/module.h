@@ -23,7 +23,9 @@
 //     readProgress(), cancelReading(), succeeded();
 //   what to draw: numberCount(), number(i), outcomeCount(m), outcome(m, i),
 //     countLabel(m), boxText(b), boxYellow(b), rowCount(), row(i), heading(c),
-//     chart() (axes, ticks and lines with their styles), options(), title(),
+//     chart(whatIf) (axes, ticks and lines with their styles; with whatIf,
+//     each plan's course too), stats(window) (the stats page's figures as
+//     the table reports them), options(), title(),
 //     unsaved(), canUndo(), canRedo(), ended(), generation(),
 //     takeMessages() -> [[kind, text]], takeOperations() -> what to store and
 //     save, in order (see WebShelf).
@@ -50,8 +52,11 @@ class App {
   table::Keypad& keypad() { return keypad_; }
 
   // The chart's model for the rows on show: axes, then each line's points
-  // as x, y pairs.
+  // as x, y pairs; with whatIf, the four plans' courses over the same
+  // numbers come first (drawn under the player's own), and the axes hold
+  // them too.
   struct ChartLine {
+    std::string name;
     const table::LineStyle* style = nullptr;
     std::vector<double> points;
   };
@@ -59,7 +64,7 @@ class App {
     table::Axes axes;
     std::vector<ChartLine> lines;
   };
-  const Chart& chart();
+  const Chart& chart(bool whatIf = false);
 
   // A file the page reads in pieces, gathered here in one buffer of its
   // whole size, then handed to the table at once: a buffer grown piece by

@@ -17,6 +17,7 @@ const STEPS = 1 << 20;  // files are handed to the table in pieces of this size
 let app = null;     // the module's App
 let Q = null;       // the module
 let page = 'table';
+let whatIf = false;  // the chart draws each plan's course too
 let held = false;   // a command waits for the player (a question, a file being read)
 // The layouts that flow instead of showing the window's, scaled (app.css).
 const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px), ' +
@@ -149,6 +150,7 @@ function draw() {
   drawMemos();
   if (page === 'carnet') drawSheet(true);
   if (page === 'chart') drawChart();
+  if (page === 'stats') drawStats();
   for (const b of document.querySelectorAll('[data-cmd="undo"]')) b.disabled = !app.canUndo();
   for (const b of document.querySelectorAll('[data-cmd="redo"]')) b.disabled = !app.canRedo();
   document.body.classList.toggle('ended', app.ended());
@@ -319,21 +321,28 @@ function drawChart() {
   g.setTransform(ratio * scale, 0, 0, ratio * scale, 0, 0);
   g.fillStyle = '#fff';
   g.fillRect(0, 0, w, h);
-  const { bottom, top, right, xTicks, yTicks, lines } = app.chart();
-  // The legend on top, the axes' labels left and below.
+  const { bottom, top, right, xTicks, yTicks, lines } = app.chart(whatIf);
+  // The legend on top, in as many rows as it takes left of the what-if
+  // switch; the axes' labels left and below.
   g.font = 'bold 11px Arial, "Liberation Sans", sans-serif';
   g.textBaseline = 'middle';
-  let lx = 40;
-  for (const { name, colour } of lines) {
+  const legendEnd = w - $('whatif').offsetWidth - 8;
+  let lx = 40, ly = 10;
+  for (const { name, colour, dashed } of lines) {
+    const wide = 26 + g.measureText(name).width;
+    if (lx > 40 && lx + wide - 8 > legendEnd) { lx = 40; ly += 14; }
     g.fillStyle = colour;
-    g.fillRect(lx, 8, 14, 3);
+    if (dashed) { g.fillRect(lx, ly - 2, 5, 3); g.fillRect(lx + 9, ly - 2, 5, 3); } else g.fillRect(lx, ly - 2, 14, 3);
     g.fillStyle = '#000';
-    g.fillText(name, lx + 18, 10);
-    lx += 26 + g.measureText(name).width;
+    g.fillText(name, lx + 18, ly);
+    lx += wide;
   }
   g.font = '10px Arial, "Liberation Sans", sans-serif';
   const widest = Math.max(...yTicks.map(([, label]) => g.measureText(label).width));
-  const L = Math.max(40, Math.ceil(widest) + 8), T = 22, R = w - 8, B = h - 18;
+  // The plot starts under the legend and the what-if switch.
+  const sw = $('whatif');
+  const L = Math.max(40, Math.ceil(widest) + 8), T = Math.max(ly + 12, sw.offsetTop + sw.offsetHeight + 4);
+  const R = w - 8, B = h - 18;
   const X = (x) => L + (R - L) * x / right;
   const Y = (y) => B - (B - T) * (y - bottom) / (top - bottom);
   g.strokeStyle = '#ddd';
@@ -364,6 +373,91 @@ function drawChart() {
     g.stroke();
   }
   g.setLineDash([]);
+}
+
+// ------------------------------------------------------------ the stats page
+// Every figure is the table's (app.stats): the page lays them out, rounded
+// for reading, and colours each number by its heat.
+let statsWindow = 0;  // every number
+const signed = (v, d) => (v >= 0 ? '+' : '') + v.toFixed(d);
+const pText = (p) => String(Number(p.toPrecision(3)));
+function heatColour(h) {
+  const d = Math.round(Math.abs(h) * 190);
+  return h >= 0 ? `rgb(255,${255 - d},${255 - d})` : `rgb(${255 - d},${255 - d},255)`;
+}
+function svgEl(tag, attrs, text) {
+  const e = document.createElementNS('http://www.w3.org/2000/svg', tag);
+  for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, v);
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+function makeStats(s) {
+  for (const [w, label] of s.windows) $('statswindow').add(new Option(label, w));
+  // The layout: 0 beside (or above, upright) twelve columns of three.
+  for (let n = 0; n <= 36; ++n) {
+    const c = document.createElement('div');
+    c.className = 'heat';
+    c.dataset.num = n;
+    const col = n ? Math.ceil(n / 3) + 1 : 1, row = n ? 3 - (n - 1) % 3 : 1;
+    const prow = n ? Math.ceil(n / 3) + 1 : 1, pcol = n ? (n - 1) % 3 + 1 : 1;
+    c.style.cssText = `--c:${col};--r:${row};--pr:${prow};--pc:${pcol}`;
+    $('heatlayout').appendChild(c);
+  }
+  // The wheel: 37 pockets clockwise from 0 at the top.
+  const wheel = $('heatwheel');
+  const step = 2 * Math.PI / 37;
+  const at = (r, a) => `${(r * Math.sin(a)).toFixed(2)} ${(-r * Math.cos(a)).toFixed(2)}`;
+  s.wheelOrder.forEach((n, i) => {
+    const a0 = (i - 0.5) * step, a1 = (i + 0.5) * step;
+    const g = svgEl('g', { 'data-num': n });
+    g.appendChild(svgEl('path', { d: `M${at(98, a0)}A98 98 0 0 1 ${at(98, a1)}L${at(52, a1)}A52 52 0 0 0 ${at(52, a0)}Z` }));
+    const [x1, y1] = at(89, i * step).split(' '), [x2, y2] = at(70, i * step).split(' ');
+    g.appendChild(svgEl('text', { x: x1, y: y1, class: 'wn ' + s.numbers[n].colour }, String(n)));
+    g.appendChild(svgEl('text', { x: x2, y: y2, class: 'wh' }));
+    wheel.appendChild(g);
+  });
+  wheel.appendChild(svgEl('text', { x: 0, y: 0, class: 'wc' }, 'number / hits'));
+}
+function drawStats() {
+  const s = app.stats(statsWindow);
+  if (!$('statswindow').options.length) makeStats(s);
+  $('statswindow').value = String(statsWindow);
+  $('statsspins').textContent = `${s.spins} spins`;
+  for (const c of $('heatlayout').children) {
+    const f = s.numbers[c.dataset.num];
+    c.style.background = heatColour(f.heat);
+    c.innerHTML = `<b class="${f.colour}">${f.number}</b><span class="hits">${f.hits}</span>` +
+      `<span class="z">z${signed(f.z, 1)}</span><span class="sleeper">s${f.sleeper}</span>`;
+    c.title = `${f.number}: ${f.hits} hits, Z ${signed(f.z, 2)}, ${f.sleeper} spins since it came`;
+  }
+  for (const g of $('heatwheel').querySelectorAll('g')) {
+    const f = s.numbers[g.dataset.num];
+    g.firstChild.setAttribute('fill', heatColour(f.heat));
+    g.lastChild.textContent = String(f.hits);
+  }
+  const body = $('statsgroups').tBodies[0];
+  body.textContent = '';
+  for (const l of s.groups) {
+    const tr = body.insertRow();
+    tr.dataset.code = l.code;
+    const th = document.createElement('th');
+    th.scope = 'row';
+    th.textContent = l.label;
+    tr.appendChild(th);
+    for (const v of [l.hits, l.expected.toFixed(1), l.z.toFixed(2), l.sleeper, l.currentRun, l.longestRun])
+      tr.insertCell().textContent = v;
+  }
+  const lines = [`Wheel test: chi-square ${s.chiSquare.toFixed(2)} with ${s.degreesOfFreedom} degrees of freedom, p = ${pText(s.pValue)}.`];
+  if (s.spins > 0) {
+    lines.push(`Most frequent: ${s.hottest.join(', ')} (${s.mostHits} hits; a fair wheel: ${s.fair.mostLow} to ${s.fair.mostHigh}). ` +
+      `Least frequent: ${s.coldest.join(', ')} (${s.leastHits} hits; a fair wheel: ${s.fair.leastLow} to ${s.fair.leastHigh}).`);
+  }
+  lines.push(...s.verdict);
+  const test = $('statstest');
+  test.textContent = '';
+  for (const t of lines) test.appendChild(document.createElement('p')).textContent = t;
+  test.firstChild.id = 'chisquare';
+  test.firstChild.dataset.chi = s.chiSquare.toFixed(2);
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -450,6 +544,7 @@ function showPage(name) {
   for (const p of document.querySelectorAll('.page')) p.hidden = p.id !== name;
   if (name === 'carnet') drawSheet(true);
   if (name === 'chart') drawChart();
+  if (name === 'stats') drawStats();
   if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus();
   staleMemos();
 }
@@ -789,6 +884,12 @@ function wire() {
     showPage(next.dataset.page);
     next.focus();
   });
+  $('whatif').addEventListener('click', () => {
+    whatIf = !whatIf;
+    $('whatif').setAttribute('aria-pressed', String(whatIf));
+    drawChart();
+  });
+  $('statswindow').addEventListener('change', () => { statsWindow = Number($('statswindow').value); drawStats(); });
   $('button2').addEventListener('click', () => act(() => app.draw(Math.round(Number($('spinedit1').value) || 0))));
   $('button5').addEventListener('click', () => act(() => app.resetCn()));
   $('button4').addEventListener('click', () => act(() => app.resetCarnet()));

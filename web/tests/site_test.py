@@ -6,6 +6,7 @@ Environment: QUIBELO_SITE (the site folder), QUIBELO_REPLAY (a command that
 runs quibelo-replay), QUIBELO_NATIVE_REPLAY (optional: the native build's
 quibelo-replay), QUIBELO_CASES (the end-to-end replay cases),
 QUIBELO_SCREENSHOTS (where the screenshots go)."""
+import json
 import os
 import random
 import subprocess
@@ -23,7 +24,7 @@ SITE = os.environ['QUIBELO_SITE']
 REPLAY = os.environ['QUIBELO_REPLAY']
 CASES = os.environ['QUIBELO_CASES']
 SHOTS = os.environ.get('QUIBELO_SCREENSHOTS', os.path.join(SITE, '..', 'screenshots'))
-PAGES = ('table', 'carnet', 'options', 'chart')
+PAGES = ('table', 'carnet', 'options', 'chart', 'stats')
 
 
 # The native quibelo-replay of the main build, when there is one (./test
@@ -639,6 +640,62 @@ class ScreenshotTest(SiteCase):
                 path = os.path.join(SHOTS, f'{tag}-{page}.png')
                 self.browser.screenshot(path)
                 self.assertGreater(os.path.getsize(path), 5000)
+
+
+class StatsTest(SiteCase):
+    def test_stats_page_shows_what_the_replay_tool_counts(self):
+        played = [17, 17, 0, 3, 17, 32, 15, 17, 36, 1, 2, 17, 0, 19, 20, 21, 17, 34, 8, 8, 11, 29, 17, 5,
+                  30, 30, 12, 24, 17, 6, 7, 9, 26, 33, 35, 14, 17, 22, 17, 4, 10, 13]
+        for n in played:
+            self.click_number(n)
+            self.boxes()  # a stop message waits for its OK
+        self.assertEqual(self.numbers(), played)
+        folder = tempfile.mkdtemp(prefix='quibelo-stats-')
+        path = os.path.join(folder, 'played.script')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(' '.join(map(str, played)) + '\n')
+        want = json.loads(subprocess.run([REPLAY, '--stats', path], capture_output=True, text=True, check=True).stdout)
+        self.page('stats')
+        shown = self.browser.js("""
+            const rows = {};
+            for (const tr of document.querySelectorAll('#statsgroups tbody tr'))
+              rows[tr.dataset.code] = [...tr.cells].slice(1).map(c => c.textContent);
+            return { spins: document.getElementById('statsspins').textContent,
+              hits: [...document.querySelectorAll('#heatlayout .heat')].map(c => [Number(c.dataset.num), Number(c.querySelector('.hits').textContent)]),
+              sleepers: [...document.querySelectorAll('#heatlayout .heat .sleeper')].map(s => s.textContent),
+              wheel: [...document.querySelectorAll('#heatwheel g')].map(g => [Number(g.dataset.num), Number(g.lastChild.textContent)]),
+              rows, chi: document.getElementById('chisquare').textContent };""")
+        self.assertEqual(shown['spins'], f'{len(played)} spins')
+        self.assertEqual(sorted(shown['hits']), [[n, h] for n, h in enumerate(want['hits'])])
+        self.assertEqual(sorted(shown['wheel']), [[n, h] for n, h in enumerate(want['hits'])])
+        self.assertEqual(shown['sleepers'][:2], [f"s{want['sleepers'][0]}", f"s{want['sleepers'][1]}"])
+        for code, fig in [('R', want['chances']['R']), ('P', want['chances']['P']), ('D2', want['dozens'][1]),
+                          ('C3', want['columns'][2])]:
+            with self.subTest(code=code):
+                self.assertEqual(shown['rows'][code], [str(fig['hits']), f"{fig['expected']:.1f}", f"{fig['z']:.2f}"]
+                                 + shown['rows'][code][3:4] + [str(fig['current_run']), str(fig['longest_run'])])
+        self.assertIn(f"chi-square {want['chi_square']:.2f} with {want['degrees_of_freedom']} degrees", shown['chi'])
+        # The last 37: the window the player picks, counted anew.
+        self.browser.js("const s = document.getElementById('statswindow'); s.value = '37';"
+                        " s.dispatchEvent(new Event('change'));")
+        self.assertEqual(self.browser.js("return document.getElementById('statsspins').textContent"), '37 spins')
+        self.assertEqual(self.browser.js("return document.querySelector('.heat[data-num=\"3\"] .hits').textContent"), '0')
+
+    def test_what_if_draws_each_plans_course_beside_the_players(self):
+        for n in [1, 5, 7, 12, 19, 0, 33, 2, 8, 14, 3, 22, 36, 9, 11, 26, 30, 13, 16, 27, 4]:
+            self.click_number(n)
+        self.boxes()
+        self.page('chart')
+        lines = "return app.chart(whatIf).lines.map(l => [l.name, Array.from(l.points)])"
+        self.assertEqual([n for n, _ in self.browser.js(lines) if n.startswith('if ')], [])
+        self.browser.driver.find_element(By.ID, 'whatif').click()
+        self.assertEqual(self.browser.js("return document.getElementById('whatif').getAttribute('aria-pressed')"), 'true')
+        drawn = dict(self.browser.js(lines))
+        self.assertEqual([n for n in drawn if n.startswith('if ')],
+                         ['if hollandese', 'if Martingala', 'if Imbattibile', 'if Americana'])
+        # The plan in play (hollandese) would have run the player's own course.
+        self.assertEqual(drawn['if hollandese'], drawn['MG+MS'])
+        self.assertTrue(any(drawn[n] != drawn['MG+MS'] for n in drawn if n.startswith('if ')))
 
 
 class KeyboardTest(SiteCase):
