@@ -190,7 +190,7 @@ class PlayTest(SiteCase):
             fired.append('STOP LOSE  !!!!' in self.boxes())
             self.assertEqual(self.browser.js('return app.rowCount()'), len(fired))
         self.page('chart')
-        chart = self.browser.js('const c = app.chart(); c.lines.forEach(l => { l.points = [...l.points]; }); return c')
+        chart = self.browser.js('const c = app.chart(false); c.lines.forEach(l => { l.points = [...l.points]; }); return c')
         lines = {line['name']: list(zip(line['points'][0::2], line['points'][1::2])) for line in chart['lines']}
         # The stake is drawn after, so over, the balances.
         self.assertEqual([line['name'] for line in chart['lines']], ['MG+MS', 'MG', 'stake', 'STOP LOSE'])
