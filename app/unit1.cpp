@@ -605,8 +605,8 @@ void TForm1::SpeedButtonClick(int32_t NUM) {
 
 void TForm1::Button1Click() {
   const int32_t cn = rout::GETCN();
-  ui->Memo2->appendPlainText(QTEXT(rout::GETCOL(cn)) + QStringLiteral(" test  ") +
-                             QTEXT(rout::GETDOZZ(cn)));
+  ui->Memo2->appendPlainText(QTEXT(rout::GETCOL(cn).view()) + QStringLiteral(" test  ") +
+                             QTEXT(rout::GETDOZZ(cn).view()));
 }
 
 void TForm1::Button2Click() {

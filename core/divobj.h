@@ -17,22 +17,17 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
 #include <type_traits>
 
 #include "satmath.h"
-#include "shorttext.h"
+#include "code.h"
 
 namespace divobj {
 
 inline constexpr int32_t SLOTS = 9999;
 
-// The texts of a value series: chance, dozen and column codes ("R", "D1",
-// ...), never more than a few characters. Eight bytes each, compared as one
-// word; the engine's letter constants are codes themselves.
-using CODE = SHORTTEXT<7>;
-static_assert(sizeof(CODE) == 8);
+// The texts of a value series are chance, dozen and column codes: CODE, a
+// byte each.
 
 // The slots of one series. A block comes from fresh zero pages, so only the
 // pages of the slots written ever cost memory.
@@ -88,7 +83,7 @@ struct DIVERS {
   void SETVLINT(int32_t vl) { VLINT = vl; }
   int32_t GETVLINT() const { return VLINT; }
   void SETVLSTR(CODE vl) { VLSTR = vl; }
-  const CODE& GETVLSTR() const { return VLSTR; }
+  CODE GETVLSTR() const { return VLSTR; }
   void SETVLBOOL(bool vl) { VLBOOL = vl; }
   bool GETVLBOOL() const { return VLBOOL; }
   void SETVLDOUBLE(double vl) { VLDOUBLE = vl; }
@@ -108,7 +103,7 @@ struct DIVERS {
     if (ix > HIGHSTR) REACH(HIGHSTR, ix);
     OWN->VLASTR[ix] = vl;
   }
-  const CODE& GETVLASTR(int32_t ix) const {
+  CODE GETVLASTR(int32_t ix) const {
     assert(readable(ix));
     return SLOTSREAD().VLASTR[ix];
   }
@@ -133,7 +128,7 @@ struct DIVERS {
   }
   void GIVEBACK() {
     // A cleared slot is all-zero bytes: one block fill per written array.
-    static_assert(std::is_trivially_copyable_v<CODE>);
+    static_assert(std::is_trivially_copyable_v<CODE> && CODE{}.value() == 0);
     if (HIGHINT) std::memset(OWN->VLAINT, 0, (static_cast<size_t>(HIGHINT) + 1) * sizeof(int32_t));
     if (HIGHSTR)
       std::memset(static_cast<void*>(OWN->VLASTR), 0, (static_cast<size_t>(HIGHSTR) + 1) * sizeof(CODE));
