@@ -67,11 +67,18 @@ void BalanceChart::build() {
 
   // The stake comes after the balances, so that it is drawn over them: a
   // stake equal to a balance is never hidden under the balance's thicker line.
-  totalSeries_ = makeSeries(chart, QStringLiteral("MG+MS"), QColor(230, 120, 0), 1.5);
-  bankedSeries_ = makeSeries(chart, QStringLiteral("MG"), QColor(0, 90, 200), 2);
-  stakeSeries_ = makeSeries(chart, QStringLiteral("stake"), QColor(150, 150, 150), 1);
-  winSeries_ = makeSeries(chart, QStringLiteral("STOP WIN"), QColor(0, 150, 0), 1, Qt::DashLine);
-  loseSeries_ = makeSeries(chart, QStringLiteral("STOP LOSE"), QColor(220, 0, 0), 1, Qt::DashLine);
+  // The table's lines, in its order and colours.
+  QLineSeries* series[table::kLineCount] = {};
+  for (int i = 0; i < table::kLineCount; ++i) {
+    const table::LineStyle& l = table::lineStyles()[static_cast<size_t>(i)];
+    series[i] = makeSeries(chart, QString::fromUtf8(l.name.data(), static_cast<qsizetype>(l.name.size())),
+                           QColor(l.red, l.green, l.blue), l.width, l.dashed ? Qt::DashLine : Qt::SolidLine);
+  }
+  totalSeries_ = series[static_cast<int>(table::Line::kTotal)];
+  bankedSeries_ = series[static_cast<int>(table::Line::kBanked)];
+  stakeSeries_ = series[static_cast<int>(table::Line::kStake)];
+  winSeries_ = series[static_cast<int>(table::Line::kStopWin)];
+  loseSeries_ = series[static_cast<int>(table::Line::kStopLose)];
 
   axisX_ = new QValueAxis(chart);
   axisY_ = new QValueAxis(chart);
@@ -104,16 +111,12 @@ void BalanceChart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-void BalanceChart::addRow(int row, int32_t open, int32_t banked, int32_t stake) {
-  const int32_t total = static_cast<int32_t>(
-      std::clamp<int64_t>(int64_t{banked} + open, INT32_MIN, INT32_MAX));
+void BalanceChart::addRow(int row, const table::ChartRow& r) {
   const qreal x = row;
-  banked_.append(QPointF(x, banked));
-  total_.append(QPointF(x, total));
-  stake_.append(QPointF(x, stake));
-  low_ = std::min({low_, banked, total, stake});
-  high_ = std::max({high_, banked, total, stake});
-  bankedLow_ = std::min(bankedLow_, banked);
+  banked_.append(QPointF(x, r.banked));
+  total_.append(QPointF(x, r.total));
+  stake_.append(QPointF(x, r.stake));
+  extremes_.add(r);
   stale_ = true;
   schedule();
 }
@@ -122,7 +125,7 @@ void BalanceChart::restart() {
   banked_.clear();
   total_.clear();
   stake_.clear();
-  low_ = high_ = bankedLow_ = 0;
+  extremes_ = {};
   refit_ = true;
   stale_ = true;
   schedule();
@@ -177,68 +180,49 @@ void BalanceChart::flush() {
   stakeSeries_->replace(thinned(stake_, per));
 }
 
-namespace {
-
-// The smallest of 1, 2, 5, 10, 20, 50, ... that is at least v (v >= 1).
-double niceCeil(double v) {
-  double step = 1;
-  while (step * 10 <= v) step *= 10;
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (step * m >= v) return step * m;
-  return step * 10;
-}
-
-}  // namespace
-
 // The axes move in round steps, and only when a point or a limit falls
 // outside them: a new range lays out every line again, a new point only its
 // own. A sheet drawn anew (a new sheet, or one rebuilt after an undo, a
-// correction or an opened session) gets the axes that fit it.
-//
-// "STOP WIN" is decided on the banked total MG, so its line stands at the
-// limit and the MG line reaches it on the rows the message fired. "STOP
-// LOSE" is decided on the open cycle's balance MS alone, which no line shows
-// by itself: its line follows MG at the limit below it, so that the MG+MS
-// line falls to it exactly on the rows the message fired.
+// correction or an opened session) gets the axes that fit it. The axes and
+// the stop lines are the table's model of the chart.
 void BalanceChart::setRanges(const QList<QPointF>& banked) {
   const int rows = static_cast<int>(banked_.size());
-  int32_t low = std::min(low_, 0), high = std::max(high_, 1);
-  if (winLimit_ > 0) high = std::max(high, winLimit_);
-  if (loseLimit_ > 0)
-    low = static_cast<int32_t>(std::max<int64_t>(
-        INT32_MIN, std::min<int64_t>(low, int64_t{std::min(bankedLow_, 0)} - loseLimit_)));
-  const double right = niceCeil(std::max(rows, 20));
+  const table::Axes fit = table::chartAxes(extremes_, rows, winLimit_, loseLimit_);
   const bool shrink = refit_;
   refit_ = false;
   double bottom = axisY_->min(), top = axisY_->max();
+  int32_t low = std::min(extremes_.low, 0), high = std::max(extremes_.high, 1);
+  if (winLimit_ > 0) high = std::max(high, winLimit_);
+  if (loseLimit_ > 0) low = std::min<int32_t>(low, static_cast<int32_t>(fit.bottom));
   if (shrink || low < bottom || high > top || (bottom == 0 && top == 0)) {
-    const double step = niceCeil((double(high) - low) / 4.0);
-    bottom = std::floor(double(low) / step) * step;
-    top = std::ceil(double(high) / step) * step;
-    if (top - bottom < step) top = bottom + step;
-    axisY_->setTickInterval(step);
+    bottom = fit.bottom;
+    top = fit.top;
+    axisY_->setTickInterval(fit.yStep);
   }
-  const bool xmoved = axisX_->max() != right;
+  const bool xmoved = axisX_->max() != fit.right;
   if (xmoved) {
-    axisX_->setRange(1, right);
-    // Four or five ticks: 20 by 5, 50 by 10, 100 by 20, 200 by 50, ...
-    const double lead = right / std::pow(10.0, std::floor(std::log10(right)));
-    axisX_->setTickInterval(right / (lead == 2 ? 4 : 5));
+    axisX_->setRange(1, fit.right);
+    axisX_->setTickInterval(fit.xStep);
   }
   if (axisY_->min() != bottom || axisY_->max() != top) axisY_->setRange(bottom, top);
+  auto points = [](const std::vector<std::array<double, 2>>& line) {
+    QList<QPointF> out;
+    out.reserve(static_cast<qsizetype>(line.size()));
+    for (const auto& p : line) out.append(QPointF(p[0], p[1]));
+    return out;
+  };
   winSeries_->setVisible(winLimit_ > 0);
   if (winLimit_ > 0 && (xmoved || winSeries_->count() != 2 || winSeries_->at(0).y() != winLimit_))
-    winSeries_->replace(QList<QPointF>{QPointF(1, winLimit_), QPointF(right, winLimit_)});
+    winSeries_->replace(points(table::stopWinLine(fit, winLimit_)));
   loseSeries_->setVisible(loseLimit_ > 0);
   if (loseLimit_ > 0) {
-    // MG less the limit at every row drawn, then on to the right edge at
-    // the last row's figure: where the next spin's MG+MS would stop.
-    QList<QPointF> line;
-    line.reserve(banked.size() + 2);
-    for (const QPointF& p : banked) line.append(QPointF(p.x(), p.y() - loseLimit_));
-    const qreal last = banked_.isEmpty() ? 0 : banked_.last().y();
-    if (line.isEmpty()) line.append(QPointF(1, -loseLimit_));
-    if (line.last().x() < right) line.append(QPointF(right, last - loseLimit_));
+    // Over the points the MG line shows, thinned as they are.
+    table::Points shown;
+    shown.reserve(static_cast<size_t>(banked.size()));
+    for (const QPointF& p : banked) shown.push_back({p.x(), p.y()});
+    if (!banked_.isEmpty() && (shown.empty() || shown.back()[0] < banked_.last().x()))
+      shown.push_back({banked_.last().x(), banked_.last().y()});
+    const QList<QPointF> line = points(table::stopLoseLine(shown, fit, loseLimit_));
     loseSeries_->replace(line);
   }
 }

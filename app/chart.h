@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "rules.h"
+
 class QChartView;
 class QLineSeries;
 class QValueAxis;
@@ -26,9 +28,8 @@ class BalanceChart final : public QWidget {
  public:
   explicit BalanceChart(QWidget* parent = nullptr);
 
-  // Record sheet row `row` (1-based), with its "MS", its "MG" and the stake
-  // of the bet then pending (0 when none).
-  void addRow(int row, int32_t open, int32_t banked, int32_t stake);
+  // Record sheet row `row` (1-based), with the figures the table plots of it.
+  void addRow(int row, const table::ChartRow& figures);
   // An empty record sheet ("reset Carnet").
   void restart();
   // The stop limits in pieces; 0 means not set.
@@ -67,8 +68,7 @@ class BalanceChart final : public QWidget {
   QValueAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;
   QList<QPointF> banked_, total_, stake_;
-  int32_t low_ = 0, high_ = 0;  // extremes of the plotted values
-  int32_t bankedLow_ = 0;       // the lowest MG
+  table::Extremes extremes_;  // what the axes must hold
   bool refit_ = true;           // the axes fit the sheet anew at the next flush
   int32_t winLimit_ = 0, loseLimit_ = 0;
   static constexpr qint64 kRedrawMs = 50;

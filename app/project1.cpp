@@ -17,13 +17,37 @@ bet for the next spin, sizes it with the staking plan chosen, keeps the
 record sheet and warns at the stop limits.
 
 Options:
-  --help         show this help and exit
+  -h, --help     show this help and exit
   --version      show the version and exit
   QT-OPTION      an option every Qt program takes, such as -platform NAME
   FILE           a session file (*.quibelo) to open
 
 The player's guide opens with F1 in the window; see also man quibelo.
 )";
+
+// The options every Qt program takes (QGuiApplication and QApplication,
+// X11 included), written with one dash or two.
+bool isToolkitOption(std::string_view a) {
+  while (a.starts_with('-')) a.remove_prefix(1);
+  a = a.substr(0, a.find('='));
+  static constexpr std::string_view kNames[] = {
+      "platform",   "platformpluginpath", "platformtheme", "plugin",   "qmljsdebugger",
+      "qwindowgeometry", "qwindowicon", "qwindowtitle", "reverse", "session", "style",
+      "stylesheet", "widgetcount", "display", "geometry", "name",    "title",  "visual",
+      "ncols",      "cmap",          "nograb",        "dograb",  "sync",    "fn",     "font",
+      "bg",         "background",    "fg",            "foreground", "btn", "button", "im",
+      "inputstyle", "qwindowflags"};
+  for (std::string_view n : kNames)
+    if (a == n) return true;
+  return false;
+}
+
+int usageError(std::string_view option) {
+  std::fprintf(stderr, "quibelo: unknown option '%.*s'\n", static_cast<int>(option.size()), option.data());
+  std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
+  std::fputs("Try 'quibelo --help' for more information.\n", stderr);
+  return 2;
+}
 
 }  // namespace
 
@@ -32,7 +56,7 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--") break;
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
       std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
@@ -41,8 +65,16 @@ int main(int argc, char* argv[]) {
       std::printf("quibelo %s\n", QUIBELO_VERSION);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    // A mistyped long option is told at once, with no window and no display.
+    if (a.starts_with("--") && !isToolkitOption(a)) return usageError(a);
   }
   QApplication app(argc, argv);
+  // The toolkit has taken its own options; a dash left over is a mistake,
+  // not a file to open.
+  const QStringList left = QApplication::arguments();
+  for (qsizetype i = 1; i < left.size() && left.at(i) != QLatin1String("--"); ++i)
+    if (left.at(i).startsWith('-') && left.at(i).size() > 1)
+      return usageError(left.at(i).toStdString());
   QApplication::setApplicationName(QStringLiteral("QUIBELO"));
   // Lets the desktop match the window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.quibelo.Quibelo"));

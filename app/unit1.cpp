@@ -31,7 +31,6 @@
 #include "journal.h"
 #include "chart.h"
 #include "memo.h"
-#include "rout.h"
 #include "ui_unit1.h"
 
 #ifndef QUIBELO_VERSION
@@ -44,9 +43,6 @@
 #endif
 
 namespace {
-
-// The browser the program was made for; other systems use their default one.
-const QString IEXPLORE = QStringLiteral("C:\\Program Files (x86)\\Internet Explorer\\iexplore.exe");
 
 const QColor GREEN(0, 128, 0);
 const QColor TEAL(0, 128, 128);
@@ -81,10 +77,10 @@ QString QTEXT(std::string_view text) {
 // in the layout's pixels, drawn at the screen's pixel ratio so that the
 // digits stay sharp on a scaled screen.
 QPixmap PADPICTURE(int32_t num, qreal ratio) {
-  QColor back = Qt::black;
-  if (num == 0) back = PADGREEN;
-  for (int i = 1; i <= 18; ++i)
-    if (rout::TBRR[i] == num) back = PADRED;
+  const table::Colour colour = table::colourOf(num);
+  const QColor back = colour == table::Colour::kGreen ? PADGREEN
+                      : colour == table::Colour::kRed ? PADRED
+                                                      : QColor(Qt::black);
   const int side = static_cast<int>(std::ceil(19 * ratio));
   QPixmap pm(side, side);
   pm.setDevicePixelRatio(ratio);
@@ -153,7 +149,7 @@ QIcon WHEELICON() {
 // -------------------------------------------------------------------- TForm1
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::TForm1), websit_(QStringLiteral(QUIBELO_WEBSIT)) {
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), websit_(QStringLiteral(QUIBELO_WEBSIT)) {
   SETSUBSTITUTES();
   ui->setupUi(this);
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -178,9 +174,8 @@ TForm1::TForm1(QWidget* parent)
   SETCOLUMNWIDTHS();  // the headings are written now
   for (int i = 0; i < 3; ++i) countwidth_[i] = windowfont_.width(countlabels_[i]->text());
   PLACECOUNTLABELS();
-  SETPAD();  // after FormCreate: the pictures take their colours from the red table
+  SETPAD();
 
-  connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
@@ -196,8 +191,10 @@ TForm1::TForm1(QWidget* parent)
   // Sessions and typed numbers: additions around the specified pages.
   // The journal of this window alone: another window already open on the
   // same state folder keeps its own.
-  std::string journalerror;
-  journal_ = session::claimJournal(session::stateDirectory(), journalerror);
+  NEWTABLE(table::FileShelf::inFolder(session::stateDirectory()));
+  // A second window opens below and to the right of the first, not over it:
+  // its journal's number tells which window it is.
+  if (const int n = WINDOWNUMBER(); n > 1) move(pos() + QPoint(24, 24) * std::min(n - 1, 8));
   SETCORRECTIONMENU();
   SETOPTIONWATCH();
   SETKEYPAD();
@@ -229,13 +226,13 @@ void TForm1::SETSUBSTITUTES() {
       QFont::insertSubstitution(QLatin1String(f.named), QLatin1String(f.free));
 }
 
-TForm1::~TForm1() {
-  if (journalpending_) JOURNALFLUSH();
-  delete ui;
-}
+TForm1::~TForm1() = default;
 
+// The engine's part of window creation is the table's; the sheet's headings
+// are its too.
 void TForm1::FormCreate() {
-  pipe_.FORMCREATE();  // red and black tables, stake boxes, sheet headings
+  const auto& headings = table::sheetHeadings();
+  for (int c = 1; c < pipeline::SHEETCOLS; ++c) sheet_.SETCELL(c, 0, headings[static_cast<size_t>(c)]);
   ui->Memo2->hide();
   ui->Button1->hide();
   ui->PageControl1->setCurrentIndex(0);
@@ -537,6 +534,17 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
+// The window manager adds its frame after the first showing: the window is
+// fitted again once, with the title bar counted, so that nothing of it hangs
+// below the screen at a large scale.
+void TForm1::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (placed_ && !framed_ && frameGeometry() != geometry()) {
+    framed_ = true;
+    FITONSCREEN();
+  }
+}
+
 void TForm1::SETANCHORS() {
   ui->TabSheet1->installEventFilter(this);
   ui->TabSheet2->installEventFilter(this);
@@ -551,10 +559,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // End and Ctrl+End go to the last cell written, "MG" of the newest row
     // (or of the current row), not to the empty far end of the grid.
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_End && pipe_.YT > 0) {
+    if (key->key() == Qt::Key_End && table_->pipe().YT > 0) {
       QTableView* g = ui->StringGrid1;
       const int row = key->modifiers() & Qt::ControlModifier
-                          ? pipe_.YT - 1
+                          ? table_->pipe().YT - 1
                           : std::max(0, g->currentIndex().row());
       const QModelIndex last = sheet_.index(row, pipeline::SHEETCOLS - 2);
       g->setCurrentIndex(last);
@@ -595,48 +603,45 @@ pipeline::SPINSETTINGS TForm1::SETTINGS() const {
 
 // ------------------------------------------------------------------ commands
 
-// Each command that acts on the engine is one player action of the session:
-// recorded as the pipeline shows it, journaled before any message box.
+// Each command that acts on the engine is one player action of the
+// session: the table plays it with the options as they stand, journals it,
+// and the window then draws what it shows.
 void TForm1::SpeedButtonClick(int32_t NUM) {
-  STEPBEGIN(SETTINGS());
-  session_.playNumber(pipe_, NUM);
-  STEPEND();
-}
-
-void TForm1::Button1Click() {
-  const int32_t cn = rout::GETCN();
-  ui->Memo2->appendPlainText(QTEXT(rout::GETCOL(cn).view()) + QStringLiteral(" test  ") +
-                             QTEXT(rout::GETDOZZ(cn).view()));
+  BEFOREACTION();
+  table_->setOptions(SETTINGS());
+  table_->play(NUM);
+  SHOWTABLE();
 }
 
 void TForm1::Button2Click() {
-  STEPBEGIN(SETTINGS());
-  session_.playDraw(pipe_, ui->SpinEdit1->value(), pipeline::TICKCOUNT());  // a fresh seed at every click
-  STEPEND();
+  BEFOREACTION();
+  table_->setOptions(SETTINGS());
+  table_->draw(ui->SpinEdit1->value());
+  SHOWTABLE();
 }
 
 void TForm1::Button3Click() { close(); }
 
 void TForm1::Button4Click() {
-  STEPBEGIN(SETTINGS());
-  pipe_.RESETCARNET();
-  session_.addReset(session::EntryKind::kResetCarnet);
-  STEPEND();
+  BEFOREACTION();
+  table_->resetCarnet();
+  SHOWTABLE();
 }
 
 void TForm1::Button5Click() {
-  STEPBEGIN(SETTINGS());
-  pipe_.RESETCN();
-  session_.addReset(session::EntryKind::kResetCn);
-  STEPEND();
+  BEFOREACTION();
+  table_->resetCn();
+  SHOWTABLE();
 }
 
-bool TForm1::STARTBROWSER(const QString& address) {
-#ifdef Q_OS_WIN
-  if (QFileInfo::exists(IEXPLORE) && QProcess::startDetached(IEXPLORE, {address})) return true;
-#endif
-  return QDesktopServices::openUrl(QUrl(address));
+// Whatever the player does next, a refused typed number is old news.
+void TForm1::BEFOREACTION() {
+  if (keypad_.refusal().empty()) return;
+  keypad_.clearRefusal();
+  refusedlabel_->hide();
 }
+
+bool TForm1::STARTBROWSER(const QString& address) { return QDesktopServices::openUrl(QUrl(address)); }
 
 // Opens `address` in a browser. The page comes up above the window: a
 // window that stays on top would hide it, so it stops staying on top (the
@@ -719,67 +724,87 @@ void TForm1::STAYONTOPCLICK(bool on) {
 
 void TForm1::SpinEdit4Change() {
   ui->Edit13->setText(
-      QString::fromStdString(pipeline::VALUEPRODUCT(ui->SpinEdit4->value(), ui->SpinEdit5->value())));
+      QString::fromStdString(table::valueAfterSteps(ui->SpinEdit4->value(), ui->SpinEdit5->value())));
 }
 
 void TForm1::SpinEdit5Change() { SpinEdit4Change(); }
 
-// ------------------------------------------------------------------- DISPLAY
+// ---------------------------------------------------------------- drawing
 
-// While a session is rebuilt, what the pipeline shows goes to the rebuild,
-// which the window then takes over in one piece.
-void TForm1::appendNumber(int32_t num) {
-  if (rebuild_) return rebuild_->appendNumber(num);
-  if (recording_) session_.addSpin(num);
-  ui->Memo1->appendPlainText(QString::number(num));
-}
-
-void TForm1::appendOutcome(pipeline::PAIR pair, std::string_view line) {
-  if (rebuild_) return rebuild_->appendOutcome(pair, line);
-  outcomememos_[static_cast<size_t>(pair)]->appendPlainText(QTEXT(line));
-}
-
-void TForm1::setCountLabel(pipeline::PAIR pair, std::string_view text) {
-  if (rebuild_) return rebuild_->setCountLabel(pair, text);
-  const auto i = static_cast<size_t>(pair);
-  countlabels_[i]->setText(QTEXT(text));
-  const int w = windowfont_.width(text);
-  if (w != countwidth_[i]) {
-    countwidth_[i] = w;
-    PLACECOUNTLABELS();
+// What the table reports, drawn: whole when its displays were made anew,
+// otherwise only what the last command added. Then the messages it holds,
+// each in its box, and the end of the program on a full sheet.
+void TForm1::SHOWTABLE() {
+  if (table_->generation() != drawngeneration_)
+    DRAWALL();
+  else
+    DRAWNEW();
+  for (const table::Message& m : table_->takeMessages())
+    BOXSHOW(m.error ? BOX::ERROR : BOX::MESSAGE, QTEXT(m.text));
+  UPDATEACTIONS();
+  if (table_->ended() && !forcedend_) {
+    // The end the full sheet imposes: nothing to ask, the journal ends
+    // normally.
+    forcedend_ = true;
+    close();
   }
 }
 
-void TForm1::writeCell(int col, int row, std::string_view text) {
-  if (rebuild_) return rebuild_->writeCell(col, row, text);
-  sheet_.SETCELL(col, row, text);
-}
-
-void TForm1::writeRow(int row, const pipeline::SHEETLINE& line) {
-  if (rebuild_) return rebuild_->writeRow(row, line);
-  // The view moves once the spins of a command are all written: scrolling
-  // at every row of a burst would lay the grid out again at every row.
-  if (!follow_ && NEWESTINVIEW(row - 1)) {
+void TForm1::DRAWALL() {
+  const session::Rebuilt& v = table_->view();
+  drawngeneration_ = table_->generation();
+  APPLYOPTIONS(table_->options());
+  // The lines share their texts: one text per number of the wheel and per
+  // outcome, however long the session.
+  QString texts[37];
+  for (int n = 0; n < 37; ++n) texts[n] = QString::number(n);
+  QStringList numbers;
+  numbers.reserve(static_cast<qsizetype>(v.numbers.size()));
+  for (int8_t n : v.numbers) numbers.append(texts[n]);
+  ui->Memo1->SETLINES(std::move(numbers));
+  drawnnumbers_ = v.numbers.size();
+  for (size_t m = 0; m < 3; ++m) {
+    std::vector<QString> outcome;
+    for (const std::string& t : v.outcomeTexts[m]) outcome.push_back(QString::fromStdString(t));
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(v.outcomes[m].size()));
+    for (uint8_t i : v.outcomes[m]) lines.append(outcome[i]);
+    outcomememos_[m]->SETLINES(std::move(lines));
+    drawnoutcomes_[m] = v.outcomes[m].size();
+  }
+  CLEARSHEET();
+  DRAWNEW();
+  // The sheet shows its newest row, and follows play from there on.
+  if (drawnrows_ > 0 && !follow_) {
     follow_ = true;
     QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
   }
-  const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(line);
-  sheet_.SETROW(row, cells);
-  FITCOLUMNS(cells);
-  // The chart plots what the row shows: "MS", "MG", and "MT" where "MP"
-  // names a bet.
-  chart_->addRow(row, line.MS, line.MG, line.MP.empty() ? 0 : line.MT);
 }
 
-void TForm1::FOLLOW() {
-  if (!follow_) return;
-  follow_ = false;
-  QTableView* g = ui->StringGrid1;
-  if (pipe_.YT > 0) g->scrollTo(sheet_.index(pipe_.YT - 1, std::max(0, g->columnAt(0))));
+void TForm1::DRAWNEW() {
+  const session::Rebuilt& v = table_->view();
+  for (size_t i = drawnnumbers_; i < v.numbers.size(); ++i)
+    ui->Memo1->appendPlainText(QString::number(v.numbers[i]));
+  drawnnumbers_ = v.numbers.size();
+  for (size_t m = 0; m < 3; ++m) {
+    for (size_t i = drawnoutcomes_[m]; i < v.outcomes[m].size(); ++i)
+      outcomememos_[m]->appendPlainText(QTEXT(v.outcomeTexts[m][v.outcomes[m][i]]));
+    drawnoutcomes_[m] = v.outcomes[m].size();
+    setCountLabel(static_cast<pipeline::PAIR>(m), v.labels[m]);
+  }
+  for (int b = 0; b < pipeline::STAKEBOXCOUNT; ++b) {
+    const session::Rebuilt::Box& box = v.boxes[static_cast<size_t>(b)];
+    setStakeBox(static_cast<pipeline::STAKEBOX>(b), box.text, box.yellow);
+  }
+  // "reset Carnet" empties the sheet: it is drawn again from its first row.
+  if (v.rows.size() < drawnrows_) CLEARSHEET();
+  if (v.rows.size() > drawnrows_) FITSHEET(static_cast<int>(drawnrows_));
+  drawnrows_ = v.rows.size();
 }
 
-void TForm1::clearSheet() {
-  if (rebuild_) return rebuild_->clearSheet();
+// The sheet and the chart without rows, their view back at the start.
+void TForm1::CLEARSHEET() {
+  drawnrows_ = 0;
   follow_ = false;
   sheet_.CLEARROWS();
   SETCOLUMNWIDTHS();
@@ -788,8 +813,56 @@ void TForm1::clearSheet() {
   chart_->restart();
 }
 
+// Rows from `from` (0-based) on: the sheet, its column widths and the chart.
+void TForm1::FITSHEET(int from) {
+  const session::Rebuilt& v = table_->view();
+  // The view moves once the spins of a command are all written: scrolling
+  // at every row of a burst would lay the grid out again at every row.
+  if (!follow_ && from > 0 && NEWESTINVIEW(from)) {
+    follow_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
+  }
+  if (from == 0) {
+    std::vector<pipeline::SHEETROW> rows;
+    rows.reserve(v.rows.size());
+    for (size_t i = 0; i < v.rows.size(); ++i) {
+      rows.push_back(pipeline::SHEETTEXTS(v.rows[i]));
+      FITCOLUMNS(rows.back());
+      const table::ChartRow r = table::chartRow(v.rows[i]);
+      chart_->addRow(static_cast<int>(i) + 1, r);
+    }
+    sheet_.SETROWS(std::move(rows));
+    return;
+  }
+  for (size_t i = static_cast<size_t>(from); i < v.rows.size(); ++i) {
+    const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(v.rows[i]);
+    sheet_.SETROW(static_cast<int>(i) + 1, cells);
+    FITCOLUMNS(cells);
+    chart_->addRow(static_cast<int>(i) + 1, table::chartRow(v.rows[i]));
+  }
+}
+
+void TForm1::FOLLOW() {
+  if (!follow_) return;
+  follow_ = false;
+  QTableView* g = ui->StringGrid1;
+  const int32_t yt = table_->pipe().YT;
+  if (yt > 0) g->scrollTo(sheet_.index(yt - 1, std::max(0, g->columnAt(0))));
+}
+
+void TForm1::setCountLabel(pipeline::PAIR pair, std::string_view text) {
+  const auto i = static_cast<size_t>(pair);
+  const QString t = QTEXT(text);
+  if (countlabels_[i]->text() == t) return;
+  countlabels_[i]->setText(t);
+  const int w = windowfont_.width(text);
+  if (w != countwidth_[i]) {
+    countwidth_[i] = w;
+    PLACECOUNTLABELS();
+  }
+}
+
 void TForm1::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
-  if (rebuild_) return rebuild_->setStakeBox(box, text, yellow);
   const int i = static_cast<int>(box);
   QLineEdit* e = stakeboxes_[i];
   const QString t = QTEXT(text);
@@ -805,32 +878,15 @@ void TForm1::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yel
   }
 }
 
-// A rebuild is silent: no message box for a past spin, no end of program.
-void TForm1::showMessage(std::string_view text) {
-  if (!rebuild_) BOXSHOW(BOX::MESSAGE, QTEXT(text));
-}
-
-void TForm1::showError(std::string_view text) {
-  if (!rebuild_) BOXSHOW(BOX::ERROR, QTEXT(text));
-}
-
-void TForm1::endProgram() {
-  if (rebuild_) return;
-  // The end the full sheet imposes: nothing to ask, the journal ends
-  // normally.
-  forcedend_ = true;
-  close();
-}
-
+// The table has journalled what the player has seen before any box waits
+// for them. A box's title is the program's name: the window's own title,
+// with a long file name, would be cut by the window manager.
 void TForm1::BOXSHOW(BOX kind, const QString& text) {
-  // What the player has seen so far is in the journal before a box waits
-  // for them.
-  if (recording_ || journalpending_) JOURNALFLUSH();
   if (boxhook_) {
     boxhook_(kind, text);
     return;
   }
-  QMessageBox box(kind == BOX::ERROR ? QMessageBox::Critical : QMessageBox::NoIcon, windowTitle(),
-                  text, QMessageBox::Ok, this);
+  QMessageBox box(kind == BOX::ERROR ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  QTEXT(std::string(table::kProgramTitle)), text, QMessageBox::Ok, this);
   box.exec();
 }

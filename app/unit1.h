@@ -1,8 +1,9 @@
 #pragma once
-// The QUIBELO window: the three pages "Table", "CARNET" and "options", the
-// commands of the window and the displays of the spin pipeline. The window
-// computes nothing of its own: at every spin it hands the pipeline a snapshot
-// of the options page, and it shows what the pipeline tells it to show.
+// The QUIBELO window: the three pages "Table", "CARNET" and "options" and
+// the commands of the window. The window computes nothing of its own: it
+// hands the table (table.h) the player's input, the options page included,
+// and draws what the table then reports; the questions the table asks it
+// shows in its own dialogs and hands the answer back.
 #include <QAbstractTableModel>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -17,9 +18,10 @@
 #include <vector>
 
 #include "asciiwidths.h"
+#include "file_shelf.h"
 #include "pipeline.h"
-#include "session.h"
 #include "sheetmodel.h"
+#include "table.h"
 
 namespace Ui {
 class TForm1;
@@ -34,12 +36,8 @@ class QToolButton;
 class QMenu;
 class QAction;
 class QKeyEvent;
-namespace session {
-class Journal;
-}
 
-
-class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeline::CONTROLS {
+class TForm1 final : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -75,7 +73,12 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
   // The options page as the pipeline reads it at a spin.
   pipeline::SPINSETTINGS SETTINGS() const;
 
-  pipeline::SPINPIPE& PIPE() { return pipe_; }
+  table::Table& TABLE() { return *table_; }
+  // The table's pipeline, for the tests that bring the sheet's counters near
+  // its end; SHOWTABLE() then draws what they did.
+  pipeline::SPINPIPE& PIPE() { return table_->pipe(); }
+  // Draws what the table reports: the displays, then the messages waiting.
+  void SHOWTABLE();
   const unit1::SHEETMODEL& SHEET() const { return sheet_; }
   Ui::TForm1& UI() { return *ui; }
   QToolButton* SPEEDBUTTON(int n) const { return speedbuttons_.at(n - 1); }
@@ -85,7 +88,6 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
 
   // Handlers of the window's commands.
   void SpeedButtonClick(int32_t NUM);  // SpeedButton1..37
-  void Button1Click();                 // hidden diagnostic line
   void Button2Click();                 // "RND"
   void Button3Click();                 // "CLOSE"
   void Button4Click();                 // "reset Carnet"
@@ -101,11 +103,8 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
 
   // ---- Sessions (unit1_session.cpp). Every command that names a file
   // reports a failure in the error box and then changes nothing.
-  // A yes/no question goes through this hook when it is set (tests).
-  using ASKHOOK = std::function<bool(const QString& question)>;
-  void SETASKHOOK(ASKHOOK hook) { askhook_ = std::move(hook); }
-  // A question with named answers (Save, Discard, Cancel...) goes through
-  // this hook when it is set: it returns the answer chosen.
+  // The table's questions (Save, Discard, Cancel...) go through this hook
+  // when it is set: it returns the answer chosen.
   using CHOICEHOOK = std::function<QString(const QString& question, const QStringList& answers)>;
   void SETCHOICEHOOK(CHOICEHOOK hook) { choicehook_ = std::move(hook); }
   // The file a "Save" without a file name asks for comes from this hook
@@ -116,18 +115,20 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
   // empty path keeps none.
   void SETJOURNAL(const QString& path);
   QString JOURNALPATH() const;
+  int WINDOWNUMBER() const;
   // The file the session was opened from or last saved to (empty: none).
-  QString SESSIONFILE() const { return sessionfile_; }
+  QString SESSIONFILE() const { return QString::fromStdString(table_->file()); }
   // The menu's previous sessions, newest first.
   QMenu* PREVIOUSMENU() const { return previousmenu_; }
   bool RESUMEKEPT(const QString& path);
-  const session::Session& SESSION() const { return session_; }
+  const session::Session& SESSION() const { return table_->session(); }
   QMenu* SESSIONMENU() const { return sessionmenu_; }
   // At program start: open the session file named on the command line, or
   // offer to resume a last session that did not end normally.
   void STARTSESSION(const QStringList& arguments);
   bool OPENSESSION(const QString& path);
-  bool SAVESESSION(const QString& path);
+  bool SAVESESSION(const QString& path);  // "Save as" to `path`
+  bool SAVE();                            // "Save": to its own file, or asks
   bool EXPORTCSV(const QString& path);
   void NEWSESSION();
   bool RESUMESESSION();
@@ -140,22 +141,15 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
   // The number list's context menu for line LINE (0-based): its corrections.
   std::unique_ptr<QMenu> CORRECTIONMENU(int LINE);
   // ---- Typed numbers on the "Table" page (unit1_keypad.cpp).
-  QString TYPED() const { return typed_; }
+  QString TYPED() const { return QString::fromStdString(keypad_.typed()); }
   QLabel* TYPEDLABEL() const { return typedlabel_; }
   // Says why a typed number was refused, until the next key.
   QLabel* REFUSEDLABEL() const { return refusedlabel_; }
 
-  // DISPLAY and CONTROLS
-  void appendNumber(int32_t num) override;
-  void appendOutcome(pipeline::PAIR pair, std::string_view line) override;
-  void setCountLabel(pipeline::PAIR pair, std::string_view text) override;
-  void writeCell(int col, int row, std::string_view text) override;
-  void writeRow(int row, const pipeline::SHEETLINE& line) override;
-  void clearSheet() override;
-  void setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) override;
-  void showMessage(std::string_view text) override;
-  void showError(std::string_view text) override;
-  void endProgram() override;
+  // What the window shows of the table's displays, drawn by SHOWTABLE();
+  // public for the tests that check the widest figures fit.
+  void setCountLabel(pipeline::PAIR pair, std::string_view text);
+  void setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow);
 
  private:
   void FormCreate();
@@ -176,11 +170,11 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
   void FOLLOW();
   void FITONSCREEN();
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void OPENLOCAL(const QString& file);
   void OPENADDRESS(const QString& address);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
   void BOXSHOW(BOX kind, const QString& text);
 
   // Sessions (unit1_session.cpp).
@@ -191,40 +185,38 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
                                          QKeySequence::StandardKey desktop);
   void SETCORRECTIONMENU();
   void SETOPTIONWATCH();
-  void STEPBEGIN(const pipeline::SPINSETTINGS& settings);
-  void STEPEND();
   void NOTEOPTIONS();
   void APPLYOPTIONS(const pipeline::SPINSETTINGS& settings);
-  void REBUILD();
-  void AFTEREDIT();
-  void AFTERCORRECTION();
-  void ADOPT(session::Session&& s);
-  void JOURNALFLUSH();
-  void JOURNALSOON();
-  void JOURNALREWRITE();
-  void JOURNALFAILED(const std::string& error);
+  void BEFOREACTION();
+  void DRAWALL();
+  void DRAWNEW();
+  void CLEARSHEET();
+  void FITSHEET(int from);
+  void NEWTABLE(std::unique_ptr<table::FileShelf> shelf);
+  // Carries a table command through to its end: its questions in dialogs,
+  // a file name to save to, the progress of a long read. True when it did
+  // what it was asked.
+  bool RUN(table::Need need);
   void UPDATEACTIONS();
-  bool ASK(const QString& question);
-  QString CHOOSE(const QString& question, const QStringList& answers);
-  // Before the session is replaced or the window closes: false when the
-  // player cancels or an asked-for save fails. `doing` names what is about
-  // to happen ("quitting").
-  bool MAYREPLACE(const QString& doing);
+  QString CHOOSE(const QString& title, const QString& question, const QStringList& answers);
   QString SAVEASPATH();
-  void KEEPJOURNAL();
   void FILLPREVIOUS();
   void SETTITLE();
-  bool READSESSION(const QString& path, session::Session& s, size_t& leftOut, QString& why);
   // Typed numbers (unit1_keypad.cpp).
   void SETKEYPAD();
   bool TYPEDKEY(QKeyEvent* event);
   bool TABLEKEY(QObject* watched, QKeyEvent* event);
   void SHOWTYPED();
-  void REFUSE(const QString& typed);
   void COUNTFOCUS();
 
-  Ui::TForm1* ui;
-  pipeline::SPINPIPE pipe_{*this, this};
+  std::unique_ptr<Ui::TForm1> ui;
+  std::unique_ptr<table::FileShelf> shelf_;
+  std::unique_ptr<table::Table> table_;
+  // What of the table's displays is drawn: the view it was drawn from and
+  // how many numbers, outcome lines and rows of it.
+  uint64_t drawngeneration_ = ~uint64_t{0};
+  size_t drawnnumbers_ = 0, drawnrows_ = 0;
+  std::array<size_t, pipeline::PAIRCOUNT> drawnoutcomes_{};
   unit1::SHEETMODEL sheet_;
   std::vector<QToolButton*> speedbuttons_;    // SpeedButton1..37
   std::array<QLineEdit*, 6> stakeboxes_{};    // Edit7..Edit12
@@ -235,18 +227,8 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
   LAUNCHER launcher_;
 
   // Sessions.
-  session::Session session_;
-  std::unique_ptr<session::Journal> journal_;
-  bool journalbroken_ = false;
-  std::string journalerror_;     // why the journal cannot be written
-  bool keepjournal_ = true;      // the journal file's session is another run's: kept when replaced
   bool forcedend_ = false;       // the program ends because the sheet is full
-  QString sessionfile_;
-  bool journalpending_ = false;  // actions not yet in the journal, none of them painted
-  session::Rebuilt* rebuild_ = nullptr;  // a rebuild in progress takes the displays
-  bool recording_ = false;               // a player action is being recorded
   bool applyingoptions_ = false;
-  ASKHOOK askhook_;
   CHOICEHOOK choicehook_;
   SAVEASHOOK saveashook_;
   QMenu* previousmenu_ = nullptr;
@@ -255,7 +237,7 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
   QAction* redoaction_ = nullptr;
   QAction* resumeaction_ = nullptr;
   // Typed numbers.
-  QString typed_;
+  table::Keypad keypad_;
   QLabel* typedlabel_ = nullptr;
   QLabel* refusedlabel_ = nullptr;
   QString websit_;
@@ -264,6 +246,7 @@ class TForm1 final : public QMainWindow, public pipeline::DISPLAY, public pipeli
   QAction* stayontop_ = nullptr;
   bool follow_ = false;  // the sheet is to show its newest row
   bool placed_ = false;  // put wholly on the screen at its first showing
+  bool framed_ = false;  // and again once the window manager's frame is known
   // Room for text, measured once from the style: what a stake box, a grid
   // cell and a grid heading take from their width for frame and margins.
   int editloss_ = 0, cellloss_ = 0, headloss_ = 0;

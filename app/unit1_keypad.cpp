@@ -80,59 +80,36 @@ bool TForm1::TABLEKEY(QObject* watched, QKeyEvent* event) {
 }
 
 void TForm1::SHOWTYPED() {
-  refusedlabel_->hide();
-  typedlabel_->setText(typed_);
-  typedlabel_->setVisible(!typed_.isEmpty());
-  if (!typed_.isEmpty()) typedlabel_->raise();
+  const QString typed = QString::fromStdString(keypad_.typed());
+  typedlabel_->setText(typed);
+  typedlabel_->setVisible(!typed.isEmpty());
+  if (!typed.isEmpty()) typedlabel_->raise();
+  // A typed number off the wheel is refused in the table's words until the
+  // next key or action.
+  const QString refused = QString::fromStdString(keypad_.refusal());
+  refusedlabel_->setText(refused);
+  refusedlabel_->setVisible(!refused.isEmpty());
+  if (!refused.isEmpty()) refusedlabel_->raise();
 }
 
+// The keypad's rule is the table's; the window hands it the keys.
 bool TForm1::TYPEDKEY(QKeyEvent* event) {
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  using Key = table::Keypad::Key;
   const int key = event->key();
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-    if (typed_.size() >= 2) {
-      // No number of the wheel has three digits: a slip of the finger is
-      // not entered as its first two.
-      REFUSE(typed_ + QChar(u'0' + (key - Qt::Key_0)));
-    } else {
-      typed_ += QChar(u'0' + (key - Qt::Key_0));
-      SHOWTYPED();
-    }
-    return true;
-  }
-  switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-      if (typed_.isEmpty()) return true;
-      const int32_t num = typed_.toInt();
-      typed_.clear();
-      SHOWTYPED();
-      if (num > 36)
-        REFUSE(QString::number(num));
-      else
-        SpeedButtonClick(num);
-      return true;
-    }
-    case Qt::Key_Backspace:
-      typed_.chop(1);
-      SHOWTYPED();
-      return true;
-    case Qt::Key_Escape:
-      typed_.clear();
-      SHOWTYPED();
-      return true;
-    case Qt::Key_Space:
-      return true;  // never a click of a button
-    default:
-      return false;
-  }
-}
-
-void TForm1::REFUSE(const QString& typed) {
-  QApplication::beep();
-  typed_.clear();
+  table::Keypad::Result r;
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    r = keypad_.press(Key::kDigit, static_cast<char>('0' + (key - Qt::Key_0)));
+  else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    r = keypad_.press(Key::kEnter);
+  else if (key == Qt::Key_Backspace)
+    r = keypad_.press(Key::kBackspace);
+  else if (key == Qt::Key_Escape)
+    r = keypad_.press(Key::kEscape);
+  else
+    return key == Qt::Key_Space;  // never a click of a button
   SHOWTYPED();
-  refusedlabel_->setText(typed + QStringLiteral(" is not on the wheel (0 to 36)"));
-  refusedlabel_->show();
-  refusedlabel_->raise();
+  if (r == table::Keypad::Result::kRefused) QApplication::beep();
+  if (r == table::Keypad::Result::kPlay) SpeedButtonClick(keypad_.number());
+  return true;
 }

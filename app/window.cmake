@@ -11,7 +11,7 @@ target_include_directories(quibelo_window PUBLIC
 target_compile_definitions(quibelo_window PRIVATE "QUIBELO_WEBSIT=\"${QUIBELO_WEBSIT}\""
   QUIBELO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quibelo_window
-  PUBLIC quibelo_pipeline quibelo_session Qt6::Widgets Qt6::Charts
+  PUBLIC quibelo_table_files Qt6::Widgets Qt6::Charts
   PRIVATE quibelo_warnings quibelo_sanitize)
 
 add_executable(quibelo project1.cpp)

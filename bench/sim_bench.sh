@@ -14,16 +14,12 @@ cd "$(dirname "$0")/.."
 bin=${1:-build-rel/sim/quibelo-sim}
 sessions=${2:-5000}
 memsessions=${3:-10000000}
-if [ ! -x "$bin" ]; then
-  cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUIBELO_BUILD_GUI=OFF -DQUIBELO_BUILD_TESTS=OFF >/dev/null
-  cmake --build build-rel --target quibelo-sim
-fi
+. bench/simrun.sh
+simbuild "$bin"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # One run: prints "spins wall_seconds cpu_seconds peak_kb".
-. bench/simrun.sh
 measure() { simrun "$tmp" "$bin" "$@"; }
 
 echo "quibelo-sim, $sessions sessions per plan x 4 plans, 1000 spins each, table format"

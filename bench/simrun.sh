@@ -13,3 +13,12 @@ simrun() {
   read -r user sys kb < <(tail -n 1 "$tmp/time")
   echo "$spins $secs $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $kb"
 }
+
+# The Release build's quibelo-sim at BINARY, built there when missing.
+#   simbuild BINARY
+simbuild() {
+  [ -x "$1" ] && return
+  cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUIBELO_BUILD_GUI=OFF -DQUIBELO_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-rel --target quibelo-sim
+}

@@ -106,7 +106,8 @@ def main():
         print(f'RND 100 to updated display: median {statistics.median(rnd):.1f} ms '
               f'(max {max(rnd):.1f}; goal <= 50 ms)')
 
-        b.js("app.newSession(); changed();")
+        b.js("run(() => app.newSession())")
+        b.answer('Discard')  # the play of the clicks above is not saved
         b.settled()
         ms, rows = b.driver.execute_async_script(BURST)
         print(f'9990 numbers through the page: {ms:.0f} ms to the drawn sheet of {rows} rows (goal <= 3000 ms)')

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <cstdio>
 #include <random>
 
 #include "pipeline.h"
@@ -145,7 +146,7 @@ struct Summary {
 class Runner {
  public:
   Runner(const Options& options, Sink& out, Sink& err)
-      : options_(options), out_(out), err_(err), display_(out_, err_, !options.summary), pipe_(display_) {}
+      : options_(options), out_(out), err_(err), display_(out_, err_, !options.summary && !options.stats), pipe_(display_) {}
 
   // next(a, text) gives the next action and a value: action's text; false
   // at the end of the script.
@@ -154,7 +155,7 @@ class Runner {
     xmodul::SETENGINECL();
     pipe_.FORMCREATE();
     if (options_.seed) rng_.seed(*options_.seed);
-    if (!options_.summary) {
+    if (!options_.summary && !options_.stats) {
       out_.put(kCsvHeader);
       out_.put('\n');
     }
@@ -165,6 +166,7 @@ class Runner {
       if (!out_.ok() || !err_.ok()) break;
     }
     if (options_.summary) printSummary();
+    if (options_.stats) out_.put(statsJson(counter_.report()));
     const bool outok = out_.flush();
     const bool errok = err_.flush();
     return outok && errok ? kExitOk : kExitWrite;
@@ -201,11 +203,12 @@ class Runner {
   void resetCarnet() { pipe_.RESETCARNET(); }
 
   pipeline::SPINPIPE::SPIN oneSpin(int32_t num) {
-    if (options_.autoReset && pipe_.YT >= pipeline::XTLIM) resetCarnet();
+    if ((options_.autoReset || options_.stats) && pipe_.YT >= pipeline::XTLIM) resetCarnet();
     display_.spin.next();
     const bool newsheet = pipe_.YT == 0;
 
     const pipeline::SPINPIPE::SPIN r = pipe_.SETTEXT(num, settings_);
+    if (r == pipeline::SPINPIPE::SPIN::DONE && options_.stats) counter_.add(num);
     if (r != pipeline::SPINPIPE::SPIN::DONE || !options_.summary) return r;
 
     // What the spin did, as the engine reported it.
@@ -276,9 +279,74 @@ class Runner {
   pipeline::SPINSETTINGS settings_;
   std::mt19937_64 rng_;
   Summary summary_;
+  wheelstats::Counter counter_;
 };
 
+// A figure as JSON: every digit a double holds, so a reader gets back the
+// very value computed.
+void putDouble(std::string& out, double v) {
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%.17g", v);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+template <class Array>
+void putArray(std::string& out, const Array& values) {
+  out += '[';
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    if constexpr (std::is_floating_point_v<typename Array::value_type>) {
+      putDouble(out, values[i]);
+    } else {
+      out += std::to_string(values[i]);
+    }
+  }
+  out += ']';
+}
+
+void putGroup(std::string& out, const wheelstats::GroupFigures& f) {
+  out += "{\"hits\":" + std::to_string(f.hits) + ",\"expected\":";
+  putDouble(out, f.expected);
+  out += ",\"z\":";
+  putDouble(out, f.z);
+  out += ",\"longest_run\":" + std::to_string(f.longestRun) +
+         ",\"current_run\":" + std::to_string(f.currentRun) + "}";
+}
+
 }  // namespace
+
+std::string statsJson(const wheelstats::Report& r) {
+  using wheelstats::Group;
+  std::string out = "{\"spins\":" + std::to_string(r.spins) + ",\"hits\":";
+  putArray(out, r.hits);
+  out += ",\"chi_square\":";
+  putDouble(out, r.chiSquare);
+  out += ",\"degrees_of_freedom\":" + std::to_string(wheelstats::kDegreesOfFreedom) + ",\"p_value\":";
+  putDouble(out, r.pValue);
+  out += ",\"z\":";
+  putArray(out, r.z);
+  out += ",\"sleepers\":";
+  putArray(out, r.sleepers);
+  out += ",\"chances\":{";
+  for (int g = 0; g < wheelstats::kChances; ++g) {
+    if (g > 0) out += ',';
+    out += '"';
+    out += wheelstats::groupName(static_cast<Group>(g));
+    out += "\":";
+    putGroup(out, r.groups[static_cast<size_t>(g)]);
+  }
+  const std::pair<const char*, Group> threes[] = {{"},\"dozens\":[", Group::kDozen1},
+                                                 {"],\"columns\":[", Group::kColumn1}};
+  for (const auto& [key, first] : threes) {
+    out += key;
+    for (size_t i = 0; i < 3; ++i) {
+      if (i > 0) out += ',';
+      putGroup(out, r.groups[static_cast<size_t>(first) + i]);
+    }
+  }
+  out += "]}\n";
+  return out;
+}
 
 int runScript(const Script& script, const Options& options, Sink& out, Sink& err) {
   Runner runner(options, out, err);

@@ -16,6 +16,7 @@
 #include "script.h"
 #include "script_options.h"
 #include "sheet_csv.h"
+#include "wheelstats.h"
 
 namespace replay {
 
@@ -29,6 +30,10 @@ using script::parseScript;
 struct Options {
   std::optional<uint64_t> seed;  // seed the draws once at start; else the tick count at every rnd
   bool summary = false;          // the summary instead of the CSV
+  // The statistics of the numbers played, as JSON, instead of the CSV. Every
+  // number of the script is played: a full record sheet is begun again, as
+  // with autoReset, so a permanence of any length is counted whole.
+  bool stats = false;
   bool autoReset = false;        // "reset Carnet" at a full sheet instead of the capacity end
   script::ReadOptions read;      // how the script is read (a table's number column)
 };
@@ -70,6 +75,11 @@ int runReplay(std::string_view script, const Options& options, Sink& out, Sink& 
 // The same with both outputs collected in strings (appended to).
 int runReplay(std::string_view script, const Options& options, std::string& out,
               std::string& err);
+
+// The statistics of the numbers as one JSON object on one line: spins,
+// hits, chi_square, degrees_of_freedom, p_value, z, sleepers, chances
+// (R N P M E O), dozens and columns.
+std::string statsJson(const wheelstats::Report& report);
 
 // Runs an already parsed script (no error to report at that point, apart
 // from a sink that fails).

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quibelo-replay [--seed N] [--summary] [--auto-reset] [--column NAME] [FILE]\n";
+    "usage: quibelo-replay [--seed N] [--summary | --stats] [--auto-reset] [--column NAME] [FILE]\n";
 
 constexpr std::string_view kHelp = R"(
 Feeds a script of spins and commands through QUIBELO's spin pipeline, the
@@ -26,6 +26,9 @@ Options:
                  without it every rnd:C seeds from the millisecond tick count,
                  as the "RND" button does
   --summary      print a summary of the run instead of the CSV
+  --stats        print the statistics of every number played instead of the
+                 CSV, as one JSON object (see below); a full record sheet is
+                 begun again, so a permanence of any length counts whole
   --auto-reset   when the record sheet is full, run "reset Carnet" and go on
                  instead of showing the capacity message and ending
   --column NAME  FILE is a table whose number column is headed NAME (in any
@@ -69,6 +72,14 @@ With --summary, standard output has one "key: value" line each: spins,
 zeros, sheets, bets settled, bets won, bets lost, zeros that hit a pending
 bet, pieces staked, banked, open balance, lowest balance, largest stake,
 longest losing run, stop-win messages, stop-lose messages.
+With --stats, standard output has one line, a JSON object with the keys
+spins; hits (37 counts, index = number); chi_square, degrees_of_freedom
+(36) and p_value of Pearson's test of the 37 counts; z (each number's
+Z-score with p = 1/37); sleepers (37 counts of spins since the number last
+came; the spins if it never did); chances, an object with the keys
+R N P M E O (red, black, 19-36, 1-18, even, odd); dozens and columns, arrays
+of 3. Each chance, dozen and column is {hits, expected, z, longest_run,
+current_run}; a zero breaks every run.
 
 Exit status: 0 the script ran (a capacity end included); 1 an output could
 not be written; 2 a bad option, an unreadable FILE or a script error
@@ -144,6 +155,8 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : replay::kExitWrite;
     } else if (a == "--summary") {
       options.summary = true;
+    } else if (a == "--stats") {
+      options.stats = true;
     } else if (a == "--auto-reset") {
       options.autoReset = true;
     } else if (a == "--seed" || a.starts_with("--seed=")) {
@@ -163,6 +176,8 @@ int main(int argc, char** argv) {
       return usageError("unknown option " + script::quoted(a));
     }
   }
+
+  if (options.summary && options.stats) return usageError("--summary and --stats exclude each other");
 
   std::string error;
   const std::unique_ptr<script::FileSource> source = script::openSource(file ? file : "-", true, error);

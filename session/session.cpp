@@ -515,11 +515,14 @@ bool Session::load(std::string_view text, Source source, std::string& error, siz
   return true;
 }
 
-void Session::play(pipeline::SPINPIPE& pipe) const {
-  for (const Entry& e : entries_) {
+namespace {
+
+void playEntries(pipeline::SPINPIPE& pipe, const std::vector<Entry>& entries,
+                 const std::vector<Settings>& settings) {
+  for (const Entry& e : entries) {
     switch (e.kind) {
       case EntryKind::kSpin:
-        pipe.SETTEXT(e.number, table_[e.settings]);
+        pipe.SETTEXT(e.number, settings[e.settings]);
         break;
       case EntryKind::kResetCn:
         pipe.RESETCN();
@@ -529,6 +532,16 @@ void Session::play(pipeline::SPINPIPE& pipe) const {
         break;
     }
   }
+}
+
+}  // namespace
+
+void Session::play(pipeline::SPINPIPE& pipe) const { playEntries(pipe, entries_, table_); }
+
+void Session::play(pipeline::SPINPIPE& pipe, int32_t plan) const {
+  std::vector<Settings> other = table_;
+  for (Settings& s : other) s.PROGRESSION = plan;
+  playEntries(pipe, entries_, other);
 }
 
 // -------------------------------------------------------------------- Rebuilt

@@ -177,6 +177,10 @@ class Session {
   // its start (engine cleared, pipeline counters at zero); message boxes go
   // to the pipeline's display like any others.
   void play(pipeline::SPINPIPE& pipe) const;
+  // The same with every spin's plan replaced by `plan` (a types::PLAN), the
+  // other options as they were: what another plan would have done with the
+  // same numbers.
+  void play(pipeline::SPINPIPE& pipe, int32_t plan) const;
 
  private:
   struct Edit {

@@ -9,7 +9,7 @@ namespace sim {
 
 const std::string_view kUsage =
     "usage: quibelo-sim [OPTIONS]\n"
-    "       quibelo-sim merge [--format table|json] FILE...\n";
+    "       quibelo-sim merge [--format table|json|html] [--recheck K|all [--permanence FILE]] FILE...\n";
 
 const std::string_view kHelp = R"(
 Plays many independent sessions of the four staking plans through QUIBELO's
@@ -41,7 +41,9 @@ Options:
   --table-max T       the table's largest stake, 0..2147483647, 0 = no limit
   --threads N         worker threads, 1..1024 (default: all cores)
   --shard I/N         run only sessions i with (i-1) mod N = I-1; needs --format json
-  --format F          table, csv or json (default table)
+  --format F          table, csv, json or html (default table): html is one
+                      page that stands alone, per plan the histogram of nets,
+                      the shares of the ends, the drawdowns and the table
   --quiet             no progress display
   --help              show this help and exit
   --version           show the version and exit
@@ -59,7 +61,15 @@ Random numbers: session i of seed S draws from a generator seeded from
 (S, i) alone, fixed for every version and machine (see the manual page).
 
 quibelo-sim merge FILE... joins the JSON outputs of all shards of one run and
-prints exactly what the whole run prints (--format table or json).
+prints exactly what the whole run prints (--format table, json or html). Each
+shard carries a SHA-256 digest of its content: it refuses a shard damaged or
+edited by hand, not one made up and sealed again on purpose (the digest has
+no key). Against that, and against a faulty node:
+  --recheck K         merge: play K shards again, chosen at random (all: every
+                      shard), from the run's own options and seed, and refuse
+                      one whose figures differ; it costs K/N of the whole run.
+                      A run on a permanence needs --permanence FILE (and
+                      --column) with it, the same numbers.
 
 Exit status: 0 done; 1 an output could not be written; 2 a bad option, an
 unreadable file, a bad permanence token or shards of different runs.
@@ -134,12 +144,18 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         "--stop-lose", "--bankroll", "--table-max", "--threads", "--shard"};
     bool known = name == "--format";
     for (std::string_view k : kRunOnly) known = known || name == k;
+    known = known || name == "--recheck";
     if (!known) {
       error = "unknown " + std::string(o.merge ? "merge " : "") + "option " + quoted(a);
       return std::nullopt;
     }
-    if (o.merge && name != "--format") {
+    if (o.merge && name != "--format" && name != "--recheck" && name != "--permanence" &&
+        name != "--column" && name != "--threads") {
       error = std::string(name) + " does not apply to merge";
+      return std::nullopt;
+    }
+    if (!o.merge && name == "--recheck") {
+      error = "--recheck applies only to merge";
       return std::nullopt;
     }
     if (!hasValue) {
@@ -229,6 +245,14 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
       o.shardIndex = *index;
       o.shardCount = *count;
       shardGiven = true;
+    } else if (name == "--recheck") {
+      if (value == "all") {
+        o.recheck = kRecheckAll;
+      } else {
+        const auto v = number(1, kTrillion);
+        if (!v) return bad("a number of shards 1..1000000000000 or all");
+        o.recheck = *v;
+      }
     } else if (name == "--format") {
       if (value == "table")
         o.format = Format::kTable;
@@ -236,13 +260,23 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         o.format = Format::kCsv;
       else if (value == "json")
         o.format = Format::kJson;
+      else if (value == "html")
+        o.format = Format::kHtml;
       else
-        return bad(o.merge ? "table or json" : "table, csv or json");
+        return bad(o.merge ? "table, json or html" : "table, csv, json or html");
     }
   }
   if (o.merge) {
     if (o.files.empty()) {
       error = "merge needs at least one FILE";
+      return std::nullopt;
+    }
+    if ((o.permanence || columnGiven || o.threads) && o.recheck == 0) {
+      error = "--permanence, --column and --threads apply to merge only with --recheck";
+      return std::nullopt;
+    }
+    if (columnGiven && !o.permanence) {
+      error = "--column applies only with --permanence";
       return std::nullopt;
     }
     return o;

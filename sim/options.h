@@ -9,7 +9,9 @@
 
 namespace sim {
 
-enum class Format : uint8_t { kTable, kCsv, kJson };
+enum class Format : uint8_t { kTable, kCsv, kJson, kHtml };
+
+inline constexpr uint64_t kRecheckAll = ~uint64_t{0};
 
 struct Options {
   std::vector<int32_t> plans = {1, 2, 3, 4};
@@ -33,6 +35,7 @@ struct Options {
 
   bool merge = false;               // quibelo-sim merge FILE...
   std::vector<std::string> files;   // the files to merge
+  uint64_t recheck = 0;             // merge: shards to play again; kRecheckAll: every one
   bool help = false, version = false;
 
   // "Value" as the options page holds it: given, or Num.Step x Val.Step.

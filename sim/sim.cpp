@@ -9,10 +9,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "generator.h"
 #include "json.h"
+#include "report.h"
 #include "session.h"
 #include "worker.h"
 
@@ -93,7 +95,6 @@ void csvRow(std::string& out, int32_t plan, uint64_t session, uint64_t start,
 
 RunResult play(const Options& o, const Permanence* permanence, const RunHooks& hooks) {
   RunResult result;
-  result.threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
   for (int32_t plan : o.plans) result.plans.emplace_back().plan = plan;
 
   const SessionRules rules = rulesOf(o);
@@ -105,6 +106,11 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
   const uint64_t chunksPerPlan = (perPlan + chunk - 1) / chunk;
   const uint64_t chunks = chunksPerPlan * o.plans.size();
   const bool csv = static_cast<bool>(hooks.csv);
+  // A thread with no chunk to play would only cost its start and its
+  // engine's memory: no more threads than chunks (one at least, which
+  // finds nothing to do in an empty shard).
+  const unsigned asked = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+  result.threads = static_cast<unsigned>(std::clamp<uint64_t>(chunks, 1, asked));
   const uint64_t window = 4 * static_cast<uint64_t>(result.threads);
 
   std::atomic<uint64_t> nextChunk{0}, sessionsDone{0}, spinsDone{0};
@@ -116,6 +122,7 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
   unsigned finished = 0;
 
   auto worker = [&] {
+    if (hooks.workerStarted) hooks.workerStarted();
     SessionPlayer player;
     std::vector<PlanStats> local(o.plans.size());
     std::string text;
@@ -268,11 +275,7 @@ Document optionsValue(const Options& o, const std::optional<PermanenceId>& perma
   return v;
 }
 
-Document distributionValue(const Distribution& d) {
-  Document a = Document::array();
-  for (const auto& [value, count] : d.sorted()) a.push_back(Document::array({value, count}));
-  return a;
-}
+Document distributionValue(const Distribution& d) { return json::pairList(d.sorted()); }
 
 Document planValue(const PlanStats& p) {
   Document ends = Document::object();
@@ -294,8 +297,8 @@ Document planValue(const PlanStats& p) {
   return v;
 }
 
-std::string resultJson(const Document& options, uint64_t shardIndex, uint64_t shardCount,
-                       const std::vector<PlanStats>& plans) {
+Document resultDocument(const Document& options, uint64_t shardIndex, uint64_t shardCount,
+                        const std::vector<PlanStats>& plans) {
   Document list = Document::array();
   for (const PlanStats& p : plans) list.push_back(planValue(p));
   Document v = Document::object();
@@ -303,7 +306,12 @@ std::string resultJson(const Document& options, uint64_t shardIndex, uint64_t sh
   v["options"] = options;
   v["shard"] = Document::array({shardIndex, shardCount});
   v["plans"] = std::move(list);
-  return json::writeSealed(std::move(v));
+  return v;
+}
+
+std::string resultJson(const Document& options, uint64_t shardIndex, uint64_t shardCount,
+                       const std::vector<PlanStats>& plans) {
+  return json::writeSealed(resultDocument(options, shardIndex, shardCount, plans));
 }
 
 constexpr Int128 kInt64Min = std::numeric_limits<int64_t>::min();
@@ -382,41 +390,37 @@ class Reader {
   // A distribution: (value, count) pairs in ascending order of value, each
   // value once, counts from 1, the counts adding up to the sessions and the
   // values times their counts to `sum`.
-  bool distribution(const Document& object, std::string_view key, uint64_t sessions, Int128 low,
-                    Int128 sum, Distribution& out) {
+  bool distribution(const json::PairList* list, std::string_view key, uint64_t sessions,
+                    Int128 low, Int128 sum) {
     const std::string name = "\"" + std::string(key) + "\"";
     auto wrong = [&](const std::string& why) {
       fail(why);
       return false;
     };
-    const auto v = object.find(key);
-    if (v == object.end() || !v->is_array()) return wrong(name + " missing");
+    if (!list) return wrong(name + " missing");
+    if (list->malformed) return wrong("a bad entry in " + name);
     UInt128 total = 0;
     Int128 weighted = 0;
     std::optional<Int128> previous;
-    for (const Document& pair : *v) {
-      const std::optional<Int128> value =
-          pair.is_array() && pair.size() == 2 ? json::toInteger(pair[0]) : std::nullopt;
-      const std::optional<Int128> count =
-          pair.is_array() && pair.size() == 2 ? json::toInteger(pair[1]) : std::nullopt;
-      if (!value || !count || *value < std::max(low, kInt64Min) || *value > kInt64Max ||
-          *count < 1 || *count > kUInt64Max)
-        return wrong("a bad entry in " + name);
-      if (previous && *value <= *previous) return wrong(name + " not in ascending order");
+    for (const auto& [value, count] : list->pairs) {
+      if (value < std::max(low, kInt64Min) || count < 1) return wrong("a bad entry in " + name);
+      if (previous && value <= *previous) return wrong(name + " not in ascending order");
       previous = value;
       // |value| < 2^63 and count < 2^64: the product fits 128 bits; only
       // the sums can overflow.
-      if (!addChecked(total, static_cast<UInt128>(*count)) ||
-          !addChecked(weighted, *value * *count))
+      if (!addChecked(total, static_cast<UInt128>(count)) ||
+          !addChecked(weighted, static_cast<Int128>(value) * static_cast<Int128>(count)))
         return wrong(name + " overflows");
-      out.add(static_cast<int64_t>(*value), static_cast<uint64_t>(*count));
     }
     if (total != sessions) return wrong(name + " does not count the sessions");
     if (weighted != sum) return wrong(name + " does not add up to the total");
     return true;
   }
 
-  std::optional<PlanStats> plan(const Document& v, const Options& o, int32_t expectedPlan,
+  // The plan at `index` of a shard; its distributions are taken from
+  // `lists`, which they leave.
+  std::optional<PlanStats> plan(const Document& v, size_t index, json::Streamed& read,
+                                const Options& o, int32_t expectedPlan,
                                 uint64_t expectedSessions, bool permanence) {
     if (!v.is_object()) return fail("a plan that is no object");
     const auto plan = integer(v, "plan", 1, 4);
@@ -468,9 +472,17 @@ class Reader {
     p.squaredStakes = static_cast<UInt128>(*squares);
     p.largestStake = static_cast<int64_t>(*largest);
     p.longestLosingRun = static_cast<int64_t>(*longest);
-    if (!distribution(v, "net_values", p.sessions, kInt64Min, p.net, p.netValues) ||
-        !distribution(v, "drawdown_values", p.sessions, 0, p.drawdown, p.drawdownValues))
+    auto list = [&](const char* key) -> json::PairList* {
+      const auto at = read.lists.find({index, key});
+      return at == read.lists.end() ? nullptr : &at->second;
+    };
+    json::PairList* netList = list("net_values");
+    json::PairList* drawdownList = list("drawdown_values");
+    if (!distribution(netList, "net_values", p.sessions, kInt64Min, p.net) ||
+        !distribution(drawdownList, "drawdown_values", p.sessions, 0, p.drawdown))
       return fail(which + error);
+    p.netValues.assignSorted(std::move(netList->pairs));
+    p.drawdownValues.assignSorted(std::move(drawdownList->pairs));
     // Stakes are pieces of 32 bits, one settled per spin at most; the net
     // and the largest fall are made of settled stakes; a session never
     // loses more than its drawdown, its peak starting at 0.
@@ -492,26 +504,93 @@ class Reader {
 struct Shard {
   Document options;
   uint64_t index = 0, count = 0;
+  std::optional<Options> run;  // the options as a command line, this shard's --shard
+  std::optional<PermanenceId> permanence;
   std::vector<PlanStats> plans;
 };
 
-std::optional<Shard> readShard(const MergeInput& input, std::string& error) {
+// "[I, N]" of a shard's "shard" member.
+std::optional<std::pair<uint64_t, uint64_t>> shardOf(const Document& v) {
+  if (!v.is_array() || v.size() != 2) return std::nullopt;
+  const Int128 index = json::toInteger(v[0]).value_or(0);
+  const Int128 count = json::toInteger(v[1]).value_or(0);
+  if (index < 1 || index > count || count > kUInt64Max) return std::nullopt;
+  return std::pair{static_cast<uint64_t>(index), static_cast<uint64_t>(count)};
+}
+
+// The most bytes a shard of these options can take as quibelo-sim writes
+// it: a head of options and figures of a few kilobytes per plan, and per
+// plan two lists of at most one entry per session, "[value,count]," each.
+uint64_t largestShard(const Options& o, uint64_t sessions) {
+  const uint64_t countDigits = std::to_string(sessions).size();
+  const uint64_t entry = 1 + 20 + 1 + countDigits + 2;  // value: "-9223372036854775808"
+  const uint64_t perPlan = 4096 + 2 * sessions * entry;
+  return 65536 + perPlan * o.plans.size();
+}
+
+std::optional<Shard> readShard(const std::string& name, script::Source& source,
+                               std::string& error) {
   auto bad = [&](const std::string& why) {
-    error = input.name + ": not a result of quibelo-sim --format json (" + why + ")";
+    error = name + ": not a result of quibelo-sim --format json (" + why + ")";
     return std::nullopt;
   };
   auto refused = [&](const std::string& why) {
-    error = input.name + ": refused: " + why;
+    error = name + ": refused: " + why;
     return std::nullopt;
   };
-  std::string parseError;
-  std::optional<Document> v = json::parse(input.text, parseError);
-  if (!v) return bad(parseError);
-  if (!v->is_object()) return bad("no object");
-  const auto version = v->find("quibelo_sim");
-  if (version == v->end() || json::toInteger(*version) != kJsonVersion)
+  // The head of a shard (its options and split) comes first; once it is
+  // read, the shard's largest size is known and the reading stops past it.
+  json::StreamRules rules;
+  rules.pairKeys = {"net_values", "drawdown_values"};
+  bool bounded = false, headBad = false;
+  rules.bound = [&](const Document& top, uint64_t& limit, std::string& why) {
+    if (bounded) return true;
+    const auto options = top.find("options");
+    const auto shard = top.find("shard");
+    if (options == top.end() || shard == top.end()) return true;
+    bounded = true;
+    const auto split = shardOf(*shard);
+    if (!split) {
+      headBad = true;
+      why = "no \"shard\": [I, N]";
+      return false;
+    }
+    Reader reader;
+    std::optional<PermanenceId> permanence;
+    const std::optional<Options> o =
+        reader.options(*options, split->first, split->second, permanence);
+    if (!o) {
+      why = reader.error;
+      return false;
+    }
+    limit = largestShard(*o, sessionsOfShard(*o, permanence));
+    return true;
+  };
+  json::Seal seal = json::Seal::kMissing;
+  json::StreamError why = json::StreamError::kNone;
+  std::string readError;
+  std::optional<json::Streamed> read = json::readSealedStream(source, rules, seal, why, readError);
+  switch (why) {
+    case json::StreamError::kUnreadable:
+      error = readError;  // "cannot read NAME: why"
+      return std::nullopt;
+    case json::StreamError::kTooLarge:
+      // readError: "larger than N bytes".
+      return refused(readError + (bounded ? ", more than any shard of its run can have"
+                                          : " before the options, which a result gives first"));
+    case json::StreamError::kRefused:
+      return headBad ? bad(readError) : refused(readError);
+    case json::StreamError::kNotJson:
+      return bad(readError);
+    case json::StreamError::kNone:
+      break;
+  }
+  Document& v = read->doc;
+  if (!v.is_object()) return bad("no object");
+  const auto version = v.find("quibelo_sim");
+  if (version == v.end() || json::toInteger(*version) != kJsonVersion)
     return bad("no \"quibelo_sim\": 1");
-  switch (json::unseal(*v)) {
+  switch (seal) {
     case json::Seal::kMissing:
       return bad("no \"sha256\" digest");
     case json::Seal::kBroken:
@@ -519,31 +598,31 @@ std::optional<Shard> readShard(const MergeInput& input, std::string& error) {
     case json::Seal::kIntact:
       break;
   }
-  if (v->size() != 4) return bad("members other than quibelo_sim, options, shard and plans");
+  if (v.size() != 4) return bad("members other than quibelo_sim, options, shard and plans");
   Shard s;
-  const auto shard = v->find("shard");
-  if (shard == v->end() || !shard->is_array() || shard->size() != 2) return bad("no \"shard\": [I, N]");
-  const Int128 index = json::toInteger((*shard)[0]).value_or(0);
-  const Int128 count = json::toInteger((*shard)[1]).value_or(0);
-  if (index < 1 || index > count || count > kUInt64Max) return bad("no \"shard\": [I, N]");
-  s.index = static_cast<uint64_t>(index);
-  s.count = static_cast<uint64_t>(count);
-  const auto options = v->find("options");
-  if (options == v->end()) return bad("no \"options\"");
+  const auto shard = v.find("shard");
+  const auto split = shard == v.end() ? std::nullopt : shardOf(*shard);
+  if (!split) return bad("no \"shard\": [I, N]");
+  s.index = split->first;
+  s.count = split->second;
+  const auto options = v.find("options");
+  if (options == v.end()) return bad("no \"options\"");
   Reader reader;
   std::optional<PermanenceId> permanence;
   const std::optional<Options> o = reader.options(*options, s.index, s.count, permanence);
   if (!o) return refused(reader.error);
   s.options = *options;
-  const auto plans = v->find("plans");
-  if (plans == v->end() || !plans->is_array()) return bad("no \"plans\"");
+  s.run = o;
+  s.permanence = permanence;
+  const auto plans = v.find("plans");
+  if (plans == v.end() || !plans->is_array()) return bad("no \"plans\"");
   if (plans->size() != o->plans.size())
     return refused("it holds " + std::to_string(plans->size()) + " plans, its options name " +
                    std::to_string(o->plans.size()));
   const uint64_t sessions = sessionsOfShard(*o, permanence);
   for (size_t i = 0; i < plans->size(); ++i) {
     std::optional<PlanStats> stats =
-        reader.plan((*plans)[i], *o, o->plans[i], sessions, permanence.has_value());
+        reader.plan((*plans)[i], i, *read, *o, o->plans[i], sessions, permanence.has_value());
     if (!stats) return refused(reader.error);
     s.plans.push_back(std::move(*stats));
   }
@@ -565,49 +644,120 @@ std::string runJson(const Options& o, const Permanence* permanence,
   return resultJson(optionsValue(o, idOf(permanence)), o.shardIndex, o.shardCount, plans);
 }
 
-bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
-                 std::string& error) {
-  std::vector<Shard> shards;
-  for (const MergeInput& input : inputs) {
-    std::optional<Shard> s = readShard(input, error);
-    if (!s) return false;
-    shards.push_back(std::move(*s));
-  }
-  const Shard& first = shards.front();
-  std::vector<bool> seen;
-  if (first.count != shards.size()) {
-    error = inputs.front().name + " is one of " + std::to_string(first.count) + " shards, but " +
-            std::to_string(shards.size()) + " files were given: the shards do not make one run";
+namespace {
+
+// Plays a shard again from its own options and seed; false with `error`
+// set when its figures are not what the play gives.
+// Whether a recheck of shards like `s` has what it needs: the permanence its
+// run played, when it played one.
+bool canReplay(const std::string& name, const Shard& s, const Recheck& recheck,
+               std::string& error) {
+  if (!s.permanence) return true;
+  const Permanence* given = recheck.permanence;
+  if (!given) {
+    error = name + ": its run played a permanence: --recheck needs it, as --permanence FILE";
     return false;
   }
-  seen.assign(first.count, false);
-  for (size_t i = 0; i < shards.size(); ++i) {
-    const Shard& s = shards[i];
+  if (given->numbers.size() != s.permanence->numbers ||
+      given->fingerprint != s.permanence->fingerprint) {
+    error = name + ": the permanence given is not the one its run played (" +
+            std::to_string(s.permanence->numbers) + " numbers of fingerprint " +
+            std::to_string(s.permanence->fingerprint) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool replayed(const std::string& name, const Shard& s, Recheck& recheck, std::string& error) {
+  Options o = *s.run;
+  o.threads = recheck.threads;
+  const RunResult again = play(o, s.permanence ? recheck.permanence : nullptr, RunHooks{});
+  if (resultJson(s.options, s.index, s.count, again.plans) !=
+      resultJson(s.options, s.index, s.count, s.plans)) {
+    error = name + ": refused: shard " + std::to_string(s.index) + "/" +
+            std::to_string(s.count) +
+            " played again from its options and seed gives other figures (a faulty node, or"
+            " a shard forged and sealed again)";
+    return false;
+  }
+  recheck.done.push_back(name);
+  return true;
+}
+
+}  // namespace
+
+bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
+                 std::string& error, Recheck* recheck) {
+  // The inputs played again: K of them, chosen from a source of chance
+  // outside the run, so that no one preparing the shards can know which.
+  std::vector<bool> chosen(inputs.size(), false);
+  if (recheck && recheck->shards > 0) {
+    std::vector<size_t> order(inputs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::random_device entropy;
+    std::mt19937_64 pick((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
+    std::shuffle(order.begin(), order.end(), pick);
+    const uint64_t k = std::min<uint64_t>(recheck->shards, order.size());
+    for (uint64_t i = 0; i < k; ++i) chosen[order[i]] = true;
+  }
+  // Shard by shard, each added to the sums as soon as it is read, so that
+  // memory holds the sums and one shard.
+  std::optional<Shard> first;
+  std::string firstName;
+  std::vector<bool> seen;
+  std::vector<PlanStats> merged;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const MergeInput& input = inputs[i];
+    std::optional<Shard> s = readShard(input.name, *input.source, error);
+    if (!s) return false;
+    if (!first) {
+      if (s->count != inputs.size()) {
+        error = input.name + " is one of " + std::to_string(s->count) + " shards, but " +
+                std::to_string(inputs.size()) + " files were given: the shards do not make one run";
+        return false;
+      }
+      seen.assign(s->count, false);
+      firstName = input.name;
+      if (recheck && recheck->shards > 0 && !canReplay(input.name, *s, *recheck, error))
+        return false;
+      for (const PlanStats& p : s->plans) merged.emplace_back().plan = p.plan;
+      first = Shard{s->options, s->index, s->count, std::nullopt, s->permanence, {}};
+    }
     // Equal options and split give equal plans: each shard's plans were
     // checked against its options.
-    if (s.options != first.options || s.count != first.count) {
-      error = inputs[i].name + " and " + inputs.front().name +
+    if (s->options != first->options || s->count != first->count) {
+      error = input.name + " and " + firstName +
               " are shards of different runs (their options differ)";
       return false;
     }
-    if (seen[s.index - 1]) {
-      error = inputs[i].name + ": shard " + std::to_string(s.index) + "/" +
-              std::to_string(s.count) + " is given twice";
+    if (seen[s->index - 1]) {
+      error = input.name + ": shard " + std::to_string(s->index) + "/" +
+              std::to_string(s->count) + " is given twice";
       return false;
     }
-    seen[s.index - 1] = true;
-  }
-  std::vector<PlanStats> merged(first.plans.size());
-  for (size_t p = 0; p < merged.size(); ++p) merged[p].plan = first.plans[p].plan;
-  for (size_t i = 0; i < shards.size(); ++i) {
+    seen[s->index - 1] = true;
+    if (chosen[i] && !replayed(input.name, *s, *recheck, error)) return false;
     for (size_t p = 0; p < merged.size(); ++p) {
-      if (!merged[p].merge(shards[i].plans[p])) {
-        error = inputs[i].name + ": refused: its figures overflow the sums of the run";
+      if (!merged[p].merge(s->plans[p])) {
+        error = input.name + ": refused: its figures overflow the sums of the run";
         return false;
       }
     }
   }
-  out = format == Format::kJson ? resultJson(first.options, 1, 1, merged) : renderTable(merged);
+  switch (format) {
+    case Format::kJson: {
+      // The figures are let go once the document holds them as text.
+      Document v = resultDocument(first->options, 1, 1, merged);
+      merged.clear();
+      out = json::writeSealed(std::move(v));
+      break;
+    }
+    case Format::kHtml:
+      out = renderHtml(first->options, merged);
+      break;
+    default:
+      out = renderTable(merged);
+  }
   return true;
 }
 
@@ -624,6 +774,19 @@ std::string throughputLine(uint64_t spins, double seconds, unsigned threads) {
   return buf;
 }
 
+// The permanence of --permanence; nullopt with `error` the whole message.
+std::optional<Permanence> openPermanence(const Options& o, Io& io, std::string& error,
+                                         bool& unreadable) {
+  const std::string name = *o.permanence == "-" ? std::string("standard input")
+                                                : script::printable(*o.permanence);
+  std::unique_ptr<script::Source> source = io.open(*o.permanence, error);
+  if (!source) return std::nullopt;
+  std::optional<Permanence> permanence =
+      readPermanence(*source, script::ReadOptions{o.column}, error, unreadable);
+  if (!permanence && !unreadable) error = name + ": " + error;
+  return permanence;
+}
+
 }  // namespace
 
 int runMain(const std::vector<std::string_view>& args, Io& io) {
@@ -637,43 +800,51 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
   if (o.help) return io.out(std::string(kUsage) + std::string(kHelp)) ? kExitOk : kExitWrite;
   if (o.version) return io.out("quibelo-sim " + io.version + "\n") ? kExitOk : kExitWrite;
 
+  // The permanence of a run, or the one a merge's recheck plays again.
+  std::optional<Permanence> permanence;
+  if (o.permanence) {
+    bool unreadable = false;
+    permanence = openPermanence(o, io, error, unreadable);
+    if (!permanence) {
+      io.err("quibelo-sim: " + error + "\n");
+      return kExitInput;
+    }
+  }
+
   if (o.merge) {
+    std::vector<std::unique_ptr<script::Source>> sources;
     std::vector<MergeInput> inputs;
     for (const std::string& name : o.files) {
-      MergeInput input{name, {}};
-      if (!io.read(name, input.text, error)) {
+      sources.push_back(io.open(name, error));
+      if (!sources.back()) {
         io.err("quibelo-sim: " + error + "\n");
         return kExitInput;
       }
-      inputs.push_back(std::move(input));
+      inputs.push_back({name == "-" ? std::string("standard input") : script::printable(name),
+                        sources.back().get()});
     }
+    Recheck recheck;
+    recheck.shards = o.recheck;
+    recheck.threads = o.threads;
+    recheck.permanence = permanence ? &*permanence : nullptr;
     std::string out;
-    if (!mergeShards(inputs, o.format, out, error)) {
+    if (!mergeShards(inputs, o.format, out, error, &recheck)) {
       io.err("quibelo-sim: " + error + "\n");
       return kExitInput;
+    }
+    if (o.recheck > 0) {
+      std::string line = "quibelo-sim: played again and found as written: " +
+                         std::to_string(recheck.done.size()) + " of " +
+                         std::to_string(inputs.size()) + " shards (";
+      for (size_t i = 0; i < recheck.done.size(); ++i)
+        line += (i ? ", " : "") + recheck.done[i];
+      io.err(line + ")\n");
     }
     if (!io.out(out)) {
       io.err("quibelo-sim: cannot write standard output\n");
       return kExitWrite;
     }
     return kExitOk;
-  }
-
-  std::optional<Permanence> permanence;
-  if (o.permanence) {
-    const std::string name = *o.permanence == "-" ? std::string("standard input")
-                                                  : script::printable(*o.permanence);
-    std::unique_ptr<script::Source> source = io.open(*o.permanence, error);
-    if (!source) {
-      io.err("quibelo-sim: " + error + "\n");
-      return kExitInput;
-    }
-    bool unreadable = false;
-    permanence = readPermanence(*source, script::ReadOptions{o.column}, error, unreadable);
-    if (!permanence) {
-      io.err("quibelo-sim: " + (unreadable ? error : name + ": " + error) + "\n");
-      return kExitInput;
-    }
   }
 
   const auto started = std::chrono::steady_clock::now();
@@ -710,6 +881,9 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
       writeFailed = !io.out(renderTable(result.plans));
     else if (o.format == Format::kJson)
       writeFailed = !io.out(runJson(o, permanence ? &*permanence : nullptr, result.plans));
+    else if (o.format == Format::kHtml)
+      writeFailed = !io.out(
+          renderHtml(optionsValue(o, idOf(permanence ? &*permanence : nullptr)), result.plans));
   }
   // The figures of a run whose output was lost would describe nothing.
   if (!writeFailed) io.err(throughputLine(result.spins, seconds(), result.threads));

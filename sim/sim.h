@@ -51,17 +51,20 @@ struct RunHooks {
   std::function<bool(std::string_view)> csv;
   // Called from the calling thread about five times a second.
   std::function<void(const Progress&)> progress;
+  // Called from each worker thread as it starts.
+  std::function<void()> workerStarted;
 };
 
 struct RunResult {
   std::vector<PlanStats> plans;  // in the order given
   uint64_t spins = 0;
-  unsigned threads = 0;
+  unsigned threads = 0;  // the worker threads started
   bool stopped = false;  // the CSV hook refused a piece
 };
 
 // Plays every session of the run's shard, on o.threads worker threads (all
-// cores when 0). The result does not depend on the number of threads.
+// cores when 0), but never on more threads than there are pieces of work to
+// hand out. The result does not depend on the number of threads.
 RunResult play(const Options& o, const Permanence* permanence, const RunHooks& hooks);
 
 // The CSV header line, with its line end.
@@ -76,21 +79,29 @@ std::string runJson(const Options& o, const Permanence* permanence,
 // is no result of quibelo-sim, shards of different runs, a shard missing or
 // given twice) returns false with `error` set; otherwise `out` is what the
 // whole run prints in `format` (table or json).
+// Each input is read in pieces, never past the size a shard of its run can
+// have, and held in memory as compact figures rather than as text.
 struct MergeInput {
   std::string name;  // for the messages
-  std::string text;
+  script::Source* source = nullptr;
+};
+// The shards to play again (see --recheck), chosen at random.
+struct Recheck {
+  uint64_t shards = 0;                   // kRecheckAll: every one
+  const Permanence* permanence = nullptr;  // for a run on a permanence
+  unsigned threads = 0;
+  std::vector<std::string> done;         // filled: the inputs played again
 };
 bool mergeShards(const std::vector<MergeInput>& inputs, Format format, std::string& out,
-                 std::string& error);
+                 std::string& error, Recheck* recheck = nullptr);
 
 // The whole of quibelo-sim behind its command line, with the process's
 // streams given as functions, so that tests can run it in-process.
 struct Io {
   std::function<bool(std::string_view)> out;   // standard output; false: not written
   std::function<void(std::string_view)> err;   // standard error
-  std::function<bool(const std::string& name, std::string& text, std::string& error)> read;
-  // A permanence file opened to be read in pieces ("-": standard input);
-  // null with `error` set when it cannot be opened.
+  // A permanence or a shard opened to be read in pieces ("-": standard
+  // input); null with `error` set when it cannot be opened.
   std::function<std::unique_ptr<script::Source>(const std::string& name, std::string& error)> open;
   bool errIsTerminal = false;
   std::string version = "unknown";

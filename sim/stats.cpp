@@ -3,25 +3,65 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "types.h"
 
 namespace sim {
 
-bool Distribution::merge(const Distribution& other) {
-  for (const auto& [value, count] : other.counts_) {
-    const auto it = counts_.find(value);
-    uint64_t sum = count;
-    if (it != counts_.end() && !addChecked(sum, it->second)) return false;
+void Distribution::settle() const {
+  if (counts_.empty()) return;
+  Pairs added(counts_.begin(), counts_.end());
+  counts_ = {};
+  std::sort(added.begin(), added.end());
+  if (sorted_.empty()) {
+    sorted_ = std::move(added);
+    return;
   }
-  for (const auto& [value, count] : other.counts_) counts_[value] += count;
+  // Counts added to a list already sorted: only a hand-built test does that.
+  Pairs both;
+  both.reserve(sorted_.size() + added.size());
+  std::merge(sorted_.begin(), sorted_.end(), added.begin(), added.end(), std::back_inserter(both));
+  sorted_.clear();
+  for (const auto& [value, count] : both) {
+    if (!sorted_.empty() && sorted_.back().first == value)
+      sorted_.back().second += count;
+    else
+      sorted_.emplace_back(value, count);
+  }
+}
+
+bool Distribution::merge(const Distribution& other) {
+  const Pairs& a = sorted();
+  const Pairs& b = other.sorted();
+  Pairs sum;
+  sum.reserve(std::max(a.size(), b.size()));
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].first < b[j].first)) {
+      sum.push_back(a[i++]);
+    } else if (i == a.size() || b[j].first < a[i].first) {
+      sum.push_back(b[j++]);
+    } else {
+      uint64_t count = a[i].second;
+      if (!addChecked(count, b[j].second)) return false;
+      sum.emplace_back(a[i].first, count);
+      ++i;
+      ++j;
+    }
+  }
+  sorted_ = std::move(sum);
   return true;
 }
 
-std::vector<std::pair<int64_t, uint64_t>> Distribution::sorted() const {
-  std::vector<std::pair<int64_t, uint64_t>> v(counts_.begin(), counts_.end());
-  std::sort(v.begin(), v.end());
-  return v;
+void Distribution::assignSorted(Pairs pairs) {
+  counts_ = {};
+  sorted_ = std::move(pairs);
+}
+
+const Distribution::Pairs& Distribution::sorted() const {
+  settle();
+  return sorted_;
 }
 
 void PlanStats::add(const SessionResult& s) {
@@ -97,9 +137,9 @@ std::string fixed(long double v, int decimals) {
   return s;
 }
 
-// The p-th percentile, nearest rank: the value at rank ceil(p/100 x n) of
-// the sorted values (rank 1 at least).
-int64_t percentile(const std::vector<std::pair<int64_t, uint64_t>>& sorted, uint64_t n, int p) {
+}  // namespace
+
+int64_t percentile(const Distribution::Pairs& sorted, uint64_t n, int p) {
   // ceil(p x n / 100) in integers: exact for any n.
   const UInt128 rank128 = (static_cast<UInt128>(n) * static_cast<unsigned>(p) + 99) / 100;
   const uint64_t rank = std::max<uint64_t>(1, static_cast<uint64_t>(rank128));
@@ -111,21 +151,18 @@ int64_t percentile(const std::vector<std::pair<int64_t, uint64_t>>& sorted, uint
   return sorted.back().first;
 }
 
+namespace {
+
 long double ratio(Int128 a, UInt128 b) {
   return static_cast<long double>(a) / static_cast<long double>(b);
 }
 
-struct Row {
-  std::string label;
-  std::vector<std::string> cells;
-};
-
 }  // namespace
 
-std::string renderTable(const std::vector<PlanStats>& plans) {
-  std::vector<Row> rows;
+std::vector<TableRow> tableRows(const std::vector<PlanStats>& plans) {
+  std::vector<TableRow> rows;
   auto row = [&](std::string label, auto cell) {
-    Row r{std::move(label), {}};
+    TableRow r{std::move(label), {}};
     for (const PlanStats& p : plans) r.cells.push_back(p.sessions == 0 ? "-" : cell(p));
     rows.push_back(std::move(r));
   };
@@ -142,10 +179,10 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
     });
   }
   // The net figures need the sorted distribution; it is built once per plan.
-  std::vector<std::vector<std::pair<int64_t, uint64_t>>> net, drawdown;
+  std::vector<const Distribution::Pairs*> net, drawdown;
   for (const PlanStats& p : plans) {
-    net.push_back(p.netValues.sorted());
-    drawdown.push_back(p.drawdownValues.sorted());
+    net.push_back(&p.netValues.sorted());
+    drawdown.push_back(&p.drawdownValues.sorted());
   }
   auto index = [&](const PlanStats& p) { return static_cast<size_t>(&p - plans.data()); };
   row("net mean", [&](const PlanStats& p) { return mean(p.net, p.sessions); });
@@ -154,7 +191,7 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
     // count x (value - mean)^2 / n).
     const long double m = ratio(p.net, p.sessions);
     long double sum = 0;
-    for (const auto& [value, count] : net[index(p)]) {
+    for (const auto& [value, count] : (*net[index(p)])) {
       const long double d = static_cast<long double>(value) - m;
       sum += d * d * static_cast<long double>(count);
     }
@@ -162,11 +199,11 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
   });
   for (int pc : {1, 5, 50, 95, 99}) {
     row("net p" + std::to_string(pc), [&, pc](const PlanStats& p) {
-      return integer(percentile(net[index(p)], p.sessions, pc));
+      return integer(percentile((*net[index(p)]), p.sessions, pc));
     });
   }
-  row("net min", [&](const PlanStats& p) { return integer(net[index(p)].front().first); });
-  row("net max", [&](const PlanStats& p) { return integer(net[index(p)].back().first); });
+  row("net min", [&](const PlanStats& p) { return integer((*net[index(p)]).front().first); });
+  row("net max", [&](const PlanStats& p) { return integer((*net[index(p)]).back().first); });
   row("staked mean", [&](const PlanStats& p) { return mean(p.staked, p.sessions); });
   row("edge %", [&](const PlanStats& p) {
     if (p.staked <= 0) return std::string("-");
@@ -179,20 +216,24 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
   row("edge expected %", [&](const PlanStats&) { return fixed(-100.0L / 37, 3); });
   row("drawdown mean", [&](const PlanStats& p) { return mean(p.drawdown, p.sessions); });
   row("drawdown p95", [&](const PlanStats& p) {
-    return integer(percentile(drawdown[index(p)], p.sessions, 95));
+    return integer(percentile((*drawdown[index(p)]), p.sessions, 95));
   });
-  row("drawdown max", [&](const PlanStats& p) { return integer(drawdown[index(p)].back().first); });
+  row("drawdown max", [&](const PlanStats& p) { return integer((*drawdown[index(p)]).back().first); });
   row("largest stake", [&](const PlanStats& p) { return integer(p.largestStake); });
   row("longest losing run", [&](const PlanStats& p) { return integer(p.longestLosingRun); });
   row("spins mean", [&](const PlanStats& p) { return mean(p.spins, p.sessions); });
   row("bets mean", [&](const PlanStats& p) { return mean(p.bets, p.sessions); });
+  return rows;
+}
 
+std::string renderTable(const std::vector<PlanStats>& plans) {
+  const std::vector<TableRow> rows = tableRows(plans);
   // Columns as wide as their widest cell, numbers right-aligned.
   size_t labelWidth = 0;
-  for (const Row& r : rows) labelWidth = std::max(labelWidth, r.label.size());
+  for (const TableRow& r : rows) labelWidth = std::max(labelWidth, r.label.size());
   std::vector<size_t> widths;
   for (const PlanStats& p : plans) widths.push_back(planName(p.plan).size());
-  for (const Row& r : rows)
+  for (const TableRow& r : rows)
     for (size_t c = 0; c < r.cells.size(); ++c) widths[c] = std::max(widths[c], r.cells[c].size());
 
   std::string out;
@@ -207,7 +248,7 @@ std::string renderTable(const std::vector<PlanStats>& plans) {
     out += '\n';
   };
   line("", [&](size_t c) { return planName(plans[c].plan); });
-  for (const Row& r : rows) line(r.label, [&](size_t c) -> std::string_view { return r.cells[c]; });
+  for (const TableRow& r : rows) line(r.label, [&](size_t c) -> std::string_view { return r.cells[c]; });
   return out;
 }
 

@@ -16,19 +16,30 @@ namespace sim {
 using Int128 = __int128;
 using UInt128 = unsigned __int128;
 
-// How many sessions had each value.
+// How many sessions had each value. Sessions are counted in a hash map
+// while a run plays them; what is merged or read back is kept as a sorted
+// list of (value, count), some 16 bytes a value, which the table and the
+// JSON need in that order anyway.
 class Distribution {
  public:
+  using Pairs = std::vector<std::pair<int64_t, uint64_t>>;
+
   void add(int64_t value, uint64_t count = 1) { counts_[value] += count; }
   // Adds the counts of `other`; false, with nothing changed, when a count
   // would pass 64 bits.
   [[nodiscard]] bool merge(const Distribution& other);
+  // Takes over pairs in ascending order of value, each value once (the
+  // caller has checked that), as the whole distribution.
+  void assignSorted(Pairs pairs);
   // (value, count) in ascending order of value.
-  std::vector<std::pair<int64_t, uint64_t>> sorted() const;
-  size_t distinct() const { return counts_.size(); }
+  const Pairs& sorted() const;
+  size_t distinct() const { return sorted().size(); }
 
  private:
-  std::unordered_map<int64_t, uint64_t> counts_;
+  // Folds the hash map into the sorted list.
+  void settle() const;
+  mutable std::unordered_map<int64_t, uint64_t> counts_;
+  mutable Pairs sorted_;
 };
 
 struct PlanStats {
@@ -56,8 +67,20 @@ struct PlanStats {
 // The name of a plan as the options page shows it.
 std::string_view planName(int32_t plan);
 
+// The rows of a run's table: a label and one cell per plan ("-" for a plan
+// without sessions).
+struct TableRow {
+  std::string label;
+  std::vector<std::string> cells;
+};
+std::vector<TableRow> tableRows(const std::vector<PlanStats>& plans);
+
 // The table of a run, one column per plan, as quibelo-sim prints it.
 std::string renderTable(const std::vector<PlanStats>& plans);
+
+// The p-th percentile of n sessions, nearest rank: the value at rank
+// ceil(p/100 x n) of the sorted values (rank 1 at least).
+int64_t percentile(const Distribution::Pairs& sorted, uint64_t n, int p);
 
 // a += b, false (a unchanged) on overflow.
 template <class T>

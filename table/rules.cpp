@@ -53,7 +53,7 @@ std::string valueProblem(std::string_view valueText) {
 }
 
 std::string offWheel(std::string_view typed) {
-  return std::string(typed) + " is not a number of the wheel (0 to 36)";
+  return std::string(typed) + " is not on the wheel (0 to 36)";
 }
 
 Keypad::Result Keypad::refuse(const std::string& typed) {
@@ -62,8 +62,15 @@ Keypad::Result Keypad::refuse(const std::string& typed) {
   return Result::kRefused;
 }
 
+// A key that does nothing leaves a refusal in view, but for Escape, which
+// dismisses it; any other key replaces it.
 Keypad::Result Keypad::press(Key key, char digit) {
-  refusal_.clear();
+  const Result r = apply(key, digit);
+  if ((r != Result::kNone && r != Result::kRefused) || key == Key::kEscape) refusal_.clear();
+  return r;
+}
+
+Keypad::Result Keypad::apply(Key key, char digit) {
   switch (key) {
     case Key::kDigit:
       if (digit < '0' || digit > '9') return Result::kNone;

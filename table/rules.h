@@ -67,6 +67,7 @@ class Keypad {
   void clearRefusal() { refusal_.clear(); }
 
  private:
+  Result apply(Key key, char digit);
   Result refuse(const std::string& typed);
   std::string typed_, refusal_;
   int32_t number_ = 0;

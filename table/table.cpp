@@ -15,13 +15,17 @@ namespace {
 
 // Files larger than this are read in steps, with their progress shown.
 constexpr size_t kReadInSteps = size_t{1} << 20;
-// No session file is ever this large.
-constexpr size_t kLargestFile = size_t{256} << 20;
 // Sessions an opened file replaced that undo can bring back.
 constexpr size_t kDocsKept = 10;
 
 std::string count(size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// A message the pipeline fired on more than one spin of a command is shown
+// once, saying how often; fired once, it stands in the pipeline's own words.
+std::string reachedOn(size_t spins) {
+  return spins > 1 ? "\nReached on " + count(spins, "spin.", "spins.") : std::string();
 }
 
 // The engine as it was, put back when an export has played the session on
@@ -76,8 +80,10 @@ void Table::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yell
 
 // A message the pipeline shows is held until the command is over: a
 // command of many spins shows each message once, with how many spins it
-// fired on, instead of a box per spin.
+// fired on, instead of a box per spin. A rebuild replays past spins, whose
+// messages and refusals were shown when they were played.
 void Table::showMessage(std::string_view text) {
+  if (rebuilding_) return;
   for (auto& [m, n] : shown_)
     if (!m.error && m.text == text) {
       ++n;
@@ -87,8 +93,6 @@ void Table::showMessage(std::string_view text) {
 }
 
 void Table::showError(std::string_view text) {
-  // A rebuild plays past spins: an option that was no number then is no
-  // news now.
   if (rebuilding_) return;
   for (auto& [m, n] : shown_)
     if (m.error && m.text == text) {
@@ -98,18 +102,15 @@ void Table::showError(std::string_view text) {
   shown_.push_back({{true, std::string(text)}, 1});
 }
 
-void Table::beginCommand(bool manySpins) {
-  inCommand_ = true;
-  manySpins_ = manySpins;
+void Table::beginCommand() {
   shown_.clear();
 }
 
 // The journal is written before anything of the command is shown.
 void Table::endCommand() {
-  inCommand_ = false;
   flushJournal();
   for (auto& [m, n] : shown_) {
-    if (manySpins_ && !m.error) m.text += "\nReached on " + count(n, "spin.", "spins.");
+    if (!m.error) m.text += reachedOn(n);
     messages_.push_back(std::move(m));
   }
   shown_.clear();
@@ -142,7 +143,7 @@ void Table::stepEnd() {
 
 void Table::play(int32_t number) {
   if (!isWheelNumber(number) || ended()) return;
-  beginCommand(false);
+  beginCommand();
   stepBegin();
   session_.playNumber(pipe_, number);
   stepEnd();
@@ -151,7 +152,7 @@ void Table::play(int32_t number) {
 
 void Table::draw(int32_t count) {
   if (ended()) return;
-  beginCommand(true);
+  beginCommand();
   stepBegin();
   session_.playDraw(pipe_, clampTo(Field::kDrawCount, count), pipeline::TICKCOUNT());
   stepEnd();
@@ -159,7 +160,7 @@ void Table::draw(int32_t count) {
 }
 
 void Table::resetCn() {
-  beginCommand(false);
+  beginCommand();
   stepBegin();
   pipe_.RESETCN();
   session_.addReset(session::EntryKind::kResetCn);
@@ -168,7 +169,7 @@ void Table::resetCn() {
 }
 
 void Table::resetCarnet() {
-  beginCommand(false);
+  beginCommand();
   stepBegin();
   pipe_.RESETCARNET();
   session_.addReset(session::EntryKind::kResetCarnet);
@@ -257,11 +258,9 @@ bool Table::insertNumber(size_t line, int32_t number) {
   return true;
 }
 
-// The session played again from a cleared engine. The messages it fires
-// are shown once each, with how many spins fired them.
+// The session played again from a cleared engine. Its spins are past
+// ones: whatever they fired was shown when they were played.
 void Table::rebuild() {
-  const bool outer = !inCommand_;
-  if (outer) beginCommand(true);
   xmodul::SETENGINECL();
   pipe_.SETPIPECL();
   view_ = session::Rebuilt{};
@@ -269,15 +268,6 @@ void Table::rebuild() {
   session_.play(pipe_);
   rebuilding_ = false;
   ++generation_;
-  if (outer) {
-    inCommand_ = false;
-    manySpins_ = true;
-    for (auto& [m, n] : shown_) {
-      m.text += "\nReached on " + count(n, "spin.", "spins.");
-      messages_.push_back(std::move(m));
-    }
-    shown_.clear();
-  }
 }
 
 void Table::afterEdit() {
@@ -413,6 +403,13 @@ std::string Table::csv() const {
   return session::sheetCsv(session_);
 }
 
+StatsPage Table::stats(size_t window) const { return stats_.page(view_.numbers, window); }
+
+WhatIf Table::whatIf() const {
+  const EngineRestore restore(session_);
+  return whatIfCourses(session_);
+}
+
 bool Table::exportCsv(const std::string& name) {
   std::string why;
   if (shelf_.writeFile(name, csv(), why)) return true;
@@ -460,18 +457,25 @@ void Table::feed(std::string_view piece) {
   if (incoming_.size() + piece.size() <= kLargestFile + 1) incoming_.append(piece);
 }
 
+void Table::handOver(std::string content) {
+  if (incoming_.empty())
+    incoming_ = std::move(content);
+  else
+    feed(content);
+}
+
 Need Table::openFed(const std::string& name) {
   reading_ = std::exchange(incoming_, {});
   readingName_ = name;
-  const std::string shown = shelf_.displayName(name);
+  // A refusal names the file as the player chose it, path and all.
   if (reading_.size() > kLargestFile) {
     reading_.clear();
-    error("Cannot open the session: " + shown + ": the file is too large");
+    error("Cannot open the session: " + name + ": the file is too large");
     return done(false);
   }
   if (const std::string why = session::notASession(reading_); !why.empty()) {
     reading_.clear();
-    error("Cannot open the session: " + shown + ": " + why);
+    error("Cannot open the session: " + name + ": " + why);
     return done(false);
   }
   loader_ = std::make_unique<session::Session::Loader>(reading_, session::Session::Source::kFile);
@@ -495,15 +499,17 @@ Need Table::readStep(int milliseconds) {
 double Table::readProgress() const { return loader_ ? loader_->progress() : 1.0; }
 
 void Table::cancelReading() {
+  // A file cancelled while it was still being handed over leaves nothing
+  // behind for the next one.
+  incoming_.clear();
   loader_.reset();
   reading_.clear();
   done(false);
 }
 
 Need Table::finishOpen(const std::string& name) {
-  const std::string shown = shelf_.displayName(name);
   if (loader_->step(0) == session::Session::Loader::Step::kFailed) {
-    error("Cannot open the session: " + shown + ": " + session::oneLine(loader_->error()));
+    error("Cannot open the session: " + name + ": " + session::oneLine(loader_->error()));
     loader_.reset();
     reading_.clear();
     return done(false);
@@ -533,7 +539,7 @@ Need Table::finishOpen(const std::string& name) {
   Question q;
   q.kind = Question::Kind::kLongerThanSheet;
   q.title = "File too long";
-  q.text = shown + " holds more numbers than a record sheet takes (" + std::to_string(kSheetCapacity) +
+  q.text = name + " holds more numbers than a record sheet takes (" + std::to_string(kSheetCapacity) +
            "): the " + std::to_string(leftOut) +
            " numbers after the full sheet cannot be played.\nOpen the session up to the full sheet?";
   q.choices = {"Open the first " + std::to_string(opened->shownCount()) + " numbers", "Cancel"};
@@ -595,14 +601,14 @@ Need Table::resumeLast() {
 namespace {
 
 std::string describe(const Kept& k) {
-  std::string out;
+  std::string out = "Session";
   if (k.when > 0) {
     const std::time_t t = static_cast<std::time_t>(k.when);
     std::tm tm{};
     localtime_r(&t, &tm);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
-    out = when;
+    out += " of " + std::string(when);
   }
   session::Session s;
   std::string why;

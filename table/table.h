@@ -27,6 +27,7 @@
 #include "rules.h"
 #include "session.h"
 #include "shelf.h"
+#include "statistics.h"
 
 namespace table {
 
@@ -67,6 +68,9 @@ struct PreviousSession {
   std::string id;
   std::string description;  // when, how many numbers, the first and last few
 };
+
+// No session file is ever this large: a larger one is refused unread.
+inline constexpr size_t kLargestFile = size_t{256} << 20;
 
 // The texts of the questions and messages, the same on every front end.
 inline constexpr std::string_view kProgramTitle = "QUIBELO";
@@ -113,6 +117,10 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // A file's content handed over in pieces (a page reads a file itself),
   // then opened under `name`.
   void feed(std::string_view piece);
+  // A file's whole content, gathered by the front end itself, taken as it is
+  // rather than copied (a copy of a large file would hold a page), then
+  // opened with openFed().
+  void handOver(std::string content);
   Need openFed(const std::string& name);
   Need save();    // to the session's own file; asks for one when it has none
   Need saveAs();  // always asks
@@ -138,6 +146,8 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   Need savePath(const std::string& name);
   Need readStep(int milliseconds = 25);
   double readProgress() const;
+  // Stops a file being read, or being handed over with feed(): nothing of
+  // it is kept for the next one.
   void cancelReading();
   // Whether the last command that is over did what was asked (a question
   // cancelled, a file that could not be read: false).
@@ -163,6 +173,15 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // The journal cannot be written (the title says so).
   bool journalBroken() const { return broken_; }
 
+  // ---- the stats page and the chart's what-if
+  // The figures of the last `window` numbers of the number list (0: all of
+  // them; zeros count as hits of 0).
+  StatsPage stats(size_t window) const;
+  // The course each plan would have had over the session's numbers with the
+  // same options, played on the engine apart from the player's game: the
+  // engine in play is left as it was.
+  WhatIf whatIf() const;
+
  private:
   // DISPLAY and CONTROLS: what the pipeline shows goes to the view.
   void writeCell(int col, int row, std::string_view text) override;
@@ -179,7 +198,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   struct Doc;
   using Then = std::function<Need()>;
 
-  void beginCommand(bool manySpins);
+  void beginCommand();
   void endCommand();
   void stepBegin();
   void stepEnd();
@@ -211,7 +230,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
 
   // A command in progress: the messages the pipeline showed, each with how
   // many spins showed it.
-  bool inCommand_ = false, manySpins_ = false, rebuilding_ = false, recording_ = false;
+  bool rebuilding_ = false, recording_ = false;
   std::vector<std::pair<Message, size_t>> shown_;
   std::vector<Message> messages_;
 
@@ -233,6 +252,8 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   std::string reading_;
   std::string readingName_;
   std::unique_ptr<session::Session::Loader> loader_;
+
+  mutable StatsCache stats_;
 };
 
 }  // namespace table

@@ -7,85 +7,302 @@
 namespace {
 
 using emscripten::val;
+using table::Need;
+using web::App;
 
-int32_t numberCount(const web::App& a) { return static_cast<int32_t>(a.shown().numbers.size()); }
-int32_t number(const web::App& a, int32_t i) {
-  const auto& n = a.shown().numbers;
+const session::Rebuilt& view(const App& a) { return const_cast<App&>(a).table().view(); }
+table::Table& tab(App& a) { return a.table(); }
+
+// ---- start-up
+void restoreJournal(App& a, const std::string& text) { a.shelf().restoreJournal(text); }
+void restoreKept(App& a, const std::string& id, double when, const std::string& text) {
+  a.shelf().restoreKept(id, static_cast<int64_t>(when), text);
+}
+void restoreAside(App& a, const std::string& id) { a.shelf().restoreAside(id); }
+void storageFailed(App& a, const std::string& why) { a.shelf().storageFailed(why); }
+Need start(App& a) { return tab(a).start(); }
+
+// ---- actions
+void play(App& a, int32_t n) { tab(a).play(n); }
+void draw(App& a, int32_t count) { tab(a).draw(count); }
+void resetCn(App& a) { tab(a).resetCn(); }
+void resetCarnet(App& a) { tab(a).resetCarnet(); }
+void setOptions(App& a, int32_t prog, int32_t numStep, int32_t valStep, const std::string& valueText,
+                int32_t winLimit, int32_t loseLimit) {
+  table::Settings s;
+  s.PROGRESSION = prog;
+  s.NUMSTEP = numStep;
+  s.VALSTEP = valStep;
+  s.VALUETEXT = valueText;
+  s.WINLIMIT = winLimit;
+  s.LOSELIMIT = loseLimit;
+  tab(a).setOptions(s);
+}
+bool undo(App& a) { return tab(a).undo(); }
+bool redo(App& a) { return tab(a).redo(); }
+bool changeNumber(App& a, int32_t line, int32_t n) { return line >= 0 && tab(a).changeNumber(size_t(line), n); }
+bool deleteNumber(App& a, int32_t line) { return line >= 0 && tab(a).deleteNumber(size_t(line)); }
+bool insertNumber(App& a, int32_t line, int32_t n) { return line >= 0 && tab(a).insertNumber(size_t(line), n); }
+std::string insertRefusal(const App& a, int32_t line) {
+  return line >= 0 ? const_cast<App&>(a).table().insertRefusal(size_t(line)) : std::string();
+}
+// A key of the number entry: kind 0 a digit, 1 Enter, 2 Backspace, 3 Escape.
+// Returns what it did: "none", "typed", "play" (then keyNumber()), "refused"
+// (then keyRefusal()).
+std::string key(App& a, int32_t kind, const std::string& digit) {
+  using K = table::Keypad::Key;
+  using R = table::Keypad::Result;
+  const K k = kind == 1 ? K::kEnter : kind == 2 ? K::kBackspace : kind == 3 ? K::kEscape : K::kDigit;
+  switch (a.keypad().press(k, digit.empty() ? '\0' : digit[0])) {
+    case R::kTyped:
+      return "typed";
+    case R::kPlay:
+      return "play";
+    case R::kRefused:
+      return "refused";
+    case R::kNone:
+      break;
+  }
+  return "none";
+}
+std::string keyTyped(App& a) { return a.keypad().typed(); }
+int32_t keyNumber(App& a) { return a.keypad().number(); }
+std::string keyRefusal(App& a) { return a.keypad().refusal(); }
+void keyClear(App& a) { a.keypad().clearRefusal(); }
+
+// ---- sessions
+Need newSession(App& a) { return tab(a).newSession(); }
+// A piece of the file as the bytes read (a Uint8Array), and the file's size.
+void feed(App& a, const std::string& piece, double total) { a.feed(piece, static_cast<size_t>(total)); }
+Need openFed(App& a, const std::string& name) { return a.openFed(name); }
+Need save(App& a) { return tab(a).save(); }
+Need saveAs(App& a) { return tab(a).saveAs(); }
+bool exportCsv(App& a, const std::string& name) { return tab(a).exportCsv(name); }
+std::string csv(const App& a) { return const_cast<App&>(a).table().csv(); }
+std::string sessionText(const App& a) { return const_cast<App&>(a).table().sessionText(); }
+val previous(App& a) {
+  val out = val::array();
+  for (const table::PreviousSession& p : tab(a).previous()) {
+    val one = val::array();
+    one.call<void>("push", p.id, p.description);
+    out.call<void>("push", one);
+  }
+  return out;
+}
+Need resumePrevious(App& a, const std::string& id) { return tab(a).resumePrevious(id); }
+
+// ---- a held command
+val question(App& a) {
+  const table::Question& q = tab(a).question();
+  val out = val::object();
+  static const char* const kinds[] = {"unsavedPlay", "longerThanSheet", "unreadableJournal", "resumeLast"};
+  out.set("kind", std::string(kinds[static_cast<size_t>(q.kind)]));
+  out.set("title", q.title);
+  out.set("text", q.text);
+  val choices = val::array();
+  for (const std::string& c : q.choices) choices.call<void>("push", c);
+  out.set("choices", choices);
+  out.set("cancel", static_cast<int32_t>(q.cancel));
+  return out;
+}
+Need answer(App& a, int32_t choice) { return tab(a).answer(choice < 0 ? size_t(-1) : size_t(choice)); }
+std::string suggestedName(const App& a) { return const_cast<App&>(a).table().suggestedName(); }
+Need savePath(App& a, const std::string& name) { return tab(a).savePath(name); }
+Need readStep(App& a, int32_t ms) { return tab(a).readStep(ms); }
+double readProgress(App& a) { return tab(a).readProgress(); }
+void cancelReading(App& a) { a.cancelReading(); }
+bool succeeded(App& a) { return tab(a).succeeded(); }
+
+// ---- what to draw
+int32_t numberCount(const App& a) { return static_cast<int32_t>(view(a).numbers.size()); }
+int32_t number(const App& a, int32_t i) {
+  const auto& n = view(a).numbers;
   return i >= 0 && static_cast<size_t>(i) < n.size() ? n[static_cast<size_t>(i)] : -1;
 }
-int32_t outcomeCount(const web::App& a, int32_t m) {
-  if (m < 0 || m > 2) return 0;
-  return static_cast<int32_t>(a.shown().outcomes[static_cast<size_t>(m)].size());
+int32_t outcomeCount(const App& a, int32_t m) {
+  if (m < 0 || m >= pipeline::PAIRCOUNT) return 0;
+  return static_cast<int32_t>(view(a).outcomes[static_cast<size_t>(m)].size());
 }
-std::string outcome(const web::App& a, int32_t m, int32_t i) {
-  if (m < 0 || m > 2 || i < 0) return {};
-  const auto& lines = a.shown().outcomes[static_cast<size_t>(m)];
+std::string outcome(const App& a, int32_t m, int32_t i) {
+  if (m < 0 || m >= pipeline::PAIRCOUNT || i < 0) return {};
+  const auto& lines = view(a).outcomes[static_cast<size_t>(m)];
   if (static_cast<size_t>(i) >= lines.size()) return {};
-  return a.shown().outcomeTexts[static_cast<size_t>(m)][lines[static_cast<size_t>(i)]];
+  return view(a).outcomeTexts[static_cast<size_t>(m)][lines[static_cast<size_t>(i)]];
 }
-std::string countLabel(const web::App& a, int32_t m) {
-  return m >= 0 && m <= 2 ? a.shown().labels[static_cast<size_t>(m)] : std::string();
+std::string countLabel(const App& a, int32_t m) {
+  return m >= 0 && m < pipeline::PAIRCOUNT ? view(a).labels[static_cast<size_t>(m)] : std::string();
 }
-std::string boxText(const web::App& a, int32_t b) {
-  return b >= 0 && b <= 5 ? a.shown().boxes[static_cast<size_t>(b)].text : std::string();
+std::string boxText(const App& a, int32_t b) {
+  return b >= 0 && b < pipeline::STAKEBOXCOUNT ? view(a).boxes[static_cast<size_t>(b)].text : std::string();
 }
-bool boxYellow(const web::App& a, int32_t b) {
-  return b >= 0 && b <= 5 && a.shown().boxes[static_cast<size_t>(b)].yellow;
+bool boxYellow(const App& a, int32_t b) {
+  return b >= 0 && b < pipeline::STAKEBOXCOUNT && view(a).boxes[static_cast<size_t>(b)].yellow;
 }
-int32_t rowCount(const web::App& a) { return static_cast<int32_t>(a.shown().rows.size()); }
-std::string heading(const web::App& a, int32_t c) {
-  return c >= 0 && c < pipeline::SHEETCOLS ? a.heading(c) : std::string();
+int32_t rowCount(const App& a) { return static_cast<int32_t>(view(a).rows.size()); }
+std::string row(const App& a, int32_t i) {
+  const auto& rows = view(a).rows;
+  if (i < 0 || static_cast<size_t>(i) >= rows.size()) return {};
+  const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(rows[static_cast<size_t>(i)]);
+  std::string out;
+  for (int c = 0; c < pipeline::SHEETCOLS; ++c) {
+    if (c) out += '\t';
+    out += cells[static_cast<size_t>(c)].view();
+  }
+  return out;
 }
-// A view of the module's memory: valid until the next call into the module.
-val chartData(web::App& a) {
-  const std::vector<int32_t>& d = a.chartData();
-  return val(emscripten::typed_memory_view(d.size(), d.data()));
+std::string heading(int32_t c) {
+  return c >= 0 && c < pipeline::SHEETCOLS ? table::sheetHeadings()[static_cast<size_t>(c)] : std::string();
 }
-val options(const web::App& a) {
-  const pipeline::SPINSETTINGS& s = a.session().options();
+val ticks(const std::vector<table::Tick>& ts) {
+  val out = val::array();
+  for (const table::Tick& t : ts) {
+    val one = val::array();
+    one.call<void>("push", t.at, t.label);
+    out.call<void>("push", one);
+  }
+  return out;
+}
+// The chart's model; each line's points (x, y, x, y, ...) are copied out of
+// the module's memory.
+val chart(App& a) {
+  const App::Chart& c = a.chart();
+  val out = val::object();
+  out.set("bottom", c.axes.bottom);
+  out.set("top", c.axes.top);
+  out.set("right", c.axes.right);
+  out.set("xTicks", ticks(c.axes.xTicks));
+  out.set("yTicks", ticks(c.axes.yTicks));
+  val lines = val::array();
+  for (const App::ChartLine& l : c.lines) {
+    val one = val::object();
+    one.set("name", std::string(l.style->name));
+    one.set("colour", "rgb(" + std::to_string(l.style->red) + "," + std::to_string(l.style->green) + "," +
+                          std::to_string(l.style->blue) + ")");
+    one.set("width", l.style->width);
+    one.set("dashed", l.style->dashed);
+    one.set("points", val(emscripten::typed_memory_view(l.points.size(), l.points.data())).call<val>("slice"));
+    lines.call<void>("push", one);
+  }
+  out.set("lines", lines);
+  return out;
+}
+val options(const App& a) {
+  const table::Settings& s = const_cast<App&>(a).table().options();
   val out = val::array();
   out.call<void>("push", s.PROGRESSION, s.NUMSTEP, s.VALSTEP, s.VALUETEXT, s.WINLIMIT, s.LOSELIMIT);
   return out;
 }
-bool canUndo(const web::App& a) { return a.session().canUndo(); }
-bool canRedo(const web::App& a) { return a.session().canRedo(); }
-val takeMessages(web::App& a) {
+std::string title(const App& a) { return const_cast<App&>(a).table().title(); }
+bool unsaved(const App& a) { return const_cast<App&>(a).table().unsaved(); }
+std::string file(const App& a) { return const_cast<App&>(a).table().file(); }
+bool canUndo(const App& a) { return const_cast<App&>(a).table().canUndo(); }
+bool canRedo(const App& a) { return const_cast<App&>(a).table().canRedo(); }
+bool ended(const App& a) { return const_cast<App&>(a).table().ended(); }
+double generation(const App& a) { return static_cast<double>(const_cast<App&>(a).table().generation()); }
+val takeMessages(App& a) {
   val out = val::array();
-  for (const web::App::Message& m : a.takeMessages()) {
+  for (const table::Message& m : tab(a).takeMessages()) {
     val one = val::array();
     one.call<void>("push", std::string(m.error ? "error" : "message"), m.text);
     out.call<void>("push", one);
   }
   return out;
 }
-std::string valueProduct(int32_t numStep, int32_t valStep) {
-  return pipeline::VALUEPRODUCT(numStep, valStep);
+val takeOperations(App& a) {
+  static const char* const kinds[] = {"rewrite", "append", "keep", "drop", "aside", "file"};
+  val out = val::array();
+  for (web::StorageOp& op : a.shelf().takeOperations()) {
+    val one = val::object();
+    one.set("op", std::string(kinds[static_cast<size_t>(op.kind)]));
+    one.set("id", op.id);
+    one.set("when", static_cast<double>(op.when));
+    one.set("text", op.text);
+    out.call<void>("push", one);
+  }
+  return out;
 }
+
+// ---- the table's rules
+std::string colourOf(int32_t n) {
+  switch (table::colourOf(n)) {
+    case table::Colour::kRed:
+      return "red";
+    case table::Colour::kBlack:
+      return "black";
+    case table::Colour::kGreen:
+      break;
+  }
+  return "green";
+}
+val range(table::Field f) {
+  const table::Range r = table::rangeOf(f);
+  val out = val::object();
+  out.set("min", r.min);
+  out.set("max", r.max);
+  out.set("initial", r.initial);
+  return out;
+}
+int32_t clampTo(table::Field f, int32_t v) { return table::clampTo(f, v); }
+std::string valueAfterSteps(int32_t numStep, int32_t valStep) { return table::valueAfterSteps(numStep, valStep); }
+std::string valueProblem(const std::string& text) { return table::valueProblem(text); }
+bool isWheelNumber(int32_t n) { return table::isWheelNumber(n); }
+std::string offWheel(const std::string& typed) { return table::offWheel(typed); }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(quibelo) {
-  emscripten::class_<web::App>("App")
+  emscripten::enum_<Need>("Need")
+      .value("kNothing", Need::kNothing)
+      .value("kAnswer", Need::kAnswer)
+      .value("kSavePath", Need::kSavePath)
+      .value("kReading", Need::kReading);
+  emscripten::enum_<table::Field>("Field")
+      .value("kDrawCount", table::Field::kDrawCount)
+      .value("kLoseLimit", table::Field::kLoseLimit)
+      .value("kWinLimit", table::Field::kWinLimit)
+      .value("kNumStep", table::Field::kNumStep)
+      .value("kValStep", table::Field::kValStep);
+  emscripten::class_<App>("App")
       .constructor<>()
-      .function("play", &web::App::play)
-      .function("draw", &web::App::draw)
-      .function("resetCn", &web::App::resetCn)
-      .function("resetCarnet", &web::App::resetCarnet)
-      .function("setOptions", &web::App::setOptions)
-      .function("undo", &web::App::undo)
-      .function("redo", &web::App::redo)
-      .function("changeNumber", &web::App::changeNumber)
-      .function("deleteNumber", &web::App::deleteNumber)
-      .function("insertNumber", &web::App::insertNumber)
-      .function("newSession", &web::App::newSession)
-      .function("openSession", &web::App::openSession)
-      .function("resume", &web::App::resume)
-      .function("sessionText", &web::App::sessionText)
-      .function("csv", &web::App::csv)
-      .function("journalRewrite", &web::App::journalRewrite)
-      .function("journalDelta", &web::App::journalDelta)
-      .function("row", &web::App::row)
-      .function("ended", &web::App::ended)
+      .function("restoreJournal", &restoreJournal)
+      .function("restoreKept", &restoreKept)
+      .function("restoreAside", &restoreAside)
+      .function("storageFailed", &storageFailed)
+      .function("start", &start)
+      .function("play", &play)
+      .function("draw", &draw)
+      .function("resetCn", &resetCn)
+      .function("resetCarnet", &resetCarnet)
+      .function("setOptions", &setOptions)
+      .function("undo", &undo)
+      .function("redo", &redo)
+      .function("changeNumber", &changeNumber)
+      .function("deleteNumber", &deleteNumber)
+      .function("insertNumber", &insertNumber)
+      .function("insertRefusal", &insertRefusal)
+      .function("key", &key)
+      .function("keyTyped", &keyTyped)
+      .function("keyNumber", &keyNumber)
+      .function("keyRefusal", &keyRefusal)
+      .function("keyClear", &keyClear)
+      .function("newSession", &newSession)
+      .function("feed", &feed)
+      .function("openFed", &openFed)
+      .function("save", &save)
+      .function("saveAs", &saveAs)
+      .function("exportCsv", &exportCsv)
+      .function("csv", &csv)
+      .function("sessionText", &sessionText)
+      .function("previous", &previous)
+      .function("resumePrevious", &resumePrevious)
+      .function("question", &question)
+      .function("answer", &answer)
+      .function("suggestedName", &suggestedName)
+      .function("savePath", &savePath)
+      .function("readStep", &readStep)
+      .function("readProgress", &readProgress)
+      .function("cancelReading", &cancelReading)
+      .function("succeeded", &succeeded)
       .function("numberCount", &numberCount)
       .function("number", &number)
       .function("outcomeCount", &outcomeCount)
@@ -94,11 +311,24 @@ EMSCRIPTEN_BINDINGS(quibelo) {
       .function("boxText", &boxText)
       .function("boxYellow", &boxYellow)
       .function("rowCount", &rowCount)
-      .function("heading", &heading)
-      .function("chartData", &chartData)
+      .function("row", &row)
+      .function("chart", &chart)
       .function("options", &options)
+      .function("title", &title)
+      .function("unsaved", &unsaved)
+      .function("file", &file)
       .function("canUndo", &canUndo)
       .function("canRedo", &canRedo)
-      .function("takeMessages", &takeMessages);
-  emscripten::function("valueProduct", &valueProduct);
+      .function("ended", &ended)
+      .function("generation", &generation)
+      .function("takeMessages", &takeMessages)
+      .function("takeOperations", &takeOperations);
+  emscripten::function("heading", &heading);
+  emscripten::function("colourOf", &colourOf);
+  emscripten::function("range", &range);
+  emscripten::function("clampTo", &clampTo);
+  emscripten::function("valueAfterSteps", &valueAfterSteps);
+  emscripten::function("valueProblem", &valueProblem);
+  emscripten::function("isWheelNumber", &isWheelNumber);
+  emscripten::function("offWheel", &offWheel);
 }

@@ -1,222 +1,71 @@
 #include "module.h"
 
 #include <algorithm>
-
-#include "sheet_csv.h"
-#include "xmodul.h"
+#include <utility>
 
 namespace web {
 
-App::App() : pipe_(*this, this) {
-  pipe_.FORMCREATE();
-  session_.setOptions(pipeline::SPINSETTINGS{});
+void App::feed(std::string_view piece, size_t total) {
+  if (incoming_.empty()) incoming_.reserve(std::min(total, table::kLargestFile + 1));
+  if (incoming_.size() + piece.size() <= table::kLargestFile + 1) incoming_.append(piece);
 }
 
-// ------------------------------------------------------------------ actions
-
-// Each action that reaches the engine is one player action of the session,
-// recorded as the pipeline shows it.
-void App::stepBegin() {
-  session_.beginStep();
-  recording_ = true;
+table::Need App::openFed(const std::string& name) {
+  table_.handOver(std::exchange(incoming_, {}));
+  return table_.openFed(name);
 }
 
-void App::stepEnd() {
-  recording_ = false;
-  session_.endStep();
+void App::cancelReading() {
+  std::string().swap(incoming_);
+  table_.cancelReading();
 }
 
-void App::play(int32_t number) {
-  if (number < 0 || number > 36) return;
-  stepBegin();
-  session_.playNumber(pipe_, number);
-  stepEnd();
-}
-
-void App::draw(int32_t count) {
-  count = std::clamp(count, 0, 100);
-  stepBegin();
-  session_.playDraw(pipe_, count, pipeline::TICKCOUNT());  // a fresh seed at every click
-  stepEnd();
-}
-
-void App::resetCn() {
-  stepBegin();
-  pipe_.RESETCN();
-  session_.addReset(session::EntryKind::kResetCn);
-  stepEnd();
-}
-
-void App::resetCarnet() {
-  stepBegin();
-  pipe_.RESETCARNET();
-  session_.addReset(session::EntryKind::kResetCarnet);
-  stepEnd();
-}
-
-void App::setOptions(int32_t prog, int32_t numStep, int32_t valStep, const std::string& valueText,
-                     int32_t winLimit, int32_t loseLimit) {
-  pipeline::SPINSETTINGS s;
-  s.PROGRESSION = types::ISPLAN(prog) ? prog : types::HOLLANDESE;
-  s.NUMSTEP = std::clamp(numStep, 2, 100);
-  s.VALSTEP = std::clamp(valStep, 1, 100);
-  s.VALUETEXT = valueText;
-  s.WINLIMIT = std::clamp(winLimit, 0, 100);
-  s.LOSELIMIT = std::clamp(loseLimit, 0, 100);
-  session_.setOptions(s);
-}
-
-bool App::undo() {
-  if (!session_.undo()) return false;
-  afterEdit();
-  return true;
-}
-
-bool App::redo() {
-  if (!session_.redo()) return false;
-  afterEdit();
-  return true;
-}
-
-bool App::changeNumber(int32_t line, int32_t number) {
-  if (line < 0 || number < 0 || number > 36 ||
-      !session_.changeNumber(static_cast<size_t>(line), number))
-    return false;
-  afterEdit();
-  return true;
-}
-
-bool App::deleteNumber(int32_t line) {
-  if (line < 0 || !session_.deleteNumber(static_cast<size_t>(line))) return false;
-  afterEdit();
-  return true;
-}
-
-bool App::insertNumber(int32_t line, int32_t number) {
-  std::string error;
-  if (line < 0 || number < 0 || number > 36 ||
-      !session_.insertNumber(static_cast<size_t>(line), number, error)) {
-    if (!error.empty()) messages_.push_back({true, error});
-    return false;
+const App::Chart& App::chart() {
+  const auto& rows = table_.view().rows;
+  const table::Settings& s = table_.options();
+  table::Extremes e;
+  std::vector<table::ChartRow> figures;
+  figures.reserve(rows.size());
+  for (const pipeline::SHEETLINE& line : rows) {
+    figures.push_back(table::chartRow(line));
+    e.add(figures.back());
   }
-  afterEdit();
-  return true;
-}
-
-void App::newSession() {
-  session::Session fresh;
-  fresh.setOptions(session_.options());  // the player's options stay as they are
-  session_ = std::move(fresh);
-  rebuild();
-  rewrite_ = true;
-}
-
-bool App::openSession(const std::string& name, const std::string& text) {
-  auto refuse = [this](const std::string& why) {
-    messages_.push_back({true, "Cannot open the session: " + why});
-    return false;
+  chart_.axes = table::chartAxes(e, static_cast<int32_t>(rows.size()), s.WINLIMIT, s.LOSELIMIT);
+  chart_.lines.clear();
+  const auto& styles = table::lineStyles();
+  table::Points banked;
+  banked.reserve(figures.size());
+  for (size_t i = 0; i < figures.size(); ++i) banked.push_back({double(i + 1), double(figures[i].banked)});
+  auto flat = [](const table::Points& p) {
+    std::vector<double> out;
+    out.reserve(p.size() * 2);
+    for (const auto& xy : p) out.insert(out.end(), {xy[0], xy[1]});
+    return out;
   };
-  if (const std::string why = session::notASession(text); !why.empty()) return refuse(name + ": " + why);
-  session::Session s;
-  std::string error;
-  if (!s.load(text, session::Session::Source::kFile, error))
-    return refuse(name + ": " + session::oneLine(error));
-  adopt(std::move(s));
-  return true;
-}
-
-int32_t App::resume(const std::string& journalText) {
-  session::Session s;
-  std::string error;
-  if (!s.load(journalText, session::Session::Source::kJournal, error) || s.empty()) return -1;
-  const auto count = static_cast<int32_t>(s.shownCount());
-  adopt(std::move(s));
-  return count;
-}
-
-void App::adopt(session::Session&& s) {
-  session_ = std::move(s);
-  rebuild();
-  rewrite_ = true;
-}
-
-void App::afterEdit() {
-  rebuild();
-  rewrite_ = true;
-}
-
-// The session played again from a cleared engine, silently: a rebuild shows
-// no message box for a past spin.
-void App::rebuild() {
-  xmodul::SETENGINECL();
-  pipe_.SETPIPECL();
-  shown_ = session::Rebuilt{};
-  rebuilding_ = true;
-  session_.play(pipe_);
-  rebuilding_ = false;
-}
-
-// ------------------------------------------------------------ written forms
-
-std::string App::csv() {
-  // Exactly what quibelo-replay prints for the session's file. It is played
-  // on the engine the page uses; the session then puts the engine back.
-  std::string out = session::sheetCsv(session_);
-  session::restoreEngine(session_);
-  return out;
-}
-
-std::string App::journalDelta() {
-  if (rewrite_) {
-    rewrite_ = false;
-    session_.markJournalled();
-    return session_.serialize();
-  }
-  return session_.unjournalled();
-}
-
-// -------------------------------------------------------------------- state
-
-std::string App::row(int32_t i) const {
-  if (i < 0 || static_cast<size_t>(i) >= shown_.rows.size()) return {};
-  const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(shown_.rows[static_cast<size_t>(i)]);
-  std::string out;
-  for (int c = 0; c < pipeline::SHEETCOLS; ++c) {
-    if (c) out += '\t';
-    out += cells[static_cast<size_t>(c)].view();
-  }
-  return out;
-}
-
-// What the chart plots per row: "MS", "MG", and "MT" where "MP" names a bet.
-const std::vector<int32_t>& App::chartData() {
-  chart_.clear();
-  chart_.reserve(shown_.rows.size() * 3);
-  for (const pipeline::SHEETLINE& line : shown_.rows) {
-    chart_.push_back(line.MS);
-    chart_.push_back(line.MG);
-    chart_.push_back(line.MP.empty() ? 0 : line.MT);
+  for (size_t k = 0; k < styles.size(); ++k) {
+    ChartLine line{&styles[k], {}};
+    switch (static_cast<table::Line>(k)) {
+      case table::Line::kStopWin:
+        line.points = flat(table::stopWinLine(chart_.axes, s.WINLIMIT));
+        break;
+      case table::Line::kStopLose:
+        line.points = flat(table::stopLoseLine(banked, chart_.axes, s.LOSELIMIT));
+        break;
+      case table::Line::kTotal:
+      case table::Line::kBanked:
+      case table::Line::kStake:
+        line.points.reserve(figures.size() * 2);
+        for (size_t i = 0; i < figures.size(); ++i) {
+          const table::ChartRow& r = figures[i];
+          const auto which = static_cast<table::Line>(k);
+          const int32_t y = which == table::Line::kTotal ? r.total : which == table::Line::kBanked ? r.banked : r.stake;
+          line.points.insert(line.points.end(), {double(i + 1), double(y)});
+        }
+        break;
+    }
+    if (!line.points.empty()) chart_.lines.push_back(std::move(line));
   }
   return chart_;
-}
-
-// ------------------------------------------------------- DISPLAY, CONTROLS
-
-void App::writeCell(int col, int row, std::string_view text) {
-  if (row == 0 && col >= 0 && col < pipeline::SHEETCOLS) headings_[static_cast<size_t>(col)] = text;
-}
-
-void App::appendNumber(int32_t num) {
-  if (recording_) session_.addSpin(num);
-  shown_.appendNumber(num);
-}
-
-void App::showMessage(std::string_view text) {
-  if (!rebuilding_) messages_.push_back({false, std::string(text)});
-}
-
-void App::showError(std::string_view text) {
-  if (!rebuilding_) messages_.push_back({true, std::string(text)});
 }
 
 }  // namespace web

@@ -10,7 +10,12 @@ set(_copies
 foreach(_f IN LISTS _copies)
   file(COPY ${_f} DESTINATION ${OUT})
 endforeach()
-configure_file(${GUIDE} ${OUT}/guide.html COPYONLY)
+# The guide served beside the page shows the page's icon in its tab.
+file(READ ${GUIDE} _guide)
+string(REPLACE "<meta charset=\"utf-8\">" "<meta charset=\"utf-8\">\n<link rel=\"icon\" href=\"icon.svg\" type=\"image/svg+xml\">" _guide "${_guide}")
+file(WRITE ${OUT}/guide.html.new "${_guide}")
+configure_file(${OUT}/guide.html.new ${OUT}/guide.html COPYONLY)
+file(REMOVE ${OUT}/guide.html.new)
 configure_file(${ICON} ${OUT}/icon.svg COPYONLY)
 foreach(_size 192 512)
   execute_process(COMMAND ${RSVG} -w ${_size} -h ${_size} -o ${OUT}/icon-${_size}.png ${ICON}

@@ -7,19 +7,51 @@
 # daemons it started are stopped on every way out.
 #
 # Usage: slurm_recipe.sh README.md QUIBELO_SIM
-# Needs root (the daemons run as root, as in CI); exits 77 (skipped) without.
+#
+# A broken recipe fails on every machine: the README's script and merge are
+# read and checked before anything else. A machine that cannot host Slurm's
+# daemons (not root, no munge or Slurm installed, no cgroup file system at
+# /sys/fs/cgroup, as in a container or a chroot) skips the rest, exit 77,
+# saying why; one that can must run the recipe to the end.
 set -uo pipefail
 readme=$1 sim=$2
 fail() { echo "FAIL: $*"; exit 1; }
+skip() { echo "skipped: $*"; exit 77; }
 
-[ "$(id -u)" -eq 0 ] || { echo "skipped: the cluster test starts Slurm's daemons as root"; exit 77; }
-for tool in munged slurmctld slurmd sbatch squeue scontrol; do
-  command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh installs slurm-wlm and munge)"
+# --- the recipe, from the README ---------------------------------------------
+# The job script: the indented block that starts with #!/bin/bash in the
+# section on Slurm; the merge: the indented line that submits it.
+recipe=$(mktemp)
+trap 'rm -f "$recipe"' EXIT
+awk '/^    #!\/bin\/bash$/ {on = 1} on && !/^    / {exit} on {print substr($0, 5)}' "$readme" > "$recipe"
+grep -q '^#SBATCH --array=' "$recipe" || fail "no job-array script in $readme"
+grep -q 'quibelo-sim "\$@"' "$recipe" || fail "the README's script does not run quibelo-sim: $(cat "$recipe")"
+bash -n "$recipe" 2>/dev/null || fail "the README's script is not valid shell: $(bash -n "$recipe" 2>&1)"
+merge=$(grep -m1 '^    sbatch --dependency=afterok:\$jobid ' "$readme" | sed 's/^    //')
+[ -n "$merge" ] || fail "no merge job in $readme"
+grep -q "quibelo-sim merge" <<<"$merge" || fail "the README's merge job does not run quibelo-sim merge: $merge"
+bash -n <<<"$merge" 2>/dev/null || fail "the README's merge job is not valid shell: $merge"
+
+# --- can this machine host the daemons? ----------------------------------------
+[ "$(id -u)" -eq 0 ] || skip "the cluster test starts Slurm's daemons as root"
+PATH=$PATH:/usr/sbin
+command -v munged >/dev/null || skip "munge is not installed (scripts/deps.sh installs it)"
+for tool in slurmctld slurmd sbatch squeue scontrol sinfo; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh installs slurm-wlm)"
 done
+# slurmd needs a cgroup file system (version 2, or version 1's tmpfs of
+# controllers) mounted at /sys/fs/cgroup, even with cgroups unused.
+cgroupfs=$(stat -f -c %T /sys/fs/cgroup 2>/dev/null)
+case $cgroupfs in
+  cgroup2fs) ;;
+  tmpfs) grep -Eq '^[^ ]+ /sys/fs/cgroup/[^ ]+ cgroup ' /proc/mounts ||
+           skip "no cgroup controller is mounted under /sys/fs/cgroup (slurmd cannot start)" ;;
+  *) skip "no cgroup file system is mounted on /sys/fs/cgroup (slurmd cannot start)" ;;
+esac
 
 tmp=$(mktemp -d /tmp/quibelo-slurm.XXXXXX)
 chmod 711 "$tmp"  # munged wants its socket's folder searchable by all
+mv "$recipe" "$tmp/sim.sbatch"
 pids=()
 stop() {
   # The daemons this test started, by their process ids, and nothing else.
@@ -34,16 +66,6 @@ stop() {
 }
 trap stop EXIT
 trap 'exit 1' INT TERM
-
-# --- the recipe, from the README ---------------------------------------------
-# The job script: the indented block that starts with #!/bin/bash in the
-# section on Slurm; the merge: the indented line that submits it.
-awk '/^    #!\/bin\/bash$/ {on = 1} on && !/^    / {exit} on {print substr($0, 5)}' "$readme" \
-  > "$tmp/sim.sbatch"
-grep -q '^#SBATCH --array=' "$tmp/sim.sbatch" || fail "no job-array script in $readme"
-grep -q 'quibelo-sim "\$@"' "$tmp/sim.sbatch" || fail "the README's script does not run quibelo-sim: $(cat "$tmp/sim.sbatch")"
-merge=$(grep -m1 '^    sbatch --dependency=afterok:\$jobid ' "$readme" | sed 's/^    //')
-[ -n "$merge" ] || fail "no merge job in $readme"
 
 # --- a one-node cluster --------------------------------------------------------
 # A port nothing listens on, so that the test's cluster never meets another.
@@ -110,6 +132,10 @@ for _ in $(seq 150); do
   if sinfo -h -N -o '%T' 2>/dev/null | grep -Eq '^(idle|mixed|allocated)'; then up=1; break; fi
   sleep 0.2
 done
+# A host whose limits the checks above did not see: slurmd says so.
+if [ $up -eq 0 ] && grep -qs "No filesystem mounted on /sys/fs/cgroup" "$tmp/slurmd.out" "$tmp/slurmd.log"; then
+  skip "slurmd finds no cgroup file system on /sys/fs/cgroup"
+fi
 [ $up -eq 1 ] || fail "the cluster did not come up: $(sinfo -N 2>&1); $(tail -n 5 "$tmp/slurmctld.log" "$tmp/slurmd.log" 2>&1)"
 
 # --- the recipe ----------------------------------------------------------------

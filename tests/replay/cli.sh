@@ -10,7 +10,7 @@ row1='1,17,N,M,O,0,0,0,,0,0,0'
 
 check "--version" "quibelo-replay $version" "$("$bin" --version)"
 "$bin" --help > "$tmp/help"; check "--help status" 0 $?
-check "--help usage line" "usage: quibelo-replay [--seed N] [--summary] [--auto-reset] [--column NAME] [FILE]" "$(head -n 1 "$tmp/help")"
+check "--help usage line" "usage: quibelo-replay [--seed N] [--summary | --stats] [--auto-reset] [--column NAME] [FILE]" "$(head -n 1 "$tmp/help")"
 grep -q 'reset-carnet' "$tmp/help"; check "--help lists the tokens" 0 $?
 
 # Standard input: no FILE, and "-".
@@ -18,7 +18,7 @@ check "stdin without FILE" "$header $row1" "$(echo 17 | "$bin" | tr '\n' ' ' | s
 check "stdin as -" "$header $row1" "$(echo 17 | "$bin" - | tr '\n' ' ' | sed 's/ $//')"
 
 # Usage and file errors: status 2, nothing on standard output, a message.
-for args in "--bogus" "--seed" "--seed x" "--seed -1" "--seed 18446744073709551616" \
+for args in "--bogus" "--summary --stats" "--seed" "--seed x" "--seed -1" "--seed 18446744073709551616" \
             "--column" "--column=" "a b" "$tmp/missing" "$tmp"; do
   # shellcheck disable=SC2086
   "$bin" $args < /dev/null > "$tmp/out" 2> "$tmp/err"

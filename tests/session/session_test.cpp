@@ -192,10 +192,14 @@ TEST_F(SessionTest, OptionsAreWrittenOnlyWhereTheyChangeAndDrawsStayOneLine) {
             "value:1_2_ win:3 9\n"
             "lose:7\n");
   EXPECT_EQ(s.shownNumbers(), (std::vector<int32_t>{5, 17, 0}));
-  // Undo takes back the whole draw as one action.
-  Session back;
+  // A session read from a file is one state: its actions are no undo steps.
   std::string error;
-  ASSERT_TRUE(back.load(s.serialize(), Session::Source::kFile, error));
+  Session file;
+  ASSERT_TRUE(file.load(s.serialize(), Session::Source::kFile, error));
+  EXPECT_FALSE(file.undo());
+  // Resumed from its journal, undo takes back the whole draw as one action.
+  Session back;
+  ASSERT_TRUE(back.load(s.serialize(), Session::Source::kJournal, error));
   ASSERT_TRUE(back.undo() && back.undo() && back.undo());
   EXPECT_EQ(back.shownNumbers(), (std::vector<int32_t>{5, 17}));
   ASSERT_TRUE(back.undo());

@@ -386,11 +386,7 @@ class TestSession : public QObject {
     f.close();
 
     NEWFORM();
-    QStringList asked;
-    form->SETASKHOOK([&](const QString& q) {
-      asked << q;
-      return true;
-    });
+    answers << QStringLiteral("Resume");
     form->STARTSESSION({QStringLiteral("quibelo")});
     QCOMPARE(asked, QStringList{QStringLiteral(
                         "The last session did not end normally. It holds 3 numbers.\nResume it?")});
@@ -400,15 +396,11 @@ class TestSession : public QObject {
     QVERIFY(!READ(JOURNAL()).contains(journal.mid(lastLine)));
     answers << QStringLiteral("Discard");
     form->close();
-    QCOMPARE(this->asked.size(), 1);
+    QCOMPARE(asked.size(), 2);
     QVERIFY(session::Journal::read(JOURNAL().toStdString())->endedNormally);
     NEWFORM();
-    form->SETASKHOOK([&](const QString& q) {
-      asked << q;
-      return true;
-    });
     form->STARTSESSION({QStringLiteral("quibelo")});
-    QCOMPARE(asked.size(), 1);  // nothing offered after a normal end
+    QCOMPARE(asked.size(), 2);  // nothing offered after a normal end
     QVERIFY(ui().Memo1->LINES().isEmpty());
     // ...but the menu still resumes it.
     QVERIFY(form->RESUMESESSION());
@@ -513,13 +505,14 @@ class TestSession : public QObject {
       keys << a->shortcut();
     }
     // The session commands come first; the view's commands follow them.
-    texts = texts.mid(0, 9);
-    keys = keys.mid(0, 9);
-    QCOMPARE(texts, (QStringList{"New session", "Open session…", "Save session as…",
+    texts = texts.mid(0, 10);
+    keys = keys.mid(0, 10);
+    QCOMPARE(texts, (QStringList{"New session", "Open session…", "Save session", "Save session as…",
                                  "Export record sheet as CSV…", "Resume last session",
                                  "Resume a previous session", "Undo", "Redo", "Quit"}));
     QCOMPARE(keys, (QList<QKeySequence>{
-                       QKeySequence("Ctrl+N"), QKeySequence("Ctrl+O"), QKeySequence("Ctrl+Shift+S"),
+                       QKeySequence("Ctrl+N"), QKeySequence("Ctrl+O"), QKeySequence("Ctrl+S"),
+                       QKeySequence("Ctrl+Shift+S"),
                        QKeySequence(), QKeySequence(), QKeySequence(), QKeySequence("Ctrl+Z"),
                        QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Q")}));
     QCOMPARE(form->size(), QSize(456, 242));
@@ -780,9 +773,9 @@ class TestSession : public QObject {
     QVERIFY(session::Journal::read(JOURNAL().toStdString())->endedNormally);
     QStringList resumeAsked;
     NEWFORM();
-    form->SETASKHOOK([&](const QString& q) {
+    form->SETCHOICEHOOK([&](const QString& q, const QStringList&) {
       resumeAsked << q;
-      return true;
+      return QStringLiteral("Resume");
     });
     form->STARTSESSION({QStringLiteral("quibelo")});
     QVERIFY(resumeAsked.isEmpty());
@@ -837,9 +830,9 @@ class TestSession : public QObject {
     PLAY({{ACT::NUMBER, 17}, {ACT::NUMBER, 4}, {ACT::NUMBER, 32}});
     TForm1 b;
     QStringList bAsked;
-    b.SETASKHOOK([&](const QString& q) {
+    b.SETCHOICEHOOK([&](const QString& q, const QStringList&) {
       bAsked << q;
-      return true;
+      return QStringLiteral("Resume");
     });
     b.SETBOXHOOK([](TForm1::BOX, const QString&) {});
     b.show();

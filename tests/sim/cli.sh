@@ -52,6 +52,21 @@ expect2 "a bad token" "$sim" --permanence "$tmp/bad"
 grep -q 'line 2: unknown token "thirty"' "$tmp/e" || fail "the bad token's line is not named: $(cat "$tmp/e")"
 expect2 "a merge of no JSON" "$sim" merge "$tmp/perm"
 
+# Endless input to merge is refused at once, in the memory of a small
+# process: with 256 MB of address space an input read whole would abort.
+if [ -r /dev/zero ]; then
+  (ulimit -v 262144; timeout 60 "$sim" merge /dev/zero) > "$tmp/o" 2> "$tmp/e"
+  code=$?
+  [ $code -eq 2 ] || fail "merge /dev/zero: exit $code, not 2"
+  grep -q "^quibelo-sim: /dev/zero: " "$tmp/e" || fail "merge /dev/zero: file not named: $(cat "$tmp/e")"
+fi
+(ulimit -v 262144; { printf '{"quibelo_sim": 1, "note": "'; yes | tr -d '\n'; } | timeout 60 "$sim" merge -) \
+  > "$tmp/o" 2> "$tmp/e"
+code=$?
+[ $code -eq 2 ] || fail "merge - on endless input: exit $code, not 2"
+grep -q "^quibelo-sim: standard input: refused: larger than " "$tmp/e" ||
+  fail "merge - on endless input: $(cat "$tmp/e")"
+
 if [ -w /dev/full ]; then
   for f in table csv json; do
     "$sim" --sessions 20 --spins 50 --format $f > /dev/full 2> "$tmp/e"

@@ -5,6 +5,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,15 +163,6 @@ Outcome runSim(std::vector<std::string> args, const std::map<std::string, std::s
     return true;
   };
   io.err = [&](std::string_view s) { r.err.append(s); };
-  io.read = [&](const std::string& name, std::string& text, std::string& error) {
-    const auto f = files.find(name);
-    if (f == files.end()) {
-      error = "cannot open " + name + ": No such file or directory";
-      return false;
-    }
-    text = f->second;
-    return true;
-  };
   io.open = [&](const std::string& name, std::string& error) -> std::unique_ptr<script::Source> {
     const auto f = files.find(name);
     if (f == files.end()) {
@@ -208,6 +202,45 @@ TEST(Cli, ThreadCountNeverChangesTheOutput) {
     EXPECT_FALSE(r1.out.empty());
     EXPECT_EQ(r1.out, r2.out);
     EXPECT_EQ(r1.out, r5.out);
+  }
+}
+
+// No more worker threads than pieces of work (chunks of one plan's
+// sessions, some quarter million spins each): the threads are counted as
+// they start, and the figures are those of one thread.
+TEST(Run, NeverMoreThreadsThanWork) {
+  struct Case {
+    uint64_t sessions;
+    int32_t spins;
+    std::vector<int32_t> plans;
+    unsigned threads, started;
+  };
+  const std::vector<Case> cases = {
+      {1, 1000, {1}, 1024, 1},
+      {1, 1000, {1, 2, 3, 4}, 1024, 4},
+      {3, 9990, {2}, 64, 1},
+      {1000, 1000, {2}, 1024, 4},     // 262 sessions a chunk
+      {1000, 1000, {2}, 3, 3},
+      {2000, 1000, {3}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    sim::Options o;
+    o.sessions = c.sessions;
+    o.spins = c.spins;
+    o.plans = c.plans;
+    o.threads = c.threads;
+    std::mutex mutex;
+    std::set<std::thread::id> started;
+    sim::RunHooks hooks;
+    hooks.workerStarted = [&] {
+      std::lock_guard lock(mutex);
+      started.insert(std::this_thread::get_id());
+    };
+    const sim::RunResult r = sim::play(o, nullptr, hooks);
+    EXPECT_EQ(started.size(), c.started) << c.sessions << " sessions, " << c.threads << " threads";
+    EXPECT_EQ(r.threads, c.started);
+    o.threads = 1;
+    EXPECT_EQ(sim::runJson(o, nullptr, r.plans), sim::runJson(o, nullptr, sim::play(o, nullptr, {}).plans));
   }
 }
 
@@ -257,6 +290,68 @@ TEST(Cli, ShardsMergeToTheWholeRun) {
       EXPECT_EQ(merged.out, expected.out) << format;
     }
   }
+}
+
+// The page of a run: one file that stands alone, per plan the three
+// pictures and the table; the page of its merged shards is the same page.
+TEST(Cli, HtmlReportOfARunAndOfItsShards) {
+  const std::vector<std::string> base = {"--sessions", "300", "--spins", "200", "--bankroll",
+                                         "120", "--stop-win", "20", "--plans", "2,3,4"};
+  std::vector<std::string> whole = base;
+  whole.insert(whole.end(), {"--format", "html"});
+  const Outcome page = runSim(whole);
+  ASSERT_EQ(page.status, 0) << page.err;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> merge = {"merge", "--format", "html"};
+  for (const char* shard : {"1/3", "2/3", "3/3"}) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--format", "json", "--shard", shard});
+    const Outcome r = runSim(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    files[shard] = r.out;
+    merge.push_back(shard);
+  }
+  const Outcome merged = runSim(merge, files);
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, page.out);
+
+  const std::string& html = page.out;
+  auto count = [&](std::string_view what) {
+    size_t n = 0;
+    for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+  // Nothing fetched: no address, no script, no outside style or picture.
+  for (const char* outside : {"http:", "https:", "<script", "<link", "src=", "url("})
+    EXPECT_EQ(count(outside), 0u) << outside;
+  EXPECT_EQ(count("<svg "), 3u * 3);  // nets, ends, drawdowns for each plan
+  EXPECT_EQ(count("<section class=\"plan\">"), 3u);
+  EXPECT_EQ(count("name=\"viewport\""), 1u);
+  // The table's cells are the text table's.
+  const std::string table = runSim(base).out;
+  for (const char* label : {"net mean", "edge %", "drawdown p95", "ruin %"}) {
+    for (const std::string& cell : row(table, label))
+      EXPECT_NE(html.find("<td>" + cell + "</td>"), std::string::npos) << label << " " << cell;
+  }
+  // Every session is in a bar of the histogram of nets or counted as not
+  // drawn: the bars' counts and the caption add up to the sessions.
+  const size_t first = html.find("<section class=\"plan\">");
+  const std::string plan = html.substr(first, html.find("</figure>", first) - first);
+  uint64_t drawn = 0;
+  for (size_t at = plan.find("<title>"); at != std::string::npos; at = plan.find("<title>", at + 1)) {
+    const size_t colon = plan.find(": ", at);
+    drawn += std::stoull(plan.substr(colon + 2, plan.find(" sessions (", colon) - colon - 2));
+  }
+  uint64_t notDrawn = 0;
+  if (const size_t at = plan.find("not drawn: "); at != std::string::npos) {
+    const std::string rest = plan.substr(at + 11);
+    notDrawn += std::stoull(rest);
+    if (const size_t comma = rest.find(", "); comma != std::string::npos && comma < rest.find('('))
+      notDrawn += std::stoull(rest.substr(comma + 2));
+  }
+  EXPECT_EQ(drawn + notDrawn, 300u);
 }
 
 TEST(Cli, MergeRefusesShardsThatAreNotOneRun) {
@@ -427,6 +522,150 @@ TEST(Cli, MergeRefusesAlteredShards) {
   }
 }
 
+// The seal has no key: a shard forged and sealed again merges. Playing
+// shards again from their options and seed tells it, and a faulty node's,
+// from a genuine one.
+TEST(Cli, RecheckRefusesAForgedShard) {
+  using sim::json::Document;
+  std::map<std::string, std::string> files = {{"p.txt", kPermanence},
+                                              {"q.txt", kPermanence + " 5"}};
+  auto shards = [&](const std::string& prefix, std::vector<std::string> args) {
+    for (const char* shard : {"1/2", "2/2"}) {
+      std::vector<std::string> a = args;
+      a.insert(a.end(), {"--format", "json", "--shard", shard});
+      const Outcome r = runSim(a, files);
+      ASSERT_EQ(r.status, 0) << r.err;
+      files[prefix + shard[0]] = r.out;
+    }
+  };
+  shards("s", {"--sessions", "30", "--spins", "80", "--plans", "2,4"});
+  shards("p", {"--permanence", "p.txt", "--stride", "9", "--spins", "40", "--plans", "1"});
+  // One session's net moved by a piece, the total moved with it, sealed
+  // again: every figure still agrees with the others.
+  std::string error;
+  std::optional<Document> d = sim::json::parse(files["s2"], error);
+  ASSERT_TRUE(d) << error;
+  ASSERT_EQ(sim::json::unseal(*d), sim::json::Seal::kIntact);
+  Document& plan = (*d)["plans"][0];
+  Document& values = plan["net_values"];
+  bool moved = false;
+  for (size_t i = 0; i < values.size() && !moved; ++i) {
+    const int64_t v = values[i][0].get<int64_t>();
+    if (i + 1 < values.size() && values[i + 1][0].get<int64_t>() == v + 1) continue;
+    // A session of net v now has v + 1.
+    const uint64_t count = values[i][1].get<uint64_t>();
+    if (count == 1) {
+      values[i][0] = v + 1;
+    } else {
+      values[i][1] = count - 1;
+      values.insert(values.begin() + static_cast<ptrdiff_t>(i) + 1, Document::array({v + 1, 1}));
+    }
+    plan["net"] = plan["net"].get<int64_t>() + 1;
+    moved = true;
+  }
+  ASSERT_TRUE(moved);
+  files["forged"] = sim::json::writeSealed(std::move(*d));
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // part of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"merge", "--recheck", "all", "s1", "s2"}, 0, "found as written: 2 of 2 shards (s1, s2)"},
+      {{"merge", "--recheck", "1", "--threads", "2", "s2", "s1"}, 0, "found as written: 1 of 2"},
+      {{"merge", "s1", "forged"}, 0, ""},  // what the seal cannot tell
+      {{"merge", "--recheck", "all", "s1", "forged"}, 2,
+       "quibelo-sim: forged: refused: shard 2/2 played again from its options and seed gives "
+       "other figures"},
+      {{"merge", "--recheck", "all", "p1", "p2"}, 2,
+       "p1: its run played a permanence: --recheck needs it"},
+      {{"merge", "--recheck", "all", "--permanence", "q.txt", "p1", "p2"}, 2,
+       "p1: the permanence given is not the one its run played"},
+      {{"merge", "--recheck", "all", "--permanence", "p.txt", "p2", "p1"}, 0,
+       "found as written: 2 of 2"},
+      {{"merge", "--recheck", "0", "s1", "s2"}, 2, "--recheck must be a number of shards"},
+      {{"merge", "--threads", "2", "s1", "s2"}, 2, "apply to merge only with --recheck"},
+      {{"--recheck", "all"}, 2, "--recheck applies only to merge"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = runSim(c.args, files);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.status, c.status) << joined << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << joined << r.err;
+    EXPECT_EQ(r.out.empty(), c.status != 0) << joined;
+  }
+  // Without the recheck, the forged figures do reach the result.
+  EXPECT_NE(runSim({"merge", "s1", "forged"}, files).out, runSim({"merge", "s1", "s2"}, files).out);
+}
+
+// A source that never ends: `head` once, then `repeat` for ever. It counts
+// what merge took from it.
+class EndlessSource final : public script::Source {
+ public:
+  EndlessSource(std::string head, std::string repeat)
+      : head_(std::move(head)), repeat_(std::move(repeat)) {}
+  ptrdiff_t read(char* buf, size_t n) override {
+    for (size_t i = 0; i < n; ++i, ++at_)
+      buf[i] = at_ < head_.size() ? head_[at_] : repeat_[(at_ - head_.size()) % repeat_.size()];
+    return static_cast<ptrdiff_t>(n);
+  }
+  bool rewind() override { return false; }
+  const std::string& error() const override { return error_; }
+  uint64_t taken() const { return at_; }
+
+ private:
+  std::string head_, repeat_, error_;
+  uint64_t at_ = 0;
+};
+
+// Hostile inputs are refused as soon as they cannot be a shard: endless
+// input, junk, a head that never ends, a shard that goes on past the
+// largest its run can write. Each is named, exits 2, and is refused after
+// no more than a few hundred kilobytes were read.
+TEST(Cli, MergeRefusesEndlessAndOversizedInput) {
+  const Outcome genuine = runSim({"--format", "json", "--sessions", "40", "--spins", "30"});
+  ASSERT_EQ(genuine.status, 0) << genuine.err;
+  const std::string& shard = genuine.out;
+  const std::string head = shard.substr(0, shard.find("\"net_values\": [") + 15);
+  struct Case {
+    const char* what;
+    std::string head, repeat;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"zero bytes", "", std::string(1, '\0'), "not a result of quibelo-sim"},
+      {"yes", "", "y\n", "not a result of quibelo-sim"},
+      {"an endless array", "{\"quibelo_sim\": 1, \"options\": {\"plans\": [", "1,",
+       "more values than a result of quibelo-sim has"},
+      {"an endless string", "{\"quibelo_sim\": 1, \"note\": \"", "a",
+       "larger than 65536 bytes before the options"},
+      {"an endless run of blanks", "{\"quibelo_sim\": 1,", " ",
+       "larger than 65536 bytes before the options"},
+      {"endless net values", head, "[1,1],", "more than any shard of its run can have"},
+      {"a shard, then blanks", shard, "\n", "more than any shard of its run can have"},
+  };
+  for (const Case& c : cases) {
+    EndlessSource source(c.head, c.repeat);
+    std::string out, error;
+    const bool merged = sim::mergeShards({{"hostile", &source}}, sim::Format::kTable, out, error);
+    EXPECT_FALSE(merged) << c.what;
+    EXPECT_TRUE(error.starts_with("hostile: ")) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    EXPECT_LT(source.taken(), 512u * 1024) << c.what;
+  }
+  // The same shard, ended, merges; through the command line a refusal is
+  // exit 2 with nothing on standard output.
+  script::TextSource whole(shard);
+  std::string out, error;
+  EXPECT_TRUE(sim::mergeShards({{"shard", &whole}}, sim::Format::kTable, out, error)) << error;
+  const Outcome padded = runSim({"merge", "p.json"}, {{"p.json", shard + std::string(300000, ' ')}});
+  EXPECT_EQ(padded.status, 2);
+  EXPECT_EQ(padded.out, "");
+  EXPECT_TRUE(padded.err.starts_with("quibelo-sim: p.json: refused: larger than ")) << padded.err;
+}
+
 TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
   struct Case {
     std::vector<std::string> args;
@@ -464,7 +703,8 @@ TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
       {{"--shard", "4/3", "--format", "json"}, "--shard must be I/N"},
       {{"--shard", "3", "--format", "json"}, "--shard must be I/N"},
       {{"--shard", "1/2"}, "--shard needs --format json"},
-      {{"--format", "xml"}, "--format must be table, csv or json"},
+      {{"--format", "xml"}, "--format must be table, csv, json or html"},
+      {{"--shard", "1/2", "--format", "html"}, "--shard needs --format json"},
       {{"--spins"}, "--spins needs a value"},
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"extra"}, "unknown option \"extra\""},

@@ -134,8 +134,13 @@ class Invariants {
       const int64_t spun = int64_t{pipe.YT} - prevYt_;
       if (spun < 0 || spun > draws) f << "a draw of " << draws << " wrote " << spun << " rows; ";
       bool limits = true;
-      for (const auto& m : shown.messages)
-        limits = limits && (m == pipeline::MSGSTOPWIN || m == pipeline::MSGSTOPLOSE || m == pipeline::MSGLIMIT);
+      // A limit reached on several spins of the draw is shown once, with a
+      // line saying how often after the limit's own words.
+      for (const auto& m : shown.messages) {
+        const std::string words(std::string_view(m).substr(0, std::string_view(m).find('\n')));
+        limits = limits && (words == pipeline::MSGSTOPWIN || words == pipeline::MSGSTOPLOSE ||
+                            words == pipeline::MSGLIMIT);
+      }
       if (!limits) f << "a draw showed a message that is no limit; ";
       const bool cut = !shown.errors.empty() || shown.ended;
       if (!shown.errors.empty() && !(pipeline::TOINTEGER(settings.VALUETEXT)))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "journal.h"
+#include "replay.h"
 #include "sheet_csv.h"
 
 namespace {
@@ -301,6 +302,19 @@ TEST(Table, LongFileIsReadInStepsAndCanBeCancelled) {
     EXPECT_EQ(t.succeeded(), !cancel);
     EXPECT_EQ(t.file(), cancel ? "" : "big.quibelo");
     EXPECT_EQ(t.view().numbers.size() == 1, cancel);
+    if (cancel) {
+      // Cancelled while it was still being handed over: the next file
+      // opened is that file alone.
+      t.feed("# QUIBELO session\n1 2 3\n");
+      t.cancelReading();
+      t.feed("# QUIBELO session\n9\n");
+      EXPECT_EQ(answerWith(t, t.openFed("small.quibelo"), Question::Kind::kUnsavedPlay, "Discard"), Need::kNothing);
+      EXPECT_EQ(numbers(t), (std::vector<int32_t>{9}));
+      // A file gathered whole by the front end is opened the same way.
+      t.handOver("# QUIBELO session\n10 11\n");
+      EXPECT_EQ(t.openFed("whole.quibelo"), Need::kNothing) << "the opened file's play is saved";
+      EXPECT_EQ(numbers(t), (std::vector<int32_t>{10, 11}));
+    }
   }
 }
 
@@ -458,7 +472,7 @@ TEST(Table, PreviousSessionsAreToldApartAndResumed) {
   EXPECT_TRUE(p[0].description.ends_with("8 numbers: 1 2 3 \u2026 6 7 8")) << p[0].description;
   EXPECT_TRUE(p[1].description.ends_with("2 numbers: 9 10")) << p[1].description;
   EXPECT_TRUE(p[2].description.ends_with("0 numbers")) << p[2].description;
-  EXPECT_EQ(p[0].description.size(), std::string("2023-11-14 22:13 \u2014 8 numbers: 1 2 3 \u2026 6 7 8").size());
+  EXPECT_EQ(p[0].description.size(), std::string("Session of 2023-11-14 22:13 \u2014 8 numbers: 1 2 3 \u2026 6 7 8").size());
   EXPECT_EQ(t.resumePrevious("b"), Need::kNothing);
   EXPECT_EQ(numbers(t), (std::vector<int32_t>{9, 10}));
   EXPECT_EQ(t.previous().size(), 2u) << "the resumed session is the journal's now";
@@ -491,11 +505,9 @@ TEST(Table, StopMessagesShowOncePerCommand) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].text.substr(0, 14), "STOP WIN  !!!!");
   EXPECT_NE(m[0].text.find("\nReached on "), std::string::npos);
-  // A rebuild of all of it shows it once too.
+  // Undo replays past spins: what they fired is no news.
   ASSERT_TRUE(t.undo());
-  m = t.takeMessages();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_TRUE(m[0].text.starts_with("STOP WIN  !!!!\nReached on 1 spin.")) << m[0].text;
+  EXPECT_TRUE(t.takeMessages().empty());
 }
 
 TEST(Table, ExportLeavesThePlayAsItWas) {
@@ -511,6 +523,132 @@ TEST(Table, ExportLeavesThePlayAsItWas) {
   Table fresh(other);
   fresh.start();
   playAll(fresh, {1, 5, 9, 0, 14, 22, 17, 3, 30, 2, 19, 8, 11, 36});
+  ASSERT_EQ(t.view().rows.size(), fresh.view().rows.size());
+  for (size_t i = 0; i < t.view().rows.size(); ++i)
+    EXPECT_EQ(pipeline::SHEETTEXTS(t.view().rows[i]), pipeline::SHEETTEXTS(fresh.view().rows[i])) << i;
+}
+
+TEST(Table, StatsPageCoversTheWindowAsked) {
+  MemoryShelf shelf;
+  Table t(shelf);
+  t.start();
+  // 17 on every third spin of 60, zeros among the rest.
+  std::vector<int8_t> played;
+  for (int i = 0; i < 60; ++i) {
+    const int32_t n = i % 3 == 0 ? 17 : (i * 5) % 37;
+    t.play(n);
+    played.push_back(static_cast<int8_t>(n));
+  }
+  struct Case {
+    size_t window;
+    int64_t spins;
+  };
+  for (const Case c : {Case{37, 37}, Case{100, 60}, Case{0, 60}}) {
+    SCOPED_TRACE(table::windowLabel(c.window));
+    const table::StatsPage p = t.stats(c.window);
+    const wheelstats::Report want =
+        wheelstats::lastSpins(std::span<const int8_t>(played), static_cast<size_t>(c.spins));
+    EXPECT_EQ(p.report.spins, c.spins);
+    EXPECT_EQ(p.report.hits, want.hits);
+    EXPECT_EQ(p.report.sleepers, want.sleepers);
+    EXPECT_EQ(p.hottest, std::vector<int8_t>{17});
+    EXPECT_EQ(p.numbers[17].colour, table::Colour::kBlack);
+    EXPECT_EQ(p.numbers[17].heat, 1.0);  // far above a fair wheel: the hottest colour
+    ASSERT_FALSE(p.coldest.empty());
+    EXPECT_LT(p.numbers[static_cast<size_t>(p.coldest[0])].heat, 0);
+    EXPECT_EQ(p.numbers[0].hits, want.hits[0]);
+    EXPECT_EQ(p.wheelOrder[1], 32);
+    EXPECT_EQ(p.groups[0].label, "red");
+    EXPECT_EQ(p.groups[11].code, "C3");
+    EXPECT_LE(p.fair.mostLow, p.fair.mostHigh);
+    ASSERT_FALSE(p.verdict.empty());
+    EXPECT_NE(p.verdict[0].find("sign of bias"), std::string::npos) << p.verdict[0];
+  }
+  EXPECT_EQ(table::windowLabel(300), "last 300");
+  EXPECT_EQ(table::windowLabel(0), "all");
+  // Before any number: nothing hot, nothing cold, no undefined figure.
+  MemoryShelf other;
+  Table empty(other);
+  empty.start();
+  const table::StatsPage none = empty.stats(0);
+  EXPECT_EQ(none.report.spins, 0);
+  EXPECT_TRUE(none.hottest.empty());
+  EXPECT_EQ(none.numbers[5].heat, 0);
+}
+
+// The course the replay tool's record sheet gives for `script` with every
+// plan choice made `plan`: (row, MG+MS) of the last sheet.
+table::Points replayedCourse(std::string script, int32_t plan) {
+  for (size_t at = script.find("prog:"); at != std::string::npos; at = script.find("prog:", at + 1))
+    script[at + 5] = static_cast<char>('0' + plan);
+  script = "prog:" + std::to_string(plan) + "\n" + script;
+  std::string out, err;
+  EXPECT_EQ(replay::runReplay(script, replay::Options{}, out, err), replay::kExitOk) << err;
+  table::Points points;
+  size_t line = out.find('\n') + 1;  // past the heading
+  while (line < out.size()) {
+    const size_t end = out.find('\n', line);
+    std::vector<std::string> cells(1);
+    for (char ch : out.substr(line, end - line)) {
+      if (ch == ',') {
+        cells.emplace_back();
+      } else {
+        cells.back().push_back(ch);
+      }
+    }
+    const int row = std::stoi(cells[0]);
+    if (row == 1) points.clear();
+    points.push_back({double(row), double(std::stoll(cells[11]) + std::stoll(cells[10]))});
+    line = end + 1;
+  }
+  return points;
+}
+
+TEST(Table, WhatIfIsEachPlanOverTheSameNumbersAndLeavesThePlayAsItWas) {
+  MemoryShelf shelf;
+  Table t(shelf);
+  t.start();
+  // Plans, steps and stop limits changed as a player changes them, a reset
+  // of the counts and one of the sheet: every plan keeps every other option.
+  table::Settings s = t.options();
+  for (int i = 0; i < 400; ++i) {
+    if (i == 60) s.PROGRESSION = 3, s.LOSELIMIT = 30;
+    if (i == 150) s.PROGRESSION = 4, s.NUMSTEP = 3;
+    if (i == 230) t.resetCarnet();
+    if (i == 300) s.PROGRESSION = 2, s.WINLIMIT = 12;
+    if (i == 330) t.resetCn();
+    if (s.PROGRESSION != t.options().PROGRESSION || s.NUMSTEP != t.options().NUMSTEP) t.setOptions(s);
+    t.play((i * 13 + i / 7) % 37);
+  }
+  t.takeMessages();
+  const std::string script = t.sessionText();
+  const std::vector<pipeline::SHEETLINE> rows = t.view().rows;
+
+  // The replay tool runs on the engine too: its courses first, then the
+  // player's engine put back as the table keeps it.
+  std::array<table::Points, 4> replayed;
+  for (int32_t plan = 1; plan <= 4; ++plan) replayed[static_cast<size_t>(plan - 1)] = replayedCourse(script, plan);
+  session::restoreEngine(t.session());
+
+  const table::WhatIf w = t.whatIf();
+  for (const table::Course& c : w) {
+    SCOPED_TRACE(std::string(c.name));
+    EXPECT_EQ(c.points, replayed[static_cast<size_t>(c.plan - 1)]);
+    EXPECT_EQ(c.points.size(), rows.size());
+  }
+  EXPECT_EQ(w[1].name, "Martingala");
+
+  // The player's game goes on from where it was: the same rows as a table
+  // that never asked.
+  for (int32_t n : {4, 0, 21, 9, 33}) t.play(n);
+  MemoryShelf other;
+  Table fresh(other);
+  fresh.start();
+  fresh.feed(script);
+  Need need = fresh.openFed("copy");
+  while (need == Need::kReading) need = fresh.readStep();
+  ASSERT_EQ(need, Need::kNothing);
+  for (int32_t n : {4, 0, 21, 9, 33}) fresh.play(n);
   ASSERT_EQ(t.view().rows.size(), fresh.view().rows.size());
   for (size_t i = 0; i < t.view().rows.size(); ++i)
     EXPECT_EQ(pipeline::SHEETTEXTS(t.view().rows[i]), pipeline::SHEETTEXTS(fresh.view().rows[i])) << i;
@@ -560,10 +698,14 @@ TEST(Rules, KeypadTakesTwoDigitsThenEnter) {
   };
   const Case cases[] = {
       {"7E", R::kPlay, 7, ""},       {"36E", R::kPlay, 36, ""},
-      {"37E", R::kRefused, 0, "37 is not a number of the wheel (0 to 36)"},
-      {"123", R::kRefused, 0, "123 is not a number of the wheel (0 to 36)"},
+      {"37E", R::kRefused, 0, "37 is not on the wheel (0 to 36)"},
+      {"123", R::kRefused, 0, "123 is not on the wheel (0 to 36)"},
       {"1B2E", R::kPlay, 2, ""},     {"E", R::kNone, 0, ""},
       {"00E", R::kPlay, 0, ""},      {"4X", R::kTyped, 0, ""},
+      // A refusal stays in view through a key that does nothing, until the
+      // next digit or Escape.
+      {"123E", R::kNone, 0, "123 is not on the wheel (0 to 36)"},
+      {"1235", R::kTyped, 0, ""},    {"123X", R::kNone, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

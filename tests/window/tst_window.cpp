@@ -392,12 +392,14 @@ class TestWindow : public QObject {
     xmodul::TBFG2.MMT.SETVLAINT(3, k);
     form->PIPE().CLTEXTSE();
     form->PIPE().SETMISES();
+    form->SHOWTABLE();
     QCOMPARE(BOXES(),
              (QStringList{"0/green", "0/green", "0/green", "0/green", "3/yellow", "0/green"}));
     // The next display puts the box back on green.
     xmodul::TBFG2.MMP.SETVLASTR("", k);
     form->PIPE().CLTEXTSE();
     form->PIPE().SETMISES();
+    form->SHOWTABLE();
     QCOMPARE(BOXES(), QStringList(6, "0/green"));
   }
 
@@ -628,13 +630,14 @@ class TestWindow : public QObject {
     }
   }
 
-  void diagnosticLine() {
+  // The two diagnostic controls are made with the window and stay hidden:
+  // nothing a player can reach shows them.
+  void diagnosticControlsStayHidden() {
     SPIN(1);
-    form->Button1Click();
     SPIN(36);
-    form->Button1Click();
-    QCOMPARE(LINES(ui().Memo2), (QStringList{"C1 test  D1", "C3 test  D3"}));
     QVERIFY(ui().Memo2->isHidden());
+    QVERIFY(ui().Button1->isHidden());
+    QVERIFY(LINES(ui().Memo2).isEmpty());
   }
 
   // A whole record sheet of play through the window's pipeline, numbers
@@ -642,8 +645,8 @@ class TestWindow : public QObject {
   void FULLSHEET(QRadioButton* plan) {
     plan->setChecked(true);
     std::mt19937_64 rng(12);
-    const pipeline::SPINSETTINGS settings = form->SETTINGS();
-    while (form->PIPE().YT < pipeline::XTLIM) form->PIPE().SETTEXT(pipeline::DRAWNUMBER(rng), settings);
+    while (form->PIPE().YT < pipeline::XTLIM) form->TABLE().play(pipeline::DRAWNUMBER(rng));
+    form->SHOWTABLE();
   }
 
   // The window draws every text in a real face of the fonts its layout was
@@ -856,6 +859,7 @@ class TestWindow : public QObject {
     ui().PageControl1->setCurrentIndex(0);
     for (int box = 7; box <= 12; ++box) {
       form->PIPE().CLTEXTSE();
+      form->SHOWTABLE();
       form->setStakeBox(static_cast<pipeline::STAKEBOX>(box - 7), widest.toStdString(), true);
       QApplication::processEvents();
       faults = UNFITSHOWN();
@@ -1070,8 +1074,8 @@ class TestWindow : public QObject {
     BalanceChart* chart = form->CHART();
     ui().RadioButton2->setChecked(true);
     std::mt19937_64 rng(5);
-    const pipeline::SPINSETTINGS settings = form->SETTINGS();
-    for (int i = 0; i < 300; ++i) form->PIPE().SETTEXT(pipeline::DRAWNUMBER(rng), settings);
+    for (int i = 0; i < 300; ++i) form->TABLE().play(pipeline::DRAWNUMBER(rng));
+    form->SHOWTABLE();
     QCOMPARE(chart->bankedPoints().size(), 300);
     bool banked = false, staked = false;
     for (int r = 1; r <= 300; ++r) {
@@ -1203,8 +1207,8 @@ class TestWindow : public QObject {
     fresh.resize(chart->size());
     for (qsizetype i = 0; i < chart->bankedPoints().size(); ++i) {
       const qreal mg = chart->bankedPoints()[i].y();
-      fresh.addRow(int(i) + 1, int32_t(chart->totalPoints()[i].y() - mg), int32_t(mg),
-                   int32_t(chart->stakePoints()[i].y()));
+      fresh.addRow(int(i) + 1, table::ChartRow{int32_t(chart->totalPoints()[i].y()), int32_t(mg),
+                                               int32_t(chart->stakePoints()[i].y())});
     }
     fresh.setLimits(ui().SpinEdit3->value(), ui().SpinEdit2->value());
     fresh.show();
@@ -1276,28 +1280,28 @@ class TestWindow : public QObject {
     // The last run's journal, as a new start finds it.
     QFile::copy(bigfile.fileName(), dir.filePath("last.quibelo"));
     form->SETJOURNAL(dir.filePath("last.quibelo"));
-    // The session played is in no saved file: resuming asks, and it goes.
-    QStringList asked;
-    form->SETCHOICEHOOK([&](const QString& question, const QStringList&) {
-      asked << question;
-      return QStringLiteral("Discard");
-    });
     QVERIFY(form->RESUMESESSION());
-    QCOMPARE(asked.size(), 1);
     expected = bigoptions;
     check("Resume");
     for (int i = 0; i < 300; ++i) QVERIFY(form->UNDOSTEP());
     check("Undo after Resume");
   }
 
-  // "quibelo --version" and "--help" answer and end as the other programs
+  // "quibelo --version", "--help" and "-h" answer and end as the other programs
   // do, without a window; "About QUIBELO" tells the version, the licence
   // and where the guide is.
   void versionAndAbout() {
+    // A mistyped option is refused the same way, on the error stream, with
+    // the exit status of a usage error.
     struct {
       const char* option;
-      const char* starts;
-    } cases[] = {{"--version", "quibelo " QUIBELO_VERSION "\n"}, {"--help", "usage: quibelo "}};
+      int status;
+      const char* out;
+      const char* err;
+    } cases[] = {{"--version", 0, "quibelo " QUIBELO_VERSION "\n", ""},
+                 {"--help", 0, "usage: quibelo ", ""},
+                 {"-h", 0, "usage: quibelo ", ""},
+                 {"--bogus", 2, "", "quibelo: unknown option '--bogus'\nusage: quibelo "}};
     for (const auto& c : cases) {
       QProcess program;
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1308,10 +1312,11 @@ class TestWindow : public QObject {
       program.start(QStringLiteral(QUIBELO_WINDOW), {c.option});
       QVERIFY(program.waitForFinished(20000));
       QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-      QCOMPARE(program.exitCode(), 0);
+      QCOMPARE(program.exitCode(), c.status);
       const QString out = QString::fromUtf8(program.readAllStandardOutput());
-      QVERIFY2(out.startsWith(QLatin1String(c.starts)), qPrintable(out));
-      QVERIFY(program.readAllStandardError().isEmpty());
+      const QString err = QString::fromUtf8(program.readAllStandardError());
+      QVERIFY2(*c.out ? out.startsWith(QLatin1String(c.out)) : out.isEmpty(), qPrintable(out));
+      QVERIFY2(*c.err ? err.startsWith(QLatin1String(c.err)) : err.isEmpty(), qPrintable(err));
     }
     QAction* about = nullptr;
     for (QAction* a : form->CORNERBUTTON()->menu()->actions())

@@ -1,90 +1,147 @@
-// QUIBELO's page. It holds no game logic: every action goes to the module
-// (quibelo.js, the same pipeline and sessions as the window), and the page
-// draws what the module then reports. The session is journaled in the
-// browser's storage before the page shows the result of an action.
+// QUIBELO's page. It holds no rule of the game and asks no question of its
+// own: every action goes to the module's table (quibelo.js, the same table
+// as the window's), the page draws what the table then reports, shows the
+// questions the table asks in a modal dialog and hands the choice back. What
+// the table stores is written to the browser's storage before the page
+// shows the result of an action.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-const BOXES = ['edit7', 'edit8', 'edit9', 'edit10', 'edit11', 'edit12'];  // Edit7..Edit12
+const BOXES = ['edit7', 'edit8', 'edit9', 'edit10', 'edit11', 'edit12'];  // the stake boxes, in the table's order
 const ROWH = 24;  // a record sheet row, in layout pixels
-const SHEETROWS = 9998;  // the record sheet's rows below its headings
+const SHEETROWS = 9998;  // the record sheet grid's rows below its headings
 const EMPTYROW = new Array(12).fill('');
-const REDS = new Set([1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36]);
+const FROZEN_LEFT = 2, FROZEN_RIGHT = 2;  // the record sheet's row number and perm, its MS and MG
+const STEPS = 1 << 20;  // files are handed to the table in pieces of this size
 
 let app = null;     // the module's App
 let Q = null;       // the module
 let page = 'table';
-let typed = '';
-const phone = window.matchMedia('(max-width: 599px) and (orientation: portrait)');
+let held = false;   // a command waits for the player (a question, a file being read)
+// The layouts that flow instead of showing the window's, scaled (app.css).
+const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px), ' +
+  '(orientation: landscape) and (max-height: 483px), (orientation: landscape) and (max-width: 911px)');
 
-// ------------------------------------------------------------- the journal
-// IndexedDB "quibelo", store "journal": the session's text in pieces, in
-// order. A rewrite replaces every piece with the whole session in one
-// transaction, so the journal is always one whole session.
-const journal = {
+// ------------------------------------------------------------- the storage
+// IndexedDB "quibelo": "journal" holds the session in play as pieces of
+// text in order (the first edition's store, read as it is), "kept" the
+// previous sessions and "aside" the journals that could not be read back,
+// each under an id of the table's shelf.
+const storage = {
   db: null,
   open() {
     return new Promise((resolve, reject) => {
-      const req = indexedDB.open('quibelo', 1);
-      req.onupgradeneeded = () => req.result.createObjectStore('journal', { autoIncrement: true });
+      const req = indexedDB.open('quibelo', 2);
+      req.onupgradeneeded = () => {
+        const db = req.result;
+        if (!db.objectStoreNames.contains('journal')) db.createObjectStore('journal', { autoIncrement: true });
+        if (!db.objectStoreNames.contains('kept')) db.createObjectStore('kept', { keyPath: 'id' });
+        if (!db.objectStoreNames.contains('aside')) db.createObjectStore('aside', { keyPath: 'id' });
+      };
       req.onsuccess = () => { this.db = req.result; resolve(); };
       req.onerror = () => reject(req.error);
+      req.onblocked = () => reject(new Error('the storage is held by another tab of an older version'));
     });
   },
   read() {
     return new Promise((resolve, reject) => {
-      const tx = this.db.transaction('journal', 'readonly');
-      const req = tx.objectStore('journal').getAll();
-      req.onsuccess = () => resolve(req.result.join(''));
-      req.onerror = () => reject(req.error);
+      const tx = this.db.transaction(['journal', 'kept', 'aside'], 'readonly');
+      const out = {};
+      tx.objectStore('journal').getAll().onsuccess = (e) => { out.journal = e.target.result.join(''); };
+      tx.objectStore('kept').getAll().onsuccess = (e) => { out.kept = e.target.result; };
+      tx.objectStore('aside').getAllKeys().onsuccess = (e) => { out.aside = e.target.result; };
+      tx.oncomplete = () => resolve(out);
+      tx.onerror = tx.onabort = () => reject(tx.error);
     });
   },
-  write(text, whole) {
+  // The table's storage operations, in one transaction.
+  write(ops) {
     return new Promise((resolve, reject) => {
-      const tx = this.db.transaction('journal', 'readwrite');
-      const store = tx.objectStore('journal');
-      if (whole) store.clear();
-      store.add(text);
+      const tx = this.db.transaction(['journal', 'kept', 'aside'], 'readwrite');
+      const journal = tx.objectStore('journal');
+      for (const { op, id, when, text } of ops) {
+        if (op === 'rewrite') { journal.clear(); journal.add(text); }
+        else if (op === 'append') journal.add(text);
+        else if (op === 'keep') { tx.objectStore('kept').put({ id, when, text }); journal.clear(); }
+        else if (op === 'drop') tx.objectStore('kept').delete(id);
+        else if (op === 'aside') { tx.objectStore('aside').put({ id, when, text }); journal.clear(); }
+      }
       tx.oncomplete = () => resolve();
       tx.onerror = tx.onabort = () => reject(tx.error);
     });
   },
 };
 
-// Actions run at once in the module; their journal lines are written in one
-// transaction per turn of the event loop, and only then is the page drawn
-// and a message box shown. Writes follow one another in order.
-let flushing = null, flushAgain = false, journalBroken = false;
+// Actions run at once in the table; what they store is written in one
+// transaction per turn of the event loop, and only then is the page drawn,
+// a message box shown and a file saved. Writes follow one another in order.
+let flushing = null, flushAgain = false, storageBroken = false;
 const waiting = [];
 function changed() {
   if (flushing) { flushAgain = true; return flushing; }
   flushing = (async () => {
+    const files = [];
     do {
       flushAgain = false;
       await Promise.resolve();  // the other clicks of this turn come along
-      const whole = app.journalRewrite();
-      const text = app.journalDelta();
+      const ops = app.takeOperations();
       for (const m of app.takeMessages()) waiting.push(m);
-      if (text && !journalBroken) {
+      const stored = ops.filter((o) => o.op !== 'file');
+      files.push(...ops.filter((o) => o.op === 'file'));
+      if (stored.length && !storageBroken) {
         try {
-          await journal.write(text, whole);
+          await storage.write(stored);
         } catch (e) {
-          journalBroken = true;
-          waiting.push(['error', 'The session journal cannot be written (' + e + '): this session is kept only if you save it.']);
+          // The table says so at its next write, and keeps the session in memory.
+          storageBroken = true;
+          app.storageFailed(String(e && e.message || e));
         }
       }
     } while (flushAgain);
     flushing = null;
     draw();
     showWaiting();
+    for (const f of files) await saveFile(f.id, f.text);
   })();
   return flushing;
 }
 function act(fn) {
-  if (boxOpen()) return;
+  if (held || boxOpen()) return;
+  app.keyClear();
+  showTyped();
   fn();
   changed();
 }
+
+// A command the table holds until the player answers: its questions, a file
+// name to save to, a long file read in steps.
+async function follow(need) {
+  held = true;
+  try {
+    for (;;) {
+      await changed();
+      if (need === Q.Need.kAnswer) {
+        const q = app.question();
+        document.body.dataset.asking = q.kind;
+        const { choice } = await box(q.text, { title: q.title, choices: q.choices, cancel: q.cancel });
+        delete document.body.dataset.asking;
+        need = app.answer(choice);
+      } else if (need === Q.Need.kSavePath) {
+        need = app.savePath(await pickSaveName(app.suggestedName()));
+      } else if (need === Q.Need.kReading) {
+        need = await readInSteps();
+      } else {
+        break;
+      }
+    }
+  } finally {
+    held = false;
+  }
+  showOptions();
+  await changed();
+}
+// A session command, unless another waits for the player.
+function run(command) { if (!held && !boxOpen()) follow(command()); }
 
 // ----------------------------------------------------------------- drawing
 function draw() {
@@ -92,9 +149,10 @@ function draw() {
   drawMemos();
   if (page === 'carnet') drawSheet(true);
   if (page === 'chart') drawChart();
-  $('menu').querySelector('[data-cmd="undo"]').disabled = !app.canUndo();
-  $('menu').querySelector('[data-cmd="redo"]').disabled = !app.canRedo();
+  for (const b of document.querySelectorAll('[data-cmd="undo"]')) b.disabled = !app.canUndo();
+  for (const b of document.querySelectorAll('[data-cmd="redo"]')) b.disabled = !app.canRedo();
   document.body.classList.toggle('ended', app.ended());
+  document.title = app.title();
   document.body.dataset.rows = app.rowCount();  // for the tests: the sheet is drawn
 }
 
@@ -129,17 +187,33 @@ function drawTable() {
   const shown = Math.min(n, 400);
   const numbers = [];
   for (let i = n - shown; i < n; ++i) numbers.push(app.number(i));
-  const key = n + ':' + numbers.join(',');
+  const key = app.generation() + ':' + n + ':' + numbers.join(',');
   if (memo.dataset.key !== key) {
+    let focused = document.activeElement && document.activeElement.parentElement === memo
+      ? Number(document.activeElement.dataset.line) : null;
+    // A correction made from the keyboard gives the focus back to the list.
+    if (focused === null && listFocus !== null) focused = listFocus;
+    listFocus = null;
     memo.dataset.key = key;
     const frag = document.createDocumentFragment();
     numbers.forEach((num, k) => {
       const d = document.createElement('div');
       d.textContent = num;
       d.dataset.line = n - shown + k;
+      d.tabIndex = -1;
+      d.setAttribute('role', 'option');
+      d.setAttribute('aria-label', `line ${n - shown + k + 1}: ${num}`);
       frag.appendChild(d);
     });
     memo.replaceChildren(frag);
+    // One entry of the list takes Tab, the newest unless the player was on another.
+    const entries = memo.children;
+    if (entries.length) {
+      let at = entries.length - 1;
+      if (focused !== null) at = Math.max(0, Math.min(entries.length - 1, focused - (n - shown)));
+      entries[at].tabIndex = 0;
+      if (focused !== null) entries[at].focus();
+    }
     toBottom(memo);
   }
   BOXES.forEach((id, b) => {
@@ -176,9 +250,9 @@ function drawSheet(follow) {
     head.className = 'grow';
     for (let c = 0; c < 12; ++c) {
       const s = document.createElement('span');
-      s.textContent = app.heading(c);
+      s.textContent = Q.heading(c);
       head.appendChild(s);
-      colWidths.push(Math.max(35, app.heading(c).length * 9 + 6));
+      colWidths.push(Math.max(35, Q.heading(c).length * 9 + 6));
     }
     colWidths[0] = Math.max(colWidths[0], 44);
     $('gridhead').replaceChildren(head);
@@ -213,66 +287,27 @@ function drawSheet(follow) {
   holder.style.top = (first * ROWH) + 'px';
   holder.replaceChildren(frag);
   const widths = colWidths.map((w) => w + 'px');
+  // The row number and "perm" stay at the left and MS and MG at the right
+  // while the columns between them scroll: a narrow screen shows them all.
+  const sl = body.scrollLeft;
+  const past = Math.max(0, colWidths.reduce((a, b) => a + b, 0) - body.clientWidth);
+  const shift = (c) => c < FROZEN_LEFT ? sl : c >= 12 - FROZEN_RIGHT ? Math.min(0, sl - past) : 0;
   for (const row of [...holder.children, ...$('gridhead').children])
-    [...row.children].forEach((s, c) => { s.style.width = widths[c]; });
-  $('gridhead').firstChild.style.left = -body.scrollLeft + 'px';
+    [...row.children].forEach((s, c) => {
+      s.style.width = widths[c];
+      const x = shift(c);
+      s.style.transform = x ? `translateX(${x}px)` : '';
+      s.classList.toggle('frozen', c < FROZEN_LEFT || c >= 12 - FROZEN_RIGHT);
+    });
+  $('gridhead').firstChild.style.left = -sl + 'px';
   // Wider columns may have just brought the horizontal scroll bar, which
   // takes its height from the view: the newest row stays whole in view.
   if (followNow && rows * ROWH > body.scrollTop + body.clientHeight + 1)
     body.scrollTop = rows * ROWH - body.clientHeight;  // the scroll draws the rows again
 }
 
-// The chart: MG, MG+MS and the stakes per row, with the stop limits.
-function niceCeil(v) {
-  let step = 1;
-  while (step * 10 <= v) step *= 10;
-  for (const m of [1, 2, 5, 10]) if (step * m >= v) return step * m;
-  return step * 10;
-}
-// What the chart shows of `data` (MS, MG and the stake of each row, in
-// threes) under the stop limits: the axes, and each line with its points,
-// in the order they are drawn. The stake comes after the balances, so that
-// it is drawn over them: a stake equal to a balance is never hidden under
-// the balance's thicker line. "STOP WIN" is decided on the banked total MG,
-// so its line stands at the limit and the MG line reaches it on the rows the
-// message fired. "STOP LOSE" is decided on the open cycle's balance MS
-// alone, which no line shows by itself: its line follows MG at the limit
-// below it, so that the MG+MS line falls to it exactly on the rows the
-// message fired.
-function chartLines(data, win, lose) {
-  const rows = data.length / 3;
-  let low = 0, high = 1, bankedLow = 0;
-  for (let i = 0; i < data.length; i += 3) {
-    const total = data[i] + data[i + 1];
-    low = Math.min(low, data[i + 1], total, data[i + 2]);
-    high = Math.max(high, data[i + 1], total, data[i + 2]);
-    bankedLow = Math.min(bankedLow, data[i + 1]);
-  }
-  if (win > 0) high = Math.max(high, win);
-  if (lose > 0) low = Math.min(low, bankedLow - lose);
-  const step = niceCeil((high - low) / 4);
-  const bottom = Math.floor(low / step) * step;
-  const top = Math.max(Math.ceil(high / step) * step, bottom + step);
-  const right = niceCeil(Math.max(rows, 20));
-  const perRow = (f) => Array.from({ length: rows }, (_, r) => [r + 1, f(3 * r)]);
-  const lines = [
-    { name: 'MG+MS', colour: 'rgb(230,120,0)', width: 1.5, points: perRow((i) => data[i] + data[i + 1]) },
-    { name: 'MG', colour: 'rgb(0,90,200)', width: 2, points: perRow((i) => data[i + 1]) },
-    { name: 'stake', colour: 'rgb(150,150,150)', width: 1, points: perRow((i) => data[i + 2]) },
-  ];
-  if (win > 0)
-    lines.push({ name: 'STOP WIN', colour: 'rgb(0,150,0)', width: 1, dashed: true, points: [[1, win], [right, win]] });
-  if (lose > 0) {
-    // MG less the limit at every row, then on to the right edge at the last
-    // row's figure: where the next spin's MG+MS would stop.
-    const points = perRow((i) => data[i + 1] - lose);
-    if (!points.length) points.push([1, -lose]);
-    const last = rows ? data[3 * rows - 2] : 0;
-    if (points[points.length - 1][0] < right) points.push([right, last - lose]);
-    lines.push({ name: 'STOP LOSE', colour: 'rgb(220,0,0)', width: 1, dashed: true, points });
-  }
-  return { bottom, top, step, right, lines };
-}
+// The chart, as the table models it: its axes with their ticks, and each
+// line with its style and points, in drawing order.
 function drawChart() {
   const cv = $('chart1');
   const ratio = window.devicePixelRatio || 1;
@@ -284,9 +319,7 @@ function drawChart() {
   g.setTransform(ratio * scale, 0, 0, ratio * scale, 0, 0);
   g.fillStyle = '#fff';
   g.fillRect(0, 0, w, h);
-  const [, , , , win, lose] = app.options();
-  // chartData is a view of the module's memory: copied at once.
-  const { bottom, top, step, right, lines } = chartLines(app.chartData().slice(), win, lose);
+  const { bottom, top, right, xTicks, yTicks, lines } = app.chart();
   // The legend on top, the axes' labels left and below.
   g.font = 'bold 11px Arial, "Liberation Sans", sans-serif';
   g.textBaseline = 'middle';
@@ -298,23 +331,26 @@ function drawChart() {
     g.fillText(name, lx + 18, 10);
     lx += 26 + g.measureText(name).width;
   }
-  const L = 40, T = 22, R = w - 8, B = h - 18;
+  g.font = '10px Arial, "Liberation Sans", sans-serif';
+  const widest = Math.max(...yTicks.map(([, label]) => g.measureText(label).width));
+  const L = Math.max(40, Math.ceil(widest) + 8), T = 22, R = w - 8, B = h - 18;
   const X = (x) => L + (R - L) * x / right;
   const Y = (y) => B - (B - T) * (y - bottom) / (top - bottom);
-  g.font = '10px Arial, "Liberation Sans", sans-serif';
   g.strokeStyle = '#ddd';
   g.lineWidth = 1;
   g.fillStyle = '#000';
   g.textAlign = 'right';
-  for (let y = bottom; y <= top; y += step) {
+  for (const [y, label] of yTicks) {
     g.beginPath(); g.moveTo(L, Y(y)); g.lineTo(R, Y(y)); g.stroke();
-    g.fillText(String(y), L - 4, Y(y));
+    g.fillText(label, L - 4, Y(y));
   }
-  g.textAlign = 'center';
-  const xstep = niceCeil(right / 5);
-  for (let x = 0; x <= right; x += xstep) {
+  // A label is centred on its tick, unless it would run past an edge of
+  // the chart: the last one ends at the axis' end.
+  for (const [x, label] of xTicks) {
     g.beginPath(); g.moveTo(X(x), T); g.lineTo(X(x), B); g.stroke();
-    g.fillText(String(x), X(x), B + 9);
+    const half = g.measureText(label).width / 2;
+    g.textAlign = X(x) + half > w - 1 ? 'right' : X(x) - half < 1 ? 'left' : 'center';
+    g.fillText(label, g.textAlign === 'right' ? w - 1 : g.textAlign === 'left' ? 1 : X(x), B + 9);
   }
   g.textAlign = 'left';
   for (const { colour, width, dashed, points } of lines) {
@@ -322,21 +358,24 @@ function drawChart() {
     g.lineWidth = width;
     g.setLineDash(dashed ? [5, 3] : []);
     g.beginPath();
-    points.forEach(([x, y], k) => { if (k === 0) g.moveTo(X(x), Y(y)); else g.lineTo(X(x), Y(y)); });
+    for (let k = 0; k < points.length; k += 2) {
+      if (k === 0) g.moveTo(X(points[k]), Y(points[k + 1])); else g.lineTo(X(points[k]), Y(points[k + 1]));
+    }
     g.stroke();
   }
   g.setLineDash([]);
 }
 
-// ---------------------------------------------------------- message boxes
+// ---------------------------------------------------------------- dialogs
+// One modal dialog for every message and question, shown one after another.
 const boxQueue = [];
-function boxOpen() { return $('box').open; }
-// A box with OK (and Cancel, or a number to ask for); resolves with the
-// button pressed and the number typed.
-function box(text, { error = false, ask = null, yes = 'OK', no = null } = {}) {
+function boxOpen() { return $('box').open || $('reading').open; }
+// Resolves with the choice made ({choice}, the `cancel` one on Escape) and,
+// when a number was asked for, the number typed ({number}).
+function box(text, { title = 'QUIBELO', error = false, ask = null, choices = ['OK'], cancel = 0 } = {}) {
   return new Promise((resolve) => {
-    boxQueue.push({ text, error, ask, yes, no, resolve });
-    if (!boxOpen()) nextBox();
+    boxQueue.push({ text, title, error, ask, choices, cancel, resolve });
+    if (!$('box').open) nextBox();
   });
 }
 function nextBox() {
@@ -344,24 +383,29 @@ function nextBox() {
   if (!b) return;
   const d = $('box');
   d.className = b.error ? 'error' : '';
+  $('boxtitle').textContent = b.title;
   $('boxtext').textContent = b.text;
-  $('boxok').textContent = b.yes;
-  $('boxno').hidden = !b.no;
-  $('boxno').textContent = b.no || '';
+  const buttons = b.choices.map((c, i) => {
+    const e = document.createElement('button');
+    e.value = String(i);
+    e.textContent = c;
+    if (i === 0) e.id = 'boxok';
+    else if (i === b.cancel) e.id = 'boxno';
+    return e;
+  });
+  $('boxbuttons').replaceChildren(...buttons);
   $('asklabel').hidden = b.ask === null;
+  $('askerror').hidden = true;
   if (b.ask !== null) $('asknumber').value = b.ask;
   d.returnValue = '';
   d.onclose = () => {
-    let n = null;
-    if (b.ask !== null) {
-      n = Number($('asknumber').value);
-      if (!Number.isInteger(n) || n < 0 || n > 36 || $('asknumber').value === '') n = null;
-    }
-    b.resolve({ ok: d.returnValue === 'ok', number: n });
+    const choice = d.returnValue === '' ? b.cancel : Number(d.returnValue);
+    const number = b.ask !== null && choice === 0 ? Number($('asknumber').value.trim()) : null;
+    b.resolve({ choice, number });
     setTimeout(nextBox, 0);
   };
   d.showModal();
-  if (b.ask !== null) $('asknumber').select(); else $('boxok').focus();
+  if (b.ask !== null) $('asknumber').select(); else buttons[0].focus();
 }
 function showWaiting() {
   while (waiting.length) {
@@ -370,14 +414,43 @@ function showWaiting() {
   }
 }
 
+// A long file: its progress, and a Cancel that stops it.
+let readingCancelled = false;
+function showReading(name, share) {
+  const d = $('reading');
+  $('readingname').textContent = name;
+  $('readingbar').value = share;
+  if (!d.open) {
+    readingCancelled = false;
+    d.showModal();
+  }
+}
+function hideReading() { if ($('reading').open) $('reading').close(); }
+const nextTurn = () => new Promise((r) => setTimeout(r, 0));
+async function readInSteps() {
+  let need = Q.Need.kReading;
+  while (need === Q.Need.kReading) {
+    showReading($('readingname').textContent, app.readProgress());
+    await nextTurn();  // the page draws, and takes a Cancel
+    if (readingCancelled) { app.cancelReading(); need = Q.Need.kNothing; break; }
+    need = app.readStep(25);
+  }
+  hideReading();
+  return need;
+}
+
 // ------------------------------------------------------------- the pages
 function showPage(name) {
   page = name;
-  for (const t of document.querySelectorAll('.tab')) t.setAttribute('aria-selected', String(t.dataset.page === name));
+  for (const t of document.querySelectorAll('.tab')) {
+    const on = t.dataset.page === name;
+    t.setAttribute('aria-selected', String(on));
+    t.tabIndex = on ? 0 : -1;
+  }
   for (const p of document.querySelectorAll('.page')) p.hidden = p.id !== name;
   if (name === 'carnet') drawSheet(true);
   if (name === 'chart') drawChart();
-  if (name === 'table') $('table').focus();
+  if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus();
   staleMemos();
 }
 
@@ -385,32 +458,51 @@ function makePad() {
   const pad = $('pad');
   for (let num = 0; num <= 36; ++num) {
     const b = document.createElement('button');
-    b.className = 'num' + (num === 0 ? ' zero' : REDS.has(num) ? ' red' : '') + (num >= 10 ? ' two' : '');
+    const colour = Q.colourOf(num);
+    b.className = 'num' + (colour === 'green' ? ' zero' : colour === 'red' ? ' red' : '') + (num >= 10 ? ' two' : '');
     b.textContent = num;
     b.dataset.num = num;
-    b.tabIndex = -1;
+    b.setAttribute('aria-label', `${num} ${colour}`);
+    b.tabIndex = num === 0 ? 0 : -1;
     // The window's places (left, top) and the upright table's (row, column).
     const left = num === 0 ? 72 : 96 + 24 * Math.floor((num - 1) / 3);
     const top = num === 0 ? 32 : (num % 3 === 0 ? 8 : num % 3 === 2 ? 32 : 56);
+    // Lying as on the window: 0 down the first column, then a column a three.
+    const row = num === 0 ? '1 / 4' : num % 3 === 0 ? 1 : num % 3 === 2 ? 2 : 3;
     b.style.cssText = `--x:${left}px;--y:${top}px;--r:${num === 0 ? 1 : Math.floor((num - 1) / 3) + 2};` +
-      `--c:${num === 0 ? '1 / 4' : ((num - 1) % 3) + 1}`;
+      `--c:${num === 0 ? '1 / 4' : ((num - 1) % 3) + 1};--sr:${row};--sc:${num === 0 ? 1 : Math.floor((num - 1) / 3) + 2}`;
     pad.appendChild(b);
   }
   pad.addEventListener('click', (e) => {
     const b = e.target.closest('.num');
     if (b) act(() => app.play(Number(b.dataset.num)));
   });
+  // The pad is one stop of Tab; the arrows move along it.
+  pad.addEventListener('keydown', (e) => {
+    const b = e.target.closest('.num');
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[e.key];
+    if (!b || !step) return;
+    e.preventDefault();
+    const next = pad.querySelector(`[data-num="${(Number(b.dataset.num) + step + 37) % 37}"]`);
+    b.tabIndex = -1;
+    next.tabIndex = 0;
+    next.focus();
+  });
 }
 
-// --- the options page: every change goes to the session at once
+// --- the options page: every change goes to the session at once; the
+// table brings each field into its range.
+const FIELDS = { spinedit1: 'kDrawCount', spinedit2: 'kLoseLimit', spinedit3: 'kWinLimit', spinedit4: 'kNumStep', spinedit5: 'kValStep' };
 function readOptions() {
+  const [prog, numStep, valStep, , win, lose] = app.options();
   const plan = document.querySelector('input[name="plan"]:checked');
-  const int = (id, lo, hi) => {
+  const int = (id, now) => {
     const v = Math.round(Number($(id).value));
-    return Number.isFinite(v) ? Math.min(hi, Math.max(lo, v)) : lo;
+    return $(id).value.trim() !== '' && Number.isFinite(v) ? v : now;
   };
-  app.setOptions(Number(plan ? plan.value : 1), int('spinedit4', 2, 100), int('spinedit5', 1, 100),
-    $('edit13').value, int('spinedit3', 0, 100), int('spinedit2', 0, 100));
+  app.setOptions(plan ? Number(plan.value) : prog, int('spinedit4', numStep), int('spinedit5', valStep),
+    $('edit13').value, int('spinedit3', win), int('spinedit2', lose));
+  flagValue();
   changed();
 }
 function showOptions() {
@@ -422,26 +514,39 @@ function showOptions() {
   $('edit13').value = value;
   $('spinedit3').value = win;
   $('spinedit2').value = lose;
+  flagValue();
+}
+// A "Value" that cannot be played is said, naming its field, while it is typed.
+function flagValue() {
+  const problem = Q.valueProblem($('edit13').value);
+  $('edit13').setAttribute('aria-invalid', String(problem !== ''));
+  $('valueproblem').textContent = problem;
+  $('valueproblem').hidden = problem === '';
 }
 function wireOptions() {
+  for (const [id, field] of Object.entries(FIELDS)) {
+    const r = Q.range(Q.Field[field]);
+    $(id).min = r.min;
+    $(id).max = r.max;
+    $(id).value = r.initial;
+  }
   for (const r of document.querySelectorAll('input[name="plan"]')) r.addEventListener('change', readOptions);
   for (const id of ['spinedit2', 'spinedit3']) $(id).addEventListener('input', readOptions);
   // A new "Num.Step" or "Val.Step" rewrites "Value".
   for (const id of ['spinedit4', 'spinedit5'])
     $(id).addEventListener('input', () => {
-      $('edit13').value = Q.valueProduct(Number($('spinedit4').value) || 2, Number($('spinedit5').value) || 1);
+      $('edit13').value = Q.valueAfterSteps(Number($('spinedit4').value) || 0, Number($('spinedit5').value) || 0);
       readOptions();
     });
   $('edit13').addEventListener('input', readOptions);
-  for (const id of ['spinedit1', 'spinedit2', 'spinedit3', 'spinedit4', 'spinedit5'])
-    $(id).addEventListener('change', () => {
-      const e = $(id);
-      const v = Math.min(Number(e.max), Math.max(Number(e.min), Math.round(Number(e.value) || 0)));
-      if (String(v) !== e.value) { e.value = v; if (id !== 'spinedit1') readOptions(); }
-    });
+  // A field left shows what the table made of it.
+  for (const id of ['spinedit2', 'spinedit3', 'spinedit4', 'spinedit5']) $(id).addEventListener('change', showOptions);
+  $('spinedit1').addEventListener('change', () => {
+    $('spinedit1').value = Q.clampTo(Q.Field.kDrawCount, Math.round(Number($('spinedit1').value) || 0));
+  });
 }
 
-// --- the session commands
+// --- the player's files
 function download(name, text, type) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type }));
@@ -451,27 +556,85 @@ function download(name, text, type) {
   a.remove();
   setTimeout(() => URL.revokeObjectURL(a.href), 1000);
 }
-async function openFile(file) {
-  if (!file) return;
-  if (file.size > 256 * 1024 * 1024) {
-    box('Cannot open the session: ' + file.name + ': the file is too large', { error: true });
-    return;
+// Files chosen in the browser's save picker, by name: saved again there.
+const handles = new Map();
+async function pickSaveName(suggested) {
+  if (!window.showSaveFilePicker) return suggested;  // a download of that name
+  try {
+    const h = await window.showSaveFilePicker({ suggestedName: suggested });
+    handles.set(h.name, h);
+    return h.name;
+  } catch (e) {
+    return '';  // the player cancelled
   }
-  const text = new TextDecoder().decode(await file.arrayBuffer());
-  if (app.openSession(file.name, text)) showOptions();
-  changed();
+}
+async function saveFile(name, text) {
+  const h = handles.get(name);
+  if (h) {
+    try {
+      const w = await h.createWritable();
+      await w.write(text);
+      await w.close();
+      return;
+    } catch (e) {
+      handles.delete(name);  // a download of it, then
+    }
+  }
+  download(name, text, name.endsWith('.csv') ? 'text/csv' : 'text/plain');
+}
+// A file is handed to the table in pieces, so that a large one never holds
+// the page; a file over a piece shows its progress and can be cancelled.
+async function openFile(file) {
+  if (!file || held || boxOpen()) return;
+  held = true;
+  let need = Q.Need.kNothing;
+  try {
+    const big = file.size > STEPS;
+    for (let at = 0; at < file.size; at += STEPS) {
+      if (big) showReading(file.name, at / file.size);
+      const piece = await file.slice(at, at + STEPS).arrayBuffer();
+      if (readingCancelled) break;
+      app.feed(new Uint8Array(piece), file.size);  // the bytes as they are, as the window reads them
+    }
+    if (readingCancelled) {
+      app.cancelReading();
+      hideReading();
+      return;
+    }
+    need = app.openFed(file.name);
+    if (need !== Q.Need.kReading) hideReading();
+  } finally {
+    held = false;
+  }
+  await follow(need);
+}
+function csvName() {
+  const f = app.file().replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '');
+  return (f || 'record-sheet') + '.csv';
+}
+async function previousSessions() {
+  const list = app.previous();
+  if (!list.length) { box('There is no previous session in this browser.'); return; }
+  document.body.dataset.asking = 'previous';
+  const { choice } = await box('Which session to resume? The newest comes first.',
+    { title: 'Previous sessions', choices: [...list.map(([, d]) => d), 'Cancel'], cancel: list.length });
+  delete document.body.dataset.asking;
+  if (choice < list.length) run(() => app.resumePrevious(list[choice][0]));
 }
 const commands = {
-  new: () => act(() => app.newSession()),
-  open: () => $('openfile').click(),
-  save: () => download('session.quibelo', app.sessionText(), 'text/plain'),
-  csv: () => { const text = app.csv(); download('record-sheet.csv', text, 'text/csv'); },
+  new: () => run(() => app.newSession()),
+  open: () => { if (!held) $('openfile').click(); },
+  previous: previousSessions,
+  save: () => run(() => app.save()),
+  saveas: () => run(() => app.saveAs()),
+  csv: () => { if (!held) { app.exportCsv(csvName()); changed(); } },
   undo: () => act(() => { if (app.undo()) showOptions(); }),
   redo: () => act(() => { if (app.redo()) showOptions(); }),
   guide: () => window.open('guide.html', '_blank'),
 };
 
 // --- corrections from the number list
+let listFocus = null;  // the line whose entry takes the focus when the list is drawn again
 function lineMenu(line, x, y) {
   const n = app.number(line);
   const m = $('linemenu');
@@ -479,36 +642,64 @@ function lineMenu(line, x, y) {
   const item = (text, fn) => {
     const b = document.createElement('button');
     b.textContent = text;
-    b.onclick = () => { m.hidden = true; fn(); };
+    b.setAttribute('role', 'menuitem');
+    b.onclick = (e) => {
+      e.stopPropagation();
+      m.hidden = true;
+      if (e.detail === 0) listFocus = line;  // chosen with the keyboard
+      fn();
+    };
     m.appendChild(b);
   };
+  const askNumber = async (title, start) => {
+    const r = await box(title, { title, ask: start, choices: ['OK', 'Cancel'], cancel: 1 });
+    return r.choice === 0 ? r.number : null;
+  };
   item(`Change number ${n}…`, async () => {
-    const r = await box('Change number', { ask: n, no: 'Cancel' });
-    if (r.ok && r.number !== null) act(() => app.changeNumber(line, r.number));
+    const v = await askNumber('Change number', n);
+    if (v !== null) act(() => app.changeNumber(line, v));
   });
   item(`Delete number ${n}`, () => act(() => app.deleteNumber(line)));
   item(`Insert a number before ${n}…`, async () => {
-    const r = await box('Insert a number', { ask: 0, no: 'Cancel' });
-    if (r.ok && r.number !== null) act(() => app.insertNumber(line, r.number));
+    // A full sheet is refused before a number is asked for.
+    const why = app.insertRefusal(line);
+    if (why) { box(why, { error: true }); return; }
+    const v = await askNumber('Insert a number', 0);
+    if (v !== null) act(() => app.insertNumber(line, v));
   });
   m.hidden = false;
-  m.style.left = Math.min(x, innerWidth - m.offsetWidth - 4) + 'px';
-  m.style.top = Math.min(y, innerHeight - m.offsetHeight - 4) + 'px';
+  m.style.left = Math.max(0, Math.min(x, innerWidth - m.offsetWidth - 4)) + 'px';
+  m.style.top = Math.max(0, Math.min(y, innerHeight - m.offsetHeight - 4)) + 'px';
   m.querySelector('button').focus();
 }
+// A number typed in the box is refused in the page's words, and the box stays.
+function checkAsked(e) {
+  if ($('asklabel').hidden || (e.submitter && e.submitter.value !== '0')) return;
+  const text = $('asknumber').value.trim();
+  if (text !== '' && Number.isInteger(Number(text)) && Q.isWheelNumber(Number(text))) return;
+  e.preventDefault();
+  $('askerror').textContent = Q.offWheel(text === '' ? 'Nothing' : text);
+  $('askerror').hidden = false;
+  $('asknumber').select();
+}
 
-// --- numbers typed on the Table page: digits, then Enter
-function showTyped() {
-  $('refused').hidden = true;
+// --- numbers typed on the Table page: the table's keypad decides
+function showTyped(refusal = '') {
+  const typed = app.keyTyped();
   $('typed').textContent = typed;
   $('typed').hidden = typed === '';
+  $('refused').textContent = refusal;
+  $('refused').hidden = refusal === '';
 }
-// A typed number off the wheel is refused in words until the next key.
-function refuse(text) {
-  typed = '';
-  showTyped();
-  $('refused').textContent = text + ' is not a number of the wheel (0 to 36)';
-  $('refused').hidden = false;
+function press(kind, digit = '') {
+  const r = app.key(kind, digit);
+  if (r === 'play') act(() => app.play(app.keyNumber()));
+  else showTyped(r === 'refused' ? app.keyRefusal() : '');
+  return r;
+}
+// Where the keys a control takes itself go to it.
+function typesText(el) {
+  return el && (el.tagName === 'INPUT' && el.type !== 'radio' && el.type !== 'checkbox' || el.tagName === 'TEXTAREA');
 }
 function onKey(e) {
   if (boxOpen()) return;
@@ -518,10 +709,24 @@ function onKey(e) {
     if (k === 'z' && !e.shiftKey) { e.preventDefault(); commands.undo(); }
     else if ((k === 'z' && e.shiftKey) || k === 'y') { e.preventDefault(); commands.redo(); }
     else if (k === 'o') { e.preventDefault(); commands.open(); }
-    else if (k === 's') { e.preventDefault(); commands.save(); }
+    else if (k === 's') { e.preventDefault(); (e.shiftKey ? commands.saveas : commands.save)(); }
     return;
   }
   if (e.key === 'F1') { e.preventDefault(); commands.guide(); return; }
+  // The corrections of a focused number on the context-menu key or Shift+F10.
+  const entry = e.target.closest && e.target.closest('#memo1 [data-line]');
+  if (entry && (e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey) || e.key === 'Enter')) {
+    e.preventDefault();
+    const r = entry.getBoundingClientRect();
+    lineMenu(Number(entry.dataset.line), r.right, r.top);
+    return;
+  }
+  if (entry && (e.key === 'ArrowUp' || e.key === 'ArrowDown')) {
+    e.preventDefault();
+    const next = e.key === 'ArrowUp' ? entry.previousElementSibling : entry.nextElementSibling;
+    if (next) { entry.tabIndex = -1; next.tabIndex = 0; next.focus(); }
+    return;
+  }
   if (page !== 'table') return;
   if (e.altKey) {
     // Alt+C: the draw count takes the digits.
@@ -533,29 +738,19 @@ function onKey(e) {
     if (e.key === 'Enter' || e.key === 'Escape') { e.preventDefault(); $('table').focus(); }
     return;
   }
+  if (typesText(e.target)) return;
   if (/^[0-9]$/.test(e.key)) {
     e.preventDefault();
-    // No number of the wheel has three digits: a slip of the finger is not
-    // entered as its first two.
-    if (typed.length >= 2) refuse(typed + e.key);
-    else { typed += e.key; showTyped(); }
-  } else if (e.key === 'Enter') {
+    press(0, e.key);
+  } else if (e.key === 'Enter' && app.keyTyped() !== '') {
+    // Enter plays what was typed; with nothing typed it is the focused control's.
     e.preventDefault();
-    if (typed === '') return;
-    const num = Number(typed);
-    typed = '';
-    showTyped();
-    if (num > 36) refuse(String(num));
-    else act(() => app.play(num));
+    press(1);
   } else if (e.key === 'Backspace') {
     e.preventDefault();
-    typed = typed.slice(0, -1);
-    showTyped();
+    press(2);
   } else if (e.key === 'Escape') {
-    typed = '';
-    showTyped();
-  } else if (e.key === ' ') {
-    e.preventDefault();  // never a click of a button
+    press(3);
   }
 }
 
@@ -582,27 +777,62 @@ function wire() {
   makePad();
   wireOptions();
   for (const t of document.querySelectorAll('.tab')) t.addEventListener('click', () => showPage(t.dataset.page));
-  $('button2').addEventListener('click', () => {
-    const e = $('spinedit1');
-    const count = Math.min(100, Math.max(0, Math.round(Number(e.value) || 0)));
-    act(() => app.draw(count));
+  // The tabs are one stop of Tab; the arrows choose among them.
+  $('tabs').addEventListener('keydown', (e) => {
+    const tabs = [...document.querySelectorAll('.tab')];
+    const at = tabs.indexOf(e.target);
+    const step = { ArrowRight: 1, ArrowLeft: -1 }[e.key];
+    if (at < 0 || !step) return;
+    e.preventDefault();
+    const next = tabs[(at + step + tabs.length) % tabs.length];
+    showPage(next.dataset.page);
+    next.focus();
   });
+  $('button2').addEventListener('click', () => act(() => app.draw(Math.round(Number($('spinedit1').value) || 0))));
   $('button5').addEventListener('click', () => act(() => app.resetCn()));
   $('button4').addEventListener('click', () => act(() => app.resetCarnet()));
   $('button6').addEventListener('click', commands.guide);
   $('corner').addEventListener('click', (e) => {
     e.stopPropagation();
-    $('menu').hidden = !$('menu').hidden;
+    const m = $('menu');
+    m.hidden = !m.hidden;
+    $('corner').setAttribute('aria-expanded', String(!m.hidden));
+    if (!m.hidden) m.querySelector('button:not(:disabled)').focus();
   });
-  $('menu').addEventListener('click', (e) => {
-    const b = e.target.closest('button');
-    if (!b) return;
-    $('menu').hidden = true;
-    commands[b.dataset.cmd]();
+  $('menu').addEventListener('keydown', (e) => {
+    const items = [...$('menu').querySelectorAll('button:not(:disabled)')];
+    const at = items.indexOf(document.activeElement);
+    if (e.key === 'Escape') { $('menu').hidden = true; $('corner').focus(); }
+    else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      items[(at + (e.key === 'ArrowDown' ? 1 : -1) + items.length) % items.length].focus();
+    }
   });
+  for (const holder of [$('menu'), $('undobar')])
+    holder.addEventListener('click', (e) => {
+      const b = e.target.closest('button[data-cmd]');
+      if (!b) return;
+      // A command from the menu gives the focus back to the menu's button.
+      if (holder === $('menu') && !$('menu').hidden) $('corner').focus();
+      $('menu').hidden = true;
+      $('corner').setAttribute('aria-expanded', 'false');
+      commands[b.dataset.cmd]();
+    });
   document.addEventListener('click', (e) => {
-    if (!e.target.closest('#menu')) $('menu').hidden = true;
+    if (!e.target.closest('#menu')) { $('menu').hidden = true; $('corner').setAttribute('aria-expanded', 'false'); }
     if (!e.target.closest('#linemenu')) $('linemenu').hidden = true;
+  });
+  $('linemenu').addEventListener('keydown', (e) => {
+    const items = [...$('linemenu').querySelectorAll('button')];
+    const at = items.indexOf(document.activeElement);
+    if (e.key === 'Escape') {
+      $('linemenu').hidden = true;
+      const entry = $('memo1').querySelector('[tabindex="0"]');
+      if (entry) entry.focus();
+    } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      items[(at + (e.key === 'ArrowDown' ? 1 : -1) + items.length) % items.length].focus();
+    }
   });
   $('memo1').addEventListener('contextmenu', (e) => {
     const d = e.target.closest('[data-line]');
@@ -614,6 +844,9 @@ function wire() {
     const d = e.target.closest('[data-line]');
     if (d) { e.stopPropagation(); lineMenu(Number(d.dataset.line), e.clientX, e.clientY); }
   });
+  $('boxform').addEventListener('submit', checkAsked);
+  $('readingcancel').addEventListener('click', () => { readingCancelled = true; });
+  $('reading').addEventListener('cancel', (e) => { e.preventDefault(); readingCancelled = true; });
   $('openfile').addEventListener('change', () => { openFile($('openfile').files[0]); $('openfile').value = ''; });
   document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
@@ -635,26 +868,23 @@ async function start() {
   app = new Q.App();
   wire();
   try {
-    await journal.open();
-    const text = await journal.read();
-    const count = text ? app.resume(text) : -1;
-    if (count >= 0) {
-      showOptions();
-      draw();
-      document.body.dataset.ready = 'ask';
-      const r = await box(`The last session holds ${count} numbers.\nResume it?`, { yes: 'Resume', no: 'New' });
-      if (!r.ok) app.newSession();
-    }
+    await storage.open();
+    const stored = await storage.read();
+    if (stored.journal) app.restoreJournal(stored.journal);
+    for (const k of stored.kept) app.restoreKept(k.id, k.when, k.text);
+    for (const id of stored.aside) app.restoreAside(id);
   } catch (e) {
-    journalBroken = true;
-    waiting.push(['error', 'The session journal cannot be read (' + e + '): this session is kept only if you save it.']);
+    storageBroken = true;
+    app.storageFailed(String(e && e.message || e));
   }
-  readOptions();  // the journal gets the session of this page first
-  draw();
+  const need = app.start();
+  showOptions();
   showPage('table');
+  draw();
+  if (need !== Q.Need.kNothing) document.body.dataset.ready = 'ask';
+  await follow(need);
   document.body.dataset.ready = '1';
   performance.mark('quibelo-interactive');  // the Table page takes input from here
-  await changed();
   if (navigator.serviceWorker && location.protocol !== 'file:') navigator.serviceWorker.register('sw.js');
 }
 start();

@@ -82,6 +82,10 @@ class Browser:
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=o)
         self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
                                     {'behavior': 'allow', 'downloadPath': self.downloads})
+        # The browser's save picker is a window of the system, which no test
+        # can answer: files are saved as downloads, as where it is missing.
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                    {'source': 'delete window.showSaveFilePicker;'})
         self.emulate(self.size)
 
     def emulate(self, size):
@@ -127,12 +131,33 @@ class Browser:
         """Opens the site and waits until the Table page takes input; a
         resume question is answered (True: Resume, False: New)."""
         self.driver.get(url)
-        self.wait("return document.body.dataset.ready === '1' || document.body.dataset.ready === 'ask'")
-        if self.js("return document.body.dataset.ready") == 'ask':
+        self.wait("return document.body.dataset.ready === '1' || document.body.dataset.asking")
+        if self.js("return document.body.dataset.ready") != '1':
             if resume is None:
-                raise AssertionError('the site asked to resume a session')
-            self.js("document.getElementById(arguments[0]).click()", 'boxok' if resume else 'boxno')
+                raise AssertionError('the site asked: ' + self.question()['text'])
+            self.answer('Resume' if resume else 'New')
             self.wait("return document.body.dataset.ready === '1'")
+
+    def question(self):
+        """The question on show: its title, text and choices."""
+        self.wait("return document.getElementById('box').open && document.body.dataset.asking")
+        return self.js("return {kind: document.body.dataset.asking,"
+                       " title: document.getElementById('boxtitle').textContent,"
+                       " text: document.getElementById('boxtext').textContent,"
+                       " choices: [...document.querySelectorAll('#boxbuttons button')].map(b => b.textContent)}")
+
+    def answer(self, choice):
+        """Answers the question on show with the choice that starts with
+        `choice` (a text), or that contains it (a list of one text)."""
+        q = self.question()
+        if isinstance(choice, list):
+            picked = [i for i, c in enumerate(q['choices']) if choice[0] in c]
+        else:
+            picked = [i for i, c in enumerate(q['choices']) if c.startswith(choice)]
+        if not picked:
+            raise AssertionError(f'{choice} is not among {q["choices"]}')
+        self.js("document.querySelectorAll('#boxbuttons button')[arguments[0]].click()", picked[0])
+        self.wait("return !document.body.dataset.asking")
 
     def settled(self):
         """Waits until every action is journaled and drawn."""

@@ -14,6 +14,7 @@ import time
 import unittest
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 from browser import DESKTOP, PHONE, Browser, Server
@@ -163,6 +164,9 @@ class PlayTest(SiteCase):
         value = self.browser.driver.find_element(By.ID, 'edit13')
         value.clear()
         value.send_keys('x')
+        # Said under the field while it is typed, naming it.
+        self.assertIn('"Value"', self.browser.js("return document.getElementById('valueproblem').textContent"))
+        self.assertEqual(self.browser.js("return document.getElementById('edit13').getAttribute('aria-invalid')"), 'true')
         self.page('table')
         self.click_number(5)
         self.assertEqual(self.boxes(), ['"x" is an invalid integer'])
@@ -185,9 +189,8 @@ class PlayTest(SiteCase):
             fired.append('STOP LOSE  !!!!' in self.boxes())
             self.assertEqual(self.browser.js('return app.rowCount()'), len(fired))
         self.page('chart')
-        chart = self.browser.js(
-            'const [, , , , w, l] = app.options(); return chartLines(app.chartData().slice(), w, l)')
-        lines = {line['name']: line['points'] for line in chart['lines']}
+        chart = self.browser.js('const c = app.chart(); c.lines.forEach(l => { l.points = [...l.points]; }); return c')
+        lines = {line['name']: list(zip(line['points'][0::2], line['points'][1::2])) for line in chart['lines']}
         # The stake is drawn after, so over, the balances.
         self.assertEqual([line['name'] for line in chart['lines']], ['MG+MS', 'MG', 'stake', 'STOP LOSE'])
         total, limit = lines['MG+MS'], lines['STOP LOSE']
@@ -247,7 +250,11 @@ class PlayTest(SiteCase):
             field.clear()
             field.send_keys(str(number) + Keys.ENTER)
 
-        line_menu(2, 0)  # change 21 into 36
+        line_menu(2, 0)  # change 21 into 36, after a number off the wheel
+        answer(45)
+        self.assertEqual(self.browser.js("return document.getElementById('askerror').textContent"),
+                         '45 is not a number of the wheel (0 to 36)')
+        self.assertTrue(self.browser.js("return document.getElementById('box').open"))
         answer(36)
         self.assert_numbers([4, 15, 36, 32, 0])
         line_menu(0, 1)  # delete 4
@@ -333,10 +340,9 @@ class ResumeTest(SiteCase):
         self.assertEqual(len(numbers), 9)
 
         self.browser.driver.refresh()
-        self.browser.wait("return document.body.dataset.ready === 'ask'")
-        self.assertEqual(self.browser.js("return document.getElementById('boxtext').textContent"),
-                         'The last session holds 9 numbers.\nResume it?')
-        self.browser.js("document.getElementById('boxok').click()")
+        self.assertEqual(self.browser.question()['text'],
+                         'The last session did not end normally. It holds 9 numbers.\nResume it?')
+        self.browser.answer('Resume')
         self.browser.wait("return document.body.dataset.ready === '1'")
         self.assertEqual(self.csv(), before)
         self.assertEqual(self.numbers(), numbers)
@@ -352,13 +358,172 @@ class ResumeTest(SiteCase):
         self.assertEqual(self.csv(), before)
         self.assertEqual(self.numbers(), numbers + [31, 8])
 
-        # "New" starts an empty session, and the next start asks nothing.
+        # "New" starts an empty session and keeps the last one among the
+        # previous sessions; the next start asks nothing.
         self.browser.driver.refresh()
-        self.browser.wait("return document.body.dataset.ready === 'ask'")
-        self.browser.js("document.getElementById('boxno').click()")
+        self.browser.answer('New')
         self.browser.wait("return document.body.dataset.ready === '1'")
         self.assertEqual(self.numbers(), [])
-        self.browser.load(self.server.url)  # would fail on a question
+        self.click_number(4)
+        self.browser.load(self.server.url, resume=False)
+        self.click_number(7)
+        self.browser.settled()
+        # Each session "New" replaced is there to resume, told apart from the others.
+        self.browser.load(self.server.url, resume=False)
+        previous = [d for _, d in self.browser.js('return app.previous()')]
+        self.assertEqual(len(previous), 2, previous)
+        self.assertTrue(previous[0].endswith('1 number: 4'), previous)
+        self.assertIn('11 numbers: 2 29 11 \u2026 ', previous[1])
+        self.assertTrue(previous[1].endswith(' 31 8'), previous)
+
+
+class SessionTest(SiteCase):
+    """What is asked before play is lost, and what each answer does."""
+
+    def title(self):
+        self.browser.settled()
+        return self.browser.driver.title
+
+    def store(self, name):
+        """What the browser's storage holds in one store."""
+        return self.browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "const tx = storage.db.transaction(arguments[0]);"
+            "const req = tx.objectStore(arguments[0]).getAll(); req.onsuccess = () => done(req.result);", name)
+
+    def test_new_open_and_previous_sessions_ask_and_open_is_undone(self):
+        for n in [3, 14, 27]:
+            self.click_number(n)
+        self.assertEqual(self.title(), '*QUIBELO')
+        self.menu('new')
+        q = self.browser.question()
+        self.assertEqual((q['kind'], q['title'], q['choices']), ('unsavedPlay', 'Unsaved play', ['Save', 'Discard', 'Cancel']))
+        self.browser.answer('Cancel')
+        self.assert_numbers([3, 14, 27])
+        # Open, with the play discarded: one step of the undo history.
+        self.open_file('other.quibelo', b'# QUIBELO session\n7 8 9\n')
+        self.browser.answer('Discard')
+        self.assert_numbers([7, 8, 9])
+        self.assertEqual(self.title(), 'other.quibelo \u2014 QUIBELO')
+        self.browser.js("document.querySelector('#undobar [data-cmd=\"undo\"]').click()")
+        self.assert_numbers([3, 14, 27])
+        self.assertEqual(self.title(), '*QUIBELO')
+        self.type_keys(Keys.CONTROL + 'y')
+        self.assert_numbers([7, 8, 9])
+        self.assertEqual(self.title(), 'other.quibelo \u2014 QUIBELO')
+        # Save writes the session's own file, and the mark goes.
+        self.click_number(10)
+        self.assertEqual(self.title(), '*other.quibelo \u2014 QUIBELO')
+        self.type_keys(Keys.CONTROL + 's')
+        self.assertEqual(self.downloaded('other.quibelo').split()[-4:], ['7', '8', '9', '10'])
+        self.assertEqual(self.title(), 'other.quibelo \u2014 QUIBELO')
+        # Nothing to lose: New asks nothing. The sessions it and Open
+        # replaced are there to resume.
+        self.menu('new')
+        self.assert_numbers([])
+        self.menu('previous')
+        q = self.browser.question()
+        self.assertEqual(len(q['choices']), 3, q['choices'])
+        self.assertIn('4 numbers: 7 8 9 10', q['choices'][0])
+        self.browser.answer(['3 numbers: 3 14 27'])
+        self.assert_numbers([3, 14, 27])
+
+    def test_over_long_file_asks_and_opens_without_a_name(self):
+        numbers = [i % 37 for i in range(10015)]
+        content = ('# QUIBELO session\n' + '\n'.join(map(str, numbers)) + '\n').encode()
+        for choice in ('Cancel', 'Open the first 9990 numbers'):
+            self.open_file('long.quibelo', content)
+            q = self.browser.question()
+            self.assertEqual(q['kind'], 'longerThanSheet')
+            self.assertIn('the 25 numbers after the full sheet', q['text'])
+            self.assertEqual(q['choices'], ['Open the first 9990 numbers', 'Cancel'])
+            self.browser.answer(choice)
+        self.browser.wait('return app.numberCount() === 9990')
+        self.assertEqual(self.numbers(), numbers[9990 - 400:9990])
+        # What was left out is in no file: unsaved, and Save asks for a name.
+        self.assertEqual(self.title(), '*QUIBELO')
+        self.menu('save')
+        self.assertEqual(self.downloaded('session.quibelo').count('\n'), 9991)
+        self.assertEqual(self.title(), 'session.quibelo \u2014 QUIBELO')
+
+    def test_big_file_is_read_in_steps_with_its_progress(self):
+        line = '17 reset-cn 0 4 reset-carnet\n'
+        content = ('# QUIBELO session\n' + line * (3 * 1024 * 1024 // len(line))).encode()
+        # Every value the progress bar shows; the second time, Cancel is
+        # pressed as soon as it shows one.
+        watch = ("const cancel = arguments[0]; window.shown = [];"
+                 " if (window.watcher) watcher.disconnect();"
+                 " window.watcher = new MutationObserver(() => {"
+                 "  shown.push(Number(document.getElementById('readingbar').value));"
+                 "  if (cancel && shown.length === 2) document.getElementById('readingcancel').click();"
+                 " });"
+                 " watcher.observe(document.getElementById('readingbar'), {attributes: true});")
+        for cancel in (False, True):
+            with self.subTest(cancel=cancel):
+                self.browser.js(watch, cancel)
+                self.open_file('big.quibelo', content)
+                self.browser.wait("return !document.getElementById('reading').open && shown.length > 1 && !held")
+                shown = self.browser.js('return shown')
+                self.assertGreater(len(set(shown)) if not cancel else len(shown), 3 if not cancel else 1, shown)
+                self.assertTrue(all(0 <= v <= 1 for v in shown), shown)
+                self.assertEqual(self.title(), 'QUIBELO' if cancel else 'big.quibelo \u2014 QUIBELO')
+                self.assertEqual(len(self.numbers()) > 0, not cancel)
+                self.browser.js('commands.undo()')  # back to the empty session for the next round
+
+    def test_options_set_before_the_first_number_survive_a_reload(self):
+        self.page('options')
+        self.browser.driver.find_element(By.CSS_SELECTOR, 'input[name="plan"][value="3"]').click()
+        for field, value in (('spinedit3', '5'), ('spinedit2', '7')):
+            e = self.browser.driver.find_element(By.ID, field)
+            e.clear()
+            e.send_keys(value)
+        self.browser.settled()
+        self.browser.load(self.server.url)  # asks nothing: there is no play to lose
+        self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
+        self.assertTrue(self.browser.js("return document.querySelector('input[name=\"plan\"][value=\"3\"]').checked"))
+        self.assertEqual(self.browser.js("return document.getElementById('spinedit2').value"), '7')
+
+    def test_journal_that_cannot_be_read_back_is_kept_aside(self):
+        bad = '# QUIBELO session\nprog:4\n1 2\n3 x9\n'
+        self.browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "storage.write([{op: 'rewrite', text: arguments[0]}]).then(done);", bad)
+        self.browser.driver.refresh()
+        q = self.browser.question()
+        self.assertEqual(q['kind'], 'unreadableJournal')
+        self.assertIn('Open what can be read of it (2 numbers)?', q['text'])
+        self.browser.answer('Open')
+        self.assert_numbers([1, 2])
+        self.assertEqual(self.browser.js('return app.options()[0]'), 4)
+        self.click_number(5)
+        self.browser.settled()
+        self.assertEqual([a['text'] for a in self.store('aside')], [bad])
+        self.browser.load(self.server.url, resume=True)
+        self.assert_numbers([1, 2, 5])
+        self.assertEqual([a['text'] for a in self.store('aside')], [bad])
+
+    def test_journal_of_the_first_web_edition_is_resumed(self):
+        # The first edition kept the journal alone, in pieces, in version 1
+        # of the database.
+        self.browser.driver.get(self.server.url + 'guide.html')
+        self.browser.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const del = indexedDB.deleteDatabase('quibelo');
+            del.onsuccess = () => {
+              const req = indexedDB.open('quibelo', 1);
+              req.onupgradeneeded = () => req.result.createObjectStore('journal', {autoIncrement: true});
+              req.onsuccess = () => {
+                const tx = req.result.transaction('journal', 'readwrite');
+                for (const piece of ['# QUIBELO session\\nprog:3 win:5 lose:7\\n', '5\\n', '17\\n'])
+                  tx.objectStore('journal').add(piece);
+                tx.oncomplete = () => { req.result.close(); done(); };
+              };
+            };""")
+        self.browser.driver.get(self.server.url)
+        self.assertIn('It holds 2 numbers.', self.browser.question()['text'])
+        self.browser.answer('Resume')
+        self.assert_numbers([5, 17])
+        self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
 
 
 class OfflineTest(SiteCase):
@@ -431,22 +596,115 @@ class PhoneTest(SiteCase):
                 self.assertEqual(self.browser.js(LAYOUT_FAULTS), [])
 
 
+# The controls a finger must hit that are smaller than 44 x 44 CSS px: every
+# button, tab and field on show (the read-only stake boxes and the number
+# list's entries are no controls; a radio button is hit through its label).
+SMALL_TARGETS = """
+const small = [];
+for (const el of document.querySelectorAll('#form1 button, #form1 input, #panel6 label')) {
+  if (el.closest('[hidden]') || el.offsetParent === null || el.readOnly || el.type === 'radio') continue;
+  const r = el.getBoundingClientRect();
+  if (r.width < 43.5 || r.height < 43.5) small.push((el.id || el.dataset.num || el.textContent.trim()) + ' ' + Math.round(r.width) + 'x' + Math.round(r.height));
+}
+return small;
+"""
+
+SIZES = ((360, 740), (412, 915), (740, 360), (768, 1024), DESKTOP)
+
+
 class ScreenshotTest(SiteCase):
-    def test_screenshots_of_every_page(self):
+    def test_every_page_at_every_size(self):
         for n in [1, 5, 7, 12, 19, 0, 33, 2, 8, 14, 3, 22, 36, 9, 11, 26, 30, 13, 16, 27, 4]:
             self.click_number(n)
         self.boxes()
-        for size, tag in ((DESKTOP, 'desktop'), (PHONE, 'phone')):
+        for size in SIZES:
             self.browser.emulate(size)
             self.browser.js('layout()')
+            tag = '%dx%d' % size
             for page in PAGES:
                 self.page(page)
                 time.sleep(0.2)
                 with self.subTest(size=tag, page=page):
                     self.assertEqual(self.browser.js(LAYOUT_FAULTS), [])
+                    self.assertEqual(self.browser.js(SMALL_TARGETS), [])
+                    if page == 'carnet':
+                        # The row number and perm, MS and MG: on the screen.
+                        cells = self.browser.js(
+                            "const h = [...document.querySelectorAll('#gridhead span')];"
+                            " return [0, 1, 10, 11].map(c => { const r = h[c].getBoundingClientRect();"
+                            " return [h[c].textContent, r.left, r.right]; })")
+                        self.assertEqual([c[0] for c in cells], ['', 'perm', 'MS', 'MG'])
+                        for name, left, right in cells:
+                            self.assertTrue(left >= -0.5 and right <= size[0] + 0.5, (name, left, right))
                 path = os.path.join(SHOTS, f'{tag}-{page}.png')
                 self.browser.screenshot(path)
                 self.assertGreater(os.path.getsize(path), 5000)
+
+
+class KeyboardTest(SiteCase):
+    def keys(self, *keys):
+        ActionChains(self.browser.driver).send_keys(*keys).perform()
+        self.browser.settled()
+
+    def chord(self, modifier, key):
+        ActionChains(self.browser.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+        self.browser.settled()
+
+    def focused(self):
+        """What has the focus, and whether it is seen."""
+        return self.browser.js(
+            "const e = document.activeElement, s = getComputedStyle(e);"
+            " return [e.id || e.dataset.num || e.dataset.line || e.textContent.trim().slice(0, 20),"
+            " s.boxShadow !== 'none' || s.outlineStyle !== 'none'];")
+
+    def test_a_whole_session_with_the_keyboard_alone(self):
+        # The pad is one stop of Tab: Enter and Space press the number with
+        # the focus, the arrows move along it, digits are typed numbers.
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), ['0', True])
+        self.keys(Keys.ENTER, Keys.ARROW_RIGHT * 5, Keys.SPACE, '17', Keys.ENTER)
+        self.assertEqual(self.numbers(), [0, 5, 17])
+        self.keys(Keys.TAB, Keys.TAB)
+        self.assertEqual(self.focused(), ['button2', True])
+        self.keys(Keys.ENTER)  # RND
+        self.boxes()
+        self.assertEqual(len(self.numbers()), 4)
+        # The number list's newest entry, then its corrections on Shift+F10.
+        for _ in range(3):
+            self.chord(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.focused(), ['3', True])
+        self.keys(Keys.ARROW_UP)
+        self.chord(Keys.SHIFT, Keys.F10)
+        self.keys(Keys.ARROW_DOWN, Keys.ENTER)  # "Delete number 17"
+        self.assertEqual(len(self.numbers()), 3)
+        self.assertNotIn(17, self.numbers())
+        self.chord(Keys.CONTROL, 'z')
+        self.assertEqual(self.numbers()[:3], [0, 5, 17])
+        # The menu, New and its question, each with the keyboard.
+        self.chord(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.focused(), ['corner', True])
+        self.keys(Keys.ENTER)
+        self.assertEqual(self.focused()[0], 'New session')
+        self.keys(Keys.ENTER)
+        self.assertEqual(self.browser.question()['kind'], 'unsavedPlay')
+        self.assertEqual(self.browser.js('return document.activeElement.textContent'), 'Save')
+        self.keys(Keys.TAB, Keys.SPACE)  # Discard
+        self.assert_numbers([])
+        self.assertEqual(self.focused(), ['corner', True])
+        # The tabs: one stop, the arrows choose the page.
+        self.chord(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.focused()[0], 'Table')
+        self.keys(Keys.ARROW_RIGHT)
+        self.assertEqual(self.browser.js('return page'), 'carnet')
+
+    def test_every_control_has_a_name_and_the_stakes_are_out_of_the_tab_order(self):
+        nameless = self.browser.js("""
+            return [...document.querySelectorAll('button, input, [tabindex="0"]')].filter(e =>
+              !(e.getAttribute('aria-label') || (e.labels && e.labels.length) || e.textContent.trim() || e.title))
+              .map(e => e.outerHTML.slice(0, 80));""")
+        self.assertEqual(nameless, [])
+        self.assertEqual(self.browser.js("return document.getElementById('corner').getAttribute('aria-label')"), 'Menu')
+        self.assertEqual(self.browser.js("return [...document.querySelectorAll('.stake')].map(e => e.tabIndex)"), [-1] * 6)
 
 
 if __name__ == '__main__':
