@@ -40,6 +40,7 @@ class SealedBuffer final : public std::streambuf {
   uint64_t limit;
   bool tooLarge = false;
   bool unreadable = false;
+  uint64_t nulAt = 0;  // the place of a NUL byte (from 1), 0: none
 
   // After the end of the text: whether the held bytes end with a seal, and
   // whether it matches.
@@ -66,13 +67,19 @@ class SealedBuffer final : public std::streambuf {
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (tooLarge || unreadable) return traits_type::eof();
+    if (tooLarge || unreadable || nulAt) return traits_type::eof();
     const ptrdiff_t n = source_.read(buffer_, sizeof buffer_);
     if (n < 0) {
       unreadable = true;
       return traits_type::eof();
     }
     if (n == 0) return traits_type::eof();
+    // A NUL byte ends the text: no JSON holds one, and the reader would
+    // take it for the end of its input.
+    if (const void* nul = std::memchr(buffer_, '\0', static_cast<size_t>(n))) {
+      nulAt = read_ + static_cast<uint64_t>(static_cast<const char*>(nul) - buffer_) + 1;
+      return traits_type::eof();
+    }
     read_ += static_cast<uint64_t>(n);
     if (read_ > limit) {
       tooLarge = true;
@@ -131,6 +138,9 @@ std::optional<Streamed> readSealedStream(script::Source& source, const StreamRul
   } else if (buffer.tooLarge) {
     why = StreamError::kTooLarge;
     error = "larger than " + std::to_string(buffer.limit) + " bytes";
+  } else if (buffer.nulAt) {
+    why = StreamError::kNotJson;
+    error = "a NUL byte at byte " + std::to_string(buffer.nulAt) + ": not a text";
   } else if (!parsed) {
     why = builder.refused ? StreamError::kRefused : StreamError::kNotJson;
     error = builder.error.empty() ? "not JSON" : builder.error;
