@@ -80,6 +80,15 @@ void BalanceChart::build() {
   winSeries_ = series[static_cast<int>(table::Line::kStopWin)];
   loseSeries_ = series[static_cast<int>(table::Line::kStopLose)];
 
+  // The what-if lines, thin and dotted under the player's own: each plan in
+  // a colour of its own.
+  const QColor whatIfColours[4] = {QColor(140, 70, 160), QColor(200, 40, 120), QColor(0, 150, 150),
+                                   QColor(120, 110, 0)};
+  for (size_t i = 0; i < whatIfSeries_.size(); ++i) {
+    whatIfSeries_[i] = makeSeries(chart, whatIfNames_[i], whatIfColours[i], 1, Qt::DotLine);
+    whatIfSeries_[i]->setVisible(false);
+  }
+
   axisX_ = new QValueAxis(chart);
   axisY_ = new QValueAxis(chart);
   axisX_->setLabelFormat(QStringLiteral("%d"));
@@ -91,7 +100,8 @@ void BalanceChart::build() {
   }
   chart->addAxis(axisX_, Qt::AlignBottom);
   chart->addAxis(axisY_, Qt::AlignLeft);
-  for (QLineSeries* s : {stakeSeries_, totalSeries_, bankedSeries_, winSeries_, loseSeries_}) {
+  for (QLineSeries* s : {stakeSeries_, totalSeries_, bankedSeries_, winSeries_, loseSeries_,
+                         whatIfSeries_[0], whatIfSeries_[1], whatIfSeries_[2], whatIfSeries_[3]}) {
     s->attachAxis(axisX_);
     s->attachAxis(axisY_);
   }
@@ -126,6 +136,34 @@ void BalanceChart::restart() {
   total_.clear();
   stake_.clear();
   extremes_ = {};
+  refit_ = true;
+  stale_ = true;
+  schedule();
+}
+
+void BalanceChart::setWhatIf(const table::WhatIf& courses) {
+  whatIfExtremes_ = {};
+  for (size_t i = 0; i < courses.size(); ++i) {
+    const table::Course& c = courses[i];
+    whatIfNames_[i] = QStringLiteral("if ") + QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
+    if (whatIfSeries_[i]) whatIfSeries_[i]->setName(whatIfNames_[i]);
+    whatIf_[i].clear();
+    whatIf_[i].reserve(static_cast<qsizetype>(c.points.size()));
+    for (const auto& p : c.points) {
+      whatIf_[i].append(QPointF(p[0], p[1]));
+      whatIfExtremes_.add({static_cast<int32_t>(p[1]), 0, 0});
+    }
+  }
+  whatIfShown_ = true;
+  stale_ = true;
+  schedule();
+}
+
+void BalanceChart::clearWhatIf() {
+  if (!whatIfShown_) return;
+  whatIfShown_ = false;
+  for (QList<QPointF>& l : whatIf_) l.clear();
+  whatIfExtremes_ = {};
   refit_ = true;
   stale_ = true;
   schedule();
@@ -178,6 +216,10 @@ void BalanceChart::flush() {
   bankedSeries_->replace(banked);
   totalSeries_->replace(thinned(total_, per));
   stakeSeries_->replace(thinned(stake_, per));
+  for (size_t i = 0; i < whatIfSeries_.size(); ++i) {
+    whatIfSeries_[i]->replace(whatIfShown_ ? thinned(whatIf_[i], per) : QList<QPointF>());
+    whatIfSeries_[i]->setVisible(whatIfShown_);
+  }
 }
 
 // The axes move in round steps, and only when a point or a limit falls
@@ -187,11 +229,17 @@ void BalanceChart::flush() {
 // the stop lines are the table's model of the chart.
 void BalanceChart::setRanges(const QList<QPointF>& banked) {
   const int rows = static_cast<int>(banked_.size());
-  const table::Axes fit = table::chartAxes(extremes_, rows, winLimit_, loseLimit_);
+  // The what-if lines, while drawn, must fit the axes as well.
+  table::Extremes held = extremes_;
+  if (whatIfShown_) {
+    held.low = std::min(held.low, whatIfExtremes_.low);
+    held.high = std::max(held.high, whatIfExtremes_.high);
+  }
+  const table::Axes fit = table::chartAxes(held, rows, winLimit_, loseLimit_);
   const bool shrink = refit_;
   refit_ = false;
   double bottom = axisY_->min(), top = axisY_->max();
-  int32_t low = std::min(extremes_.low, 0), high = std::max(extremes_.high, 1);
+  int32_t low = std::min(held.low, 0), high = std::max(held.high, 1);
   if (winLimit_ > 0) high = std::max(high, winLimit_);
   if (loseLimit_ > 0) low = std::min<int32_t>(low, static_cast<int32_t>(fit.bottom));
   if (shrink || low < bottom || high > top || (bottom == 0 && top == 0)) {

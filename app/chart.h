@@ -16,9 +16,11 @@
 #include <QList>
 #include <QPointF>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 #include "rules.h"
+#include "statistics.h"
 
 class QChartView;
 class QLineSeries;
@@ -32,6 +34,15 @@ class BalanceChart final : public QWidget {
   void addRow(int row, const table::ChartRow& figures);
   // An empty record sheet ("reset Carnet").
   void restart();
+  // The what-if: the MG+MS course each plan would have had, drawn beside
+  // the player's own as the table gives it; none: not drawn.
+  void setWhatIf(const table::WhatIf& courses);
+  void clearWhatIf();
+  // A plan's what-if line (index 0..3 as in table::WhatIf; null before the
+  // chart is built) and its points as the series will show them.
+  QLineSeries* whatIfSeries(size_t plan) const { return whatIfSeries_[plan]; }
+  const QList<QPointF>& whatIfPoints(size_t plan) const { return whatIf_[plan]; }
+  bool whatIfShown() const { return whatIfShown_; }
   // The stop limits in pieces; 0 means not set.
   void setLimits(int32_t winLimit, int32_t loseLimit);
 
@@ -68,6 +79,11 @@ class BalanceChart final : public QWidget {
   QValueAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;
   QList<QPointF> banked_, total_, stake_;
+  std::array<QLineSeries*, 4> whatIfSeries_{};
+  std::array<QList<QPointF>, 4> whatIf_;
+  std::array<QString, 4> whatIfNames_;
+  table::Extremes whatIfExtremes_;  // what the what-if lines add to the axes
+  bool whatIfShown_ = false;
   table::Extremes extremes_;  // what the axes must hold
   bool refit_ = true;           // the axes fit the sheet anew at the next flush
   int32_t winLimit_ = 0, loseLimit_ = 0;

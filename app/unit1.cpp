@@ -1,6 +1,8 @@
 #include "unit1.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QVBoxLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -30,6 +32,7 @@
 
 #include "journal.h"
 #include "chart.h"
+#include "statsview.h"
 #include "memo.h"
 #include "ui_unit1.h"
 
@@ -168,6 +171,7 @@ TForm1::TForm1(QWidget* parent)
   SETCOLOURS();
   SETGRID();
   SETCHART();
+  SETSTATS();
   SETANCHORS();
   SETCORNERMENU();
   FormCreate();
@@ -459,6 +463,35 @@ void TForm1::SETCHART() {
   chart_->setObjectName(QStringLiteral("Chart1"));
   chart_->setGeometry(0, 0, 452, 217);
   ui->PageControl1->addTab(page, QStringLiteral("chart"));
+  // Over the chart's corner: the what-if, drawn only while it is ticked.
+  whatifbox_ = new QCheckBox(QStringLiteral("what-if"), page);
+  whatifbox_->setObjectName(QStringLiteral("WhatIfBox"));
+  whatifbox_->setToolTip(QStringLiteral("The MG+MS course every plan would have had with the same numbers"));
+  whatifbox_->setFocusPolicy(Qt::NoFocus);
+  whatifbox_->adjustSize();
+  whatifbox_->move(4, 2);
+  whatifbox_->raise();
+  connect(whatifbox_, &QCheckBox::toggled, this, [this] { DRAWWHATIF(); });
+}
+
+// The what-if as the table computes it, while the switch is on.
+void TForm1::DRAWWHATIF() {
+  if (whatifbox_->isChecked())
+    chart_->setWhatIf(table_->whatIf());
+  else
+    chart_->clearWhatIf();
+}
+
+// The "stats" page after the chart: what the table says of the numbers.
+void TForm1::SETSTATS() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("TabSheet5"));
+  auto* box = new QVBoxLayout(page);
+  box->setContentsMargins(0, 0, 0, 0);
+  stats_ = new StatsView([this](size_t window) { return table_->stats(window); }, page);
+  stats_->setObjectName(QStringLiteral("Stats1"));
+  box->addWidget(stats_);
+  ui->PageControl1->addTab(page, QStringLiteral("stats"));
 }
 
 // The window's menu, behind a button in the corner of the tab bar.
@@ -739,6 +772,8 @@ void TForm1::SHOWTABLE() {
     DRAWALL();
   else
     DRAWNEW();
+  stats_->refresh();
+  if (whatifbox_->isChecked()) DRAWWHATIF();
   for (const table::Message& m : table_->takeMessages())
     BOXSHOW(m.error ? BOX::ERROR : BOX::MESSAGE, QTEXT(m.text));
   UPDATEACTIONS();

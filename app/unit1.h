@@ -1,6 +1,6 @@
 #pragma once
-// The QUIBELO window: the three pages "Table", "CARNET" and "options" and
-// the commands of the window. The window computes nothing of its own: it
+// The QUIBELO window: the pages "Table", "CARNET", "options", "chart" and
+// "stats" and the commands of the window. The window computes nothing of its own: it
 // hands the table (table.h) the player's input, the options page included,
 // and draws what the table then reports; the questions the table asks it
 // shows in its own dialogs and hands the answer back.
@@ -27,6 +27,8 @@ namespace Ui {
 class TForm1;
 }
 class BalanceChart;
+class StatsView;
+class QCheckBox;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -83,6 +85,11 @@ class TForm1 final : public QMainWindow {
   Ui::TForm1& UI() { return *ui; }
   QToolButton* SPEEDBUTTON(int n) const { return speedbuttons_.at(n - 1); }
   BalanceChart* CHART() const { return chart_; }
+  // The chart's "what-if" switch: the course of every plan beside the
+  // player's own.
+  QCheckBox* WHATIFBOX() const { return whatifbox_; }
+  // The "stats" page.
+  StatsView* STATS() const { return stats_; }
   QToolButton* CORNERBUTTON() const { return cornerbutton_; }
   QAction* STAYONTOP() const { return stayontop_; }
 
@@ -159,6 +166,8 @@ class TForm1 final : public QMainWindow {
   void SETGRID();
   void SETANCHORS();
   void SETCHART();
+  void SETSTATS();
+  void DRAWWHATIF();
   void SETCORNERMENU();
   void ADDVIEWCOMMANDS(QMenu* menu);
   void FITLABELS();
@@ -242,6 +251,8 @@ class TForm1 final : public QMainWindow {
   QLabel* refusedlabel_ = nullptr;
   QString websit_;
   BalanceChart* chart_ = nullptr;
+  QCheckBox* whatifbox_ = nullptr;
+  StatsView* stats_ = nullptr;
   QToolButton* cornerbutton_ = nullptr;
   QAction* stayontop_ = nullptr;
   bool follow_ = false;  // the sheet is to show its newest row

@@ -2,7 +2,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Charts)
 
 add_library(quibelo_window STATIC unit1.h unit1.cpp unit1.ui memo.h memo.cpp sheetmodel.h sheetmodel.cpp
-            chart.h chart.cpp asciiwidths.h asciiwidths.cpp
+            chart.h chart.cpp statsview.h statsview.cpp asciiwidths.h asciiwidths.cpp
             unit1_session.cpp unit1_keypad.cpp)
 set_target_properties(quibelo_window PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 # The generated ui_unit1.h is public: the tests reach the controls through it.

@@ -22,10 +22,11 @@ std::string count(size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// A message the pipeline fired on more than one spin of a command is shown
-// once, saying how often; fired once, it stands in the pipeline's own words.
-std::string reachedOn(size_t spins) {
-  return spins > 1 ? "\nReached on " + count(spins, "spin.", "spins.") : std::string();
+// A command that plays many numbers shows a message once, saying how many
+// of its spins fired it; after a single number it stands in the pipeline's
+// own words.
+std::string reachedOn(bool manySpins, size_t spins) {
+  return manySpins ? "\nReached on " + count(spins, "spin.", "spins.") : std::string();
 }
 
 // The engine as it was, put back when an export has played the session on
@@ -80,10 +81,8 @@ void Table::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yell
 
 // A message the pipeline shows is held until the command is over: a
 // command of many spins shows each message once, with how many spins it
-// fired on, instead of a box per spin. A rebuild replays past spins, whose
-// messages and refusals were shown when they were played.
+// fired on, instead of a box per spin.
 void Table::showMessage(std::string_view text) {
-  if (rebuilding_) return;
   for (auto& [m, n] : shown_)
     if (!m.error && m.text == text) {
       ++n;
@@ -102,7 +101,8 @@ void Table::showError(std::string_view text) {
   shown_.push_back({{true, std::string(text)}, 1});
 }
 
-void Table::beginCommand() {
+void Table::beginCommand(bool manySpins) {
+  manySpins_ = manySpins;
   shown_.clear();
 }
 
@@ -110,7 +110,7 @@ void Table::beginCommand() {
 void Table::endCommand() {
   flushJournal();
   for (auto& [m, n] : shown_) {
-    if (!m.error) m.text += reachedOn(n);
+    if (!m.error) m.text += reachedOn(manySpins_, n);
     messages_.push_back(std::move(m));
   }
   shown_.clear();
@@ -143,7 +143,7 @@ void Table::stepEnd() {
 
 void Table::play(int32_t number) {
   if (!isWheelNumber(number) || ended()) return;
-  beginCommand();
+  beginCommand(false);
   stepBegin();
   session_.playNumber(pipe_, number);
   stepEnd();
@@ -152,7 +152,7 @@ void Table::play(int32_t number) {
 
 void Table::draw(int32_t count) {
   if (ended()) return;
-  beginCommand();
+  beginCommand(clampTo(Field::kDrawCount, count) > 1);
   stepBegin();
   session_.playDraw(pipe_, clampTo(Field::kDrawCount, count), pipeline::TICKCOUNT());
   stepEnd();
@@ -160,7 +160,7 @@ void Table::draw(int32_t count) {
 }
 
 void Table::resetCn() {
-  beginCommand();
+  beginCommand(false);
   stepBegin();
   pipe_.RESETCN();
   session_.addReset(session::EntryKind::kResetCn);
@@ -169,7 +169,7 @@ void Table::resetCn() {
 }
 
 void Table::resetCarnet() {
-  beginCommand();
+  beginCommand(false);
   stepBegin();
   pipe_.RESETCARNET();
   session_.addReset(session::EntryKind::kResetCarnet);
@@ -258,9 +258,11 @@ bool Table::insertNumber(size_t line, int32_t number) {
   return true;
 }
 
-// The session played again from a cleared engine. Its spins are past
-// ones: whatever they fired was shown when they were played.
+// The session played again from a cleared engine: a command of many spins,
+// whose messages are shown once each at its end, with how many spins fired
+// them. Refusals of past spins are no news.
 void Table::rebuild() {
+  beginCommand(true);
   xmodul::SETENGINECL();
   pipe_.SETPIPECL();
   view_ = session::Rebuilt{};
@@ -268,6 +270,11 @@ void Table::rebuild() {
   session_.play(pipe_);
   rebuilding_ = false;
   ++generation_;
+  for (auto& [m, n] : shown_) {
+    m.text += reachedOn(true, n);
+    messages_.push_back(std::move(m));
+  }
+  shown_.clear();
 }
 
 void Table::afterEdit() {

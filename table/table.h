@@ -198,7 +198,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   struct Doc;
   using Then = std::function<Need()>;
 
-  void beginCommand();
+  void beginCommand(bool manySpins);
   void endCommand();
   void stepBegin();
   void stepEnd();
@@ -230,7 +230,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
 
   // A command in progress: the messages the pipeline showed, each with how
   // many spins showed it.
-  bool rebuilding_ = false, recording_ = false;
+  bool manySpins_ = false, rebuilding_ = false, recording_ = false;
   std::vector<std::pair<Message, size_t>> shown_;
   std::vector<Message> messages_;
 

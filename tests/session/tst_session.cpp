@@ -158,6 +158,14 @@ class TestSession : public QObject {
     }
     QCoreApplication::processEvents();  // painted, so journaled
   }
+  // The boxes shown since the first `from` by `commands` commands of many
+  // spins: each message once a command, saying on how many spins it fired.
+  bool ONCEEACH(qsizetype from, int commands = 1) const {
+    const QStringList since = shown.mid(from);
+    for (const QString& m : since)
+      if (!m.contains(QLatin1String("\nReached on ")) || since.count(m) > commands) return false;
+    return true;
+  }
   // The position in `acts` of number-list line `line`.
   static size_t ACTOFLINE(const std::vector<ACT>& acts, int line) {
     for (size_t i = 0; i < acts.size(); ++i)
@@ -222,7 +230,7 @@ class TestSession : public QObject {
     const int boxes = static_cast<int>(shown.size());
     QVERIFY(form->OPENSESSION(file));
     QCOMPARE(STATE(*form), before);
-    QCOMPARE(shown.size(), boxes);  // silent
+    QVERIFY2(ONCEEACH(boxes), qPrintable(shown.join('|')));
     // Playing on from the opened session is playing on from the original.
     PLAY({{ACT::NUMBER, 22}});
     NEWFORM();
@@ -232,8 +240,9 @@ class TestSession : public QObject {
   }
 
   // Undo and each correction equal a fresh window that plays the corrected
-  // actions, under each plan, across resets, zeros and plan switches; none
-  // of them shows a message box for a past spin.
+  // actions, under each plan, across resets, zeros and plan switches; each
+  // replays the session as one command of many spins, a message box at
+  // most once per message.
   void undoAndCorrections_data() {
     QTest::addColumn<int>("plan");
     QTest::newRow("hollandese") << int(types::HOLLANDESE);
@@ -279,7 +288,7 @@ class TestSession : public QObject {
           break;
         }
       }
-      QCOMPARE(shown.size(), boxes);
+      QVERIFY2(ONCEEACH(boxes, round == 0 ? 3 : 1), qPrintable(shown.mid(boxes).join('|')));
       const QStringList corrected = STATE(*form);
       // The journal holds the corrected session.
       session::Session journaled;

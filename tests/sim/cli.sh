@@ -54,13 +54,17 @@ expect2 "a merge of no JSON" "$sim" merge "$tmp/perm"
 
 # Endless input to merge is refused at once, in the memory of a small
 # process: with 256 MB of address space an input read whole would abort.
+# (A sanitizer's build reserves more than that at its start: it runs
+# without the cap.)
+cap=262144
+(ulimit -v $cap; "$sim" --version) > /dev/null 2>&1 || cap=unlimited
 if [ -r /dev/zero ]; then
-  (ulimit -v 262144; timeout 60 "$sim" merge /dev/zero) > "$tmp/o" 2> "$tmp/e"
+  (ulimit -v $cap; timeout 60 "$sim" merge /dev/zero) > "$tmp/o" 2> "$tmp/e"
   code=$?
   [ $code -eq 2 ] || fail "merge /dev/zero: exit $code, not 2"
   grep -q "^quibelo-sim: /dev/zero: " "$tmp/e" || fail "merge /dev/zero: file not named: $(cat "$tmp/e")"
 fi
-(ulimit -v 262144; { printf '{"quibelo_sim": 1, "note": "'; yes | tr -d '\n'; } | timeout 60 "$sim" merge -) \
+(ulimit -v $cap; { printf '{"quibelo_sim": 1, "note": "'; yes | tr -d '\n'; } | timeout 60 "$sim" merge -) \
   > "$tmp/o" 2> "$tmp/e"
 code=$?
 [ $code -eq 2 ] || fail "merge - on endless input: exit $code, not 2"

@@ -635,7 +635,8 @@ TEST(Cli, MergeRefusesEndlessAndOversizedInput) {
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"zero bytes", "", std::string(1, '\0'), "not a result of quibelo-sim"},
+      {"zero bytes", "", std::string(1, '\0'), "(a NUL byte at byte 1: not a text)"},
+      {"a shard, then zero bytes", shard, std::string(1, '\0'), "a NUL byte at byte"},
       {"yes", "", "y\n", "not a result of quibelo-sim"},
       {"an endless array", "{\"quibelo_sim\": 1, \"options\": {\"plans\": [", "1,",
        "more values than a result of quibelo-sim has"},

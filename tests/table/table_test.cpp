@@ -505,9 +505,11 @@ TEST(Table, StopMessagesShowOncePerCommand) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].text.substr(0, 14), "STOP WIN  !!!!");
   EXPECT_NE(m[0].text.find("\nReached on "), std::string::npos);
-  // Undo replays past spins: what they fired is no news.
+  // Undo replays the session: a command of many spins like the draw.
   ASSERT_TRUE(t.undo());
-  EXPECT_TRUE(t.takeMessages().empty());
+  m = t.takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, "STOP WIN  !!!!\nReached on 1 spin.");
 }
 
 TEST(Table, ExportLeavesThePlayAsItWas) {

@@ -3,6 +3,9 @@
 // recorded instead of shown.
 #include <QAbstractButton>
 #include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +45,7 @@
 #include "chart.h"
 #include "memo.h"
 #include "rout.h"
+#include "statsview.h"
 #include "ui_unit1.h"
 #include "unit1.h"
 #include "xmodul.h"
@@ -191,7 +195,7 @@ class TestWindow : public QObject {
     QCOMPARE(ui().PageControl1->currentWidget(), ui().TabSheet1);
     QStringList tabs;
     for (int i = 0; i < ui().PageControl1->count(); ++i) tabs << ui().PageControl1->tabText(i);
-    QCOMPARE(tabs, (QStringList{"Table", "CARNET", "options", "chart"}));
+    QCOMPARE(tabs, (QStringList{"Table", "CARNET", "options", "chart", "stats"}));
     QVERIFY(form->STAYONTOP()->isChecked());
     QCOMPARE(BOXES(), QStringList(6, "0/green"));
     QVERIFY(LINES(ui().Memo1).isEmpty());
@@ -575,7 +579,8 @@ class TestWindow : public QObject {
     QVERIFY(form->isVisible());
     ui().SpinEdit1->setValue(4);
     QTest::mouseClick(ui().Button2, Qt::LeftButton);
-    QCOMPARE(TEXTS(), QStringList{"limit of  progam is 9990 spin "});
+    // A draw is a command of many spins: the message says how many fired it.
+    QCOMPARE(TEXTS(), QStringList{"limit of  progam is 9990 spin \nReached on 1 spin."});
     QCOMPARE(shown.front().kind, TForm1::BOX::MESSAGE);
     QVERIFY(!form->isVisible());
     QCOMPARE(LINES(ui().Memo1), QStringList{"12"});
@@ -1003,6 +1008,9 @@ class TestWindow : public QObject {
         const QString key = m.captured(1);
         // Moves inside the record sheet, not commands.
         if (key.endsWith(QStringLiteral("+End")) || key.endsWith(QStringLiteral("+Home"))) continue;
+        // The web page's key for a focused number's corrections, said of
+        // the web alone; the window's number list has its context menu.
+        if (key == QLatin1String("Shift+F10")) continue;
         if (!keys.contains(key)) keys << key;
       }
     }
@@ -1066,6 +1074,51 @@ class TestWindow : public QObject {
     top->trigger();
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(form->isVisible());
+  }
+
+  // The "stats" page draws the table's figures of the numbers played, over
+  // the window chosen, and follows play; the chart's what-if draws the
+  // table's course of each plan beside the player's own while it is ticked.
+  void statsAndWhatIf() {
+    for (int i = 0; i < 50; ++i) SPIN(i % 4 == 0 ? 17 : (i * 7) % 37);
+    StatsView* stats = form->STATS();
+    ui().PageControl1->setCurrentWidget(stats->parentWidget());
+    QCOMPARE(ui().PageControl1->tabText(ui().PageControl1->currentIndex()), QStringLiteral("stats"));
+    const table::StatsPage all = form->TABLE().stats(0);
+    QCOMPARE(stats->page().report.spins, 50);
+    QCOMPARE(stats->page().report.hits, all.report.hits);
+    QCOMPARE(stats->groupTable()->item(0, 0)->text(), QString::number(all.groups[0].figures.hits));
+    QCOMPARE(stats->groupTable()->verticalHeaderItem(6)->text(), QStringLiteral("1st dozen"));
+    QVERIFY(stats->text()->toPlainText().contains(QString::fromStdString(all.verdict[0])));
+    stats->windowBox()->setCurrentIndex(0);  // the last 37
+    QCOMPARE(stats->page().report.spins, 37);
+    QCOMPARE(stats->page().report.sleepers, form->TABLE().stats(37).report.sleepers);
+    ui().PageControl1->setCurrentIndex(0);
+    SPIN(17);
+    ui().PageControl1->setCurrentWidget(stats->parentWidget());
+    QCOMPARE(stats->page().report.hits, form->TABLE().stats(37).report.hits);
+    QCOMPARE(stats->page().numbers[17].sleeper, 0);
+
+    BalanceChart* chart = form->CHART();
+    ui().PageControl1->setCurrentWidget(chart->parentWidget());
+    QApplication::processEvents();
+    QVERIFY(!chart->whatIfShown());
+    form->WHATIFBOX()->setChecked(true);
+    chart->flush();
+    const table::WhatIf want = form->TABLE().whatIf();
+    for (size_t p = 0; p < want.size(); ++p) {
+      QCOMPARE(chart->whatIfPoints(p).size(), qsizetype(want[p].points.size()));
+      QCOMPARE(chart->whatIfPoints(p).last(), QPointF(want[p].points.back()[0], want[p].points.back()[1]));
+      QVERIFY(chart->whatIfSeries(p)->isVisible());
+    }
+    QCOMPARE(chart->totalPoints().size(), qsizetype(form->TABLE().view().rows.size()));
+    ui().PageControl1->setCurrentIndex(0);
+    SPIN(3);  // the what-if follows play
+    QCOMPARE(chart->whatIfPoints(0).size(), qsizetype(form->TABLE().view().rows.size()));
+    ui().PageControl1->setCurrentWidget(chart->parentWidget());
+    form->WHATIFBOX()->setChecked(false);
+    chart->flush();
+    for (size_t p = 0; p < want.size(); ++p) QVERIFY(!chart->whatIfSeries(p)->isVisible());
   }
 
   // The chart plots what the sheet shows, row by row, restarts with
@@ -1449,14 +1502,14 @@ class TestWindow : public QObject {
     const QString dir = QStringLiteral(QUIBELO_PNGDIR "/") +
                         (ratio == 1 ? QString("scale1") : QStringLiteral("scale%1").arg(ratio));
     QVERIFY(QDir().mkpath(dir));
-    const char* names[] = {"table", "carnet", "options", "chart"};
+    const char* names[] = {"table", "carnet", "options", "chart", "stats"};
     for (const char* when : {"start", "full"}) {
       if (QLatin1String(when) == QLatin1String("full")) {
         ui().SpinEdit2->setValue(40);
         ui().SpinEdit3->setValue(60);
         FULLSHEET(ui().RadioButton2);
       }
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 5; ++i) {
         ui().PageControl1->setCurrentIndex(i);
         QApplication::processEvents();
         const QImage img = form->grab().toImage();
@@ -1464,6 +1517,19 @@ class TestWindow : public QObject {
         if (i == 0) QCOMPARE(ui().TabSheet1->height(), 217);
         QVERIFY(img.save(dir + QStringLiteral("/%1-%2.png").arg(when, names[i])));
       }
+    }
+    // The chart with the what-if, and the stats page on a larger window.
+    ui().PageControl1->setCurrentIndex(3);
+    form->WHATIFBOX()->setChecked(true);
+    form->CHART()->flush();
+    QApplication::processEvents();
+    QVERIFY(form->grab().toImage().save(dir + QStringLiteral("/full-chart-whatif.png")));
+    form->resize(1000, 760);
+    for (int i : {3, 4}) {
+      ui().PageControl1->setCurrentIndex(i);
+      QApplication::processEvents();
+      form->CHART()->flush();
+      QVERIFY(form->grab().toImage().save(dir + QStringLiteral("/large-%1.png").arg(names[i])));
     }
   }
 };

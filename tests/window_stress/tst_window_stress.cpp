@@ -135,7 +135,7 @@ class TstWindowStress : public QObject {
     bool limit = false;
     for (int i = 0; i < 101; ++i) {
       w.UI().Button2->click();
-      for (const auto& m : shown.messages) limit = limit || m == pipeline::MSGLIMIT;
+      for (const auto& m : shown.messages) limit = limit || m.starts_with(pipeline::MSGLIMIT);
       READ(w, shown);
       const std::string f = inv.check(After::kDraw, w.PIPE(), w.SETTINGS(), shown, 100);
       QVERIFY2(f.empty(), f.c_str());

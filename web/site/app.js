@@ -297,7 +297,7 @@ function drawSheet(follow) {
       s.style.width = widths[c];
       const x = shift(c);
       s.style.transform = x ? `translateX(${x}px)` : '';
-      s.classList.toggle('frozen', c < FROZEN_LEFT || c >= 12 - FROZEN_RIGHT);
+      s.classList.toggle('frozen', past > 0 && (c < FROZEN_LEFT || c >= 12 - FROZEN_RIGHT));
     });
   $('gridhead').firstChild.style.left = -sl + 'px';
   // Wider columns may have just brought the horizontal scroll bar, which
@@ -631,6 +631,7 @@ const commands = {
   undo: () => act(() => { if (app.undo()) showOptions(); }),
   redo: () => act(() => { if (app.redo()) showOptions(); }),
   guide: () => window.open('guide.html', '_blank'),
+  simulate: () => window.open('simulate.html', '_blank'),
 };
 
 // --- corrections from the number list
@@ -693,8 +694,9 @@ function showTyped(refusal = '') {
 }
 function press(kind, digit = '') {
   const r = app.key(kind, digit);
+  // A refusal stays in view until the next key that does something.
   if (r === 'play') act(() => app.play(app.keyNumber()));
-  else showTyped(r === 'refused' ? app.keyRefusal() : '');
+  else showTyped(app.keyRefusal());
   return r;
 }
 // Where the keys a control takes itself go to it.

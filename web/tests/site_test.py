@@ -129,7 +129,7 @@ class PlayTest(SiteCase):
         refused = "return document.getElementById('refused').hidden ? '' : document.getElementById('refused').textContent"
         for keys, words in (('99' + Keys.ENTER, '99'), ('123', '123')):
             self.type_keys(keys)
-            self.assertEqual(self.browser.js(refused), words + ' is not a number of the wheel (0 to 36)')
+            self.assertEqual(self.browser.js(refused), words + ' is not on the wheel (0 to 36)')
         self.type_keys('3')  # the next key takes the words away
         self.assertEqual(self.browser.js(refused), '')
         self.type_keys(Keys.ESCAPE)
@@ -253,7 +253,7 @@ class PlayTest(SiteCase):
         line_menu(2, 0)  # change 21 into 36, after a number off the wheel
         answer(45)
         self.assertEqual(self.browser.js("return document.getElementById('askerror').textContent"),
-                         '45 is not a number of the wheel (0 to 36)')
+                         '45 is not on the wheel (0 to 36)')
         self.assertTrue(self.browser.js("return document.getElementById('box').open"))
         answer(36)
         self.assert_numbers([4, 15, 36, 32, 0])
