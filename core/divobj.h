@@ -7,32 +7,28 @@
 // handed back, cleared, when the series is cleared. Most series are used
 // through their scalars alone and never take a block, so the engine's state
 // is a few kilobytes, not megabytes, and each of a simulator's threads
-// starts with what it touches. A series without a block reads the one shared
-// block that is never written: every slot cleared.
+// starts with what it touches. A series without a block points at the one
+// shared block that is never written, every slot cleared, so that reading a
+// slot is the same load whether the series has written one or not.
 //
-// Every field is plain data whose all-zero bytes are the cleared state, so a
-// global series needs no constructor and no destructor. Slot 0 exists, is
-// never written and always reads cleared: readers that look at slot k when k
-// is 0 get 0 or "".
+// Every field is plain data with a constant initial value, so a global
+// series needs no constructor and no destructor. Slot 0 exists, is never
+// written and always reads cleared: readers that look at slot k when k is 0
+// get 0 or the empty code.
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
 #include <type_traits>
 
 #include "satmath.h"
-#include "shorttext.h"
+#include "code.h"
 
 namespace divobj {
 
 inline constexpr int32_t SLOTS = 9999;
 
-// The texts of a value series: chance, dozen and column codes ("R", "D1",
-// ...), never more than a few characters. Eight bytes each, compared as one
-// word; the engine's letter constants are codes themselves.
-using CODE = SHORTTEXT<7>;
-static_assert(sizeof(CODE) == 8);
+// The texts of a value series are chance, dozen and column codes: CODE, a
+// byte each.
 
 // The slots of one series. A block comes from fresh zero pages, so only the
 // pages of the slots written ever cost memory.
@@ -44,6 +40,7 @@ struct SLOTBLOCK {
 
 // The block of every series that has none: all slots cleared, never written.
 extern const SLOTBLOCK CLEAREDBLOCK;
+inline constexpr SLOTBLOCK* NOBLOCK = const_cast<SLOTBLOCK*>(&CLEAREDBLOCK);
 // A cleared block for a series' first slot write, and one handed back
 // cleared. Blocks are pooled per engine: per thread where each thread runs
 // an engine of its own.
@@ -60,8 +57,9 @@ struct DIVERS {
   // slots above it are all clear, so clearing costs what was written, in
   // the arrays written (a series of texts clears no numbers).
   int32_t HIGHINT = 0, HIGHSTR = 0, HIGHBOOL = 0;
-  // The series' own slots, once it has written one.
-  SLOTBLOCK* OWN = nullptr;
+  // The series' slots: its own block once it has written one, until then the
+  // shared cleared block, which is only ever read.
+  SLOTBLOCK* OWN = NOBLOCK;
 
   constexpr DIVERS() = default;
   // A series owns its block: it is never shared by copying.
@@ -75,7 +73,7 @@ struct DIVERS {
     VLSTR = CODE{};
     VLBOOL = false;
     VLDOUBLE = 0.0;
-    if (OWN) GIVEBACK();
+    if (OWN != NOBLOCK) GIVEBACK();
   }
 
   static constexpr bool writable(int32_t ix) { return ix >= 1 && ix <= SLOTS; }
@@ -88,7 +86,7 @@ struct DIVERS {
   void SETVLINT(int32_t vl) { VLINT = vl; }
   int32_t GETVLINT() const { return VLINT; }
   void SETVLSTR(CODE vl) { VLSTR = vl; }
-  const CODE& GETVLSTR() const { return VLSTR; }
+  CODE GETVLSTR() const { return VLSTR; }
   void SETVLBOOL(bool vl) { VLBOOL = vl; }
   bool GETVLBOOL() const { return VLBOOL; }
   void SETVLDOUBLE(double vl) { VLDOUBLE = vl; }
@@ -101,16 +99,16 @@ struct DIVERS {
   }
   int32_t GETVLAINT(int32_t ix) const {
     assert(readable(ix));
-    return SLOTSREAD().VLAINT[ix];
+    return OWN->VLAINT[ix];
   }
   void SETVLASTR(CODE vl, int32_t ix) {
     assert(writable(ix));
     if (ix > HIGHSTR) REACH(HIGHSTR, ix);
     OWN->VLASTR[ix] = vl;
   }
-  const CODE& GETVLASTR(int32_t ix) const {
+  CODE GETVLASTR(int32_t ix) const {
     assert(readable(ix));
-    return SLOTSREAD().VLASTR[ix];
+    return OWN->VLASTR[ix];
   }
   void SETVLABOOL(bool vl, int32_t ix) {
     assert(writable(ix));
@@ -119,28 +117,27 @@ struct DIVERS {
   }
   bool GETVLABOOL(int32_t ix) const {
     assert(readable(ix));
-    return SLOTSREAD().VLABOOL[ix];
+    return OWN->VLABOOL[ix];
   }
 
  private:
-  const SLOTBLOCK& SLOTSREAD() const { return OWN ? *OWN : CLEAREDBLOCK; }
   // A write above an array's mark raises it, taking the series' block first
   // if it has none. Up to the mark the block is there: a mark above 0 was
   // set by a write.
   void REACH(int32_t& high, int32_t ix) {
-    if (!OWN) OWN = TAKEBLOCK();
+    if (OWN == NOBLOCK) OWN = TAKEBLOCK();
     high = ix;
   }
   void GIVEBACK() {
     // A cleared slot is all-zero bytes: one block fill per written array.
-    static_assert(std::is_trivially_copyable_v<CODE>);
+    static_assert(std::is_trivially_copyable_v<CODE> && CODE{}.value() == 0);
     if (HIGHINT) std::memset(OWN->VLAINT, 0, (static_cast<size_t>(HIGHINT) + 1) * sizeof(int32_t));
     if (HIGHSTR)
       std::memset(static_cast<void*>(OWN->VLASTR), 0, (static_cast<size_t>(HIGHSTR) + 1) * sizeof(CODE));
     if (HIGHBOOL) std::memset(OWN->VLABOOL, 0, static_cast<size_t>(HIGHBOOL) + 1);
     HIGHINT = HIGHSTR = HIGHBOOL = 0;
     GIVEBLOCK(OWN);
-    OWN = nullptr;
+    OWN = NOBLOCK;
   }
 };
 

@@ -1,7 +1,6 @@
 #include "rout.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "divobj.h"
 #include "satmath.h"
@@ -16,15 +15,15 @@ namespace {
 
 using divobj::CODE;
 
-// The codes the log writes, each stored in the log as its index here; index
-// 0 is the empty text of an entry never written.
-enum : uint8_t { NONE, RED, BLACK, LOW, HIGH, ODD, EVEN, D1, D2, D3, C1, C2, C3 };
-constexpr CODE CODES[] = {"", "R", "N", "M", "P", "O", "E", "D1", "D2", "D3", "C1", "C2", "C3"};
+// The codes the log writes; NONE is the empty text of an entry never written.
+constexpr CODE NONE = CODE::NONE, RED = CODE::R, BLACK = CODE::N, LOW = CODE::M, HIGH = CODE::P,
+               ODD = CODE::O, EVEN = CODE::E, D1 = CODE::D1, D2 = CODE::D2, D3 = CODE::D3,
+               C1 = CODE::C1, C2 = CODE::C2, C3 = CODE::C3;
 
 // One entry per logged number, in a ring of LOGSLOTS entries: the five
 // classes of a number side by side, a byte each, as a spin writes them.
 struct ENTRY {
-  uint8_t RN, PM, OE, DOZZ, COL;
+  CODE RN, PM, OE, DOZZ, COL;
 };
 ENGINESTATE ENTRY LOG[LOGSLOTS + 1] = {};
 
@@ -42,12 +41,12 @@ const ENTRY& READ(int32_t IX) { return LOG[IX == CN ? NEWEST : SLOT(IX)]; }
 
 // The colour of each number, kept by the two table fills so that
 // classifying a number is one lookup rather than a walk over both tables.
-ENGINESTATE uint8_t COLOUR[37];
+ENGINESTATE CODE COLOUR[37];
 
 // Kept out of line: GCC 12, optimising across modules, folds the fill of a
 // per-thread table into an address form it cannot emit (an internal compiler
 // error in the simulator's Release build).
-[[gnu::noinline]] void FILL(int32_t* table, const int32_t (&numbers)[18], uint8_t colour) {
+[[gnu::noinline]] void FILL(int32_t* table, const int32_t (&numbers)[18], CODE colour) {
   GETCNCL();
   for (int32_t n : numbers) {
     SETCN();
@@ -59,7 +58,7 @@ ENGINESTATE uint8_t COLOUR[37];
 
 // The classes of a number other than its colour, which the tables give.
 struct CLASSES {
-  uint8_t PM, OE, DOZZ, COL;
+  CODE PM, OE, DOZZ, COL;
 };
 constexpr CLASSES CLASSIFY(int32_t N) {
   return {N >= 1 && N <= 18 ? LOW : (N > 18 ? HIGH : NONE), N % 2 > 0 ? ODD : EVEN,
@@ -73,12 +72,6 @@ constexpr auto CLASSTABLE = [] {
   for (int32_t n = 0; n <= 36; ++n) t.OF[n] = CLASSIFY(n);
   return t;
 }();
-
-uint8_t INDEXOF(CODE VL) {
-  for (uint8_t i = 0; i < std::size(CODES); ++i)
-    if (CODES[i] == VL) return i;
-  return NONE;
-}
 
 }  // namespace
 
@@ -128,34 +121,33 @@ void SETPMX(int32_t NUM) {
 void SETOEX(int32_t NUM) { LOG[NEWEST].OE = NUM % 2 > 0 ? ODD : EVEN; }
 
 void SETDOZZINE(int32_t N) {
-  if (N >= 1 && N <= 12) SETDOZZ(CODES[D1]);
-  if (N >= 13 && N <= 24) SETDOZZ(CODES[D2]);
-  if (N >= 25 && N <= 36) SETDOZZ(CODES[D3]);
+  if (N >= 1 && N <= 12) SETDOZZ(D1);
+  if (N >= 13 && N <= 24) SETDOZZ(D2);
+  if (N >= 25 && N <= 36) SETDOZZ(D3);
 }
 
 void SETCOONNE(int32_t N) {
   switch (N % 3) {
     case 1:
-      SETCOL(CODES[C1]);
+      SETCOL(C1);
       break;
     case 2:
-      SETCOL(CODES[C2]);
+      SETCOL(C2);
       break;
     default:
-      SETCOL(CODES[C3]);
+      SETCOL(C3);
       break;
   }
 }
 
-// A dozen or column code is one of the log's own.
-void SETDOZZ(CODE VL) { LOG[NEWEST].DOZZ = INDEXOF(VL); }
-void SETCOL(CODE VL) { LOG[NEWEST].COL = INDEXOF(VL); }
+void SETDOZZ(CODE VL) { LOG[NEWEST].DOZZ = VL; }
+void SETCOL(CODE VL) { LOG[NEWEST].COL = VL; }
 
-const CODE& GETRNX(int32_t IX) { return CODES[READ(IX).RN]; }
-const CODE& GETPMX(int32_t IX) { return CODES[READ(IX).PM]; }
-const CODE& GETOEX(int32_t IX) { return CODES[READ(IX).OE]; }
-const CODE& GETDOZZ(int32_t IX) { return CODES[READ(IX).DOZZ]; }
-const CODE& GETCOL(int32_t IX) { return CODES[READ(IX).COL]; }
+CODE GETRNX(int32_t IX) { return READ(IX).RN; }
+CODE GETPMX(int32_t IX) { return READ(IX).PM; }
+CODE GETOEX(int32_t IX) { return READ(IX).OE; }
+CODE GETDOZZ(int32_t IX) { return READ(IX).DOZZ; }
+CODE GETCOL(int32_t IX) { return READ(IX).COL; }
 
 void SETTBRR() { FILL(TBRR, REDS, RED); }
 
@@ -171,9 +163,9 @@ void SETROUTCL() {
   const int32_t used = CN < LOGSLOTS ? CN : LOGSLOTS;
   CN = NEWEST = 0;
   for (int32_t i = 0; i <= 20; ++i) TBRR[i] = TBNN[i] = 0;
-  for (uint8_t& c : COLOUR) c = NONE;
+  for (CODE& c : COLOUR) c = NONE;
   // An empty entry is all-zero bytes: one block fill.
-  std::memset(LOG, 0, (static_cast<size_t>(used) + 1) * sizeof(ENTRY));
+  std::memset(static_cast<void*>(LOG), 0, (static_cast<size_t>(used) + 1) * sizeof(ENTRY));
 }
 
 }  // namespace rout

@@ -38,11 +38,11 @@ void SETDOZZINE(int32_t N);
 void SETCOONNE(int32_t N);
 void SETDOZZ(divobj::CODE VL);
 void SETCOL(divobj::CODE VL);
-const divobj::CODE& GETRNX(int32_t IX);
-const divobj::CODE& GETPMX(int32_t IX);
-const divobj::CODE& GETOEX(int32_t IX);
-const divobj::CODE& GETDOZZ(int32_t IX);
-const divobj::CODE& GETCOL(int32_t IX);
+divobj::CODE GETRNX(int32_t IX);
+divobj::CODE GETPMX(int32_t IX);
+divobj::CODE GETOEX(int32_t IX);
+divobj::CODE GETDOZZ(int32_t IX);
+divobj::CODE GETCOL(int32_t IX);
 void SETTBRR();
 void SETTBNN();
 // Whether NUM is one of the red numbers: the rule the tables are filled

@@ -35,8 +35,8 @@ enum SETTLEMENT : uint8_t {
   LOSTTOZERO = 3,  // a zero: lost, and the bet stays pending at a new stake
 };
 
-// A bet: a chance letter ("R", "N", "P", "M", "E", "O") and its stake in
-// pieces. The empty letter means no bet.
+// A bet: a chance (red, black, 19-36, 1-18, even, odd) and its stake in
+// pieces. The empty code means no bet.
 struct BET {
   divobj::CODE CHANCE;
   int32_t STAKE = 0;
@@ -58,17 +58,26 @@ struct SPINEVENT {
   // record in wide moves would read across several of those fresh narrow
   // writes, which the processor cannot hand on directly and makes wait for
   // memory, on every spin.
+  //
+  // Both events are taken apart into all their fields: an event of another
+  // number of fields does not compile here, so a field added to the event
+  // cannot be left uncopied.
   void COPYTO(SPINEVENT& to) const {
-    static_assert(sizeof(SPINEVENT) == 44, "a field added to the event is copied here too");
-    to.NUM = NUM;
-    to.K = K;
-    to.SETTLED = SETTLED;
-    to.SETTLEDBET.CHANCE = SETTLEDBET.CHANCE;
-    to.SETTLEDBET.STAKE = SETTLEDBET.STAKE;
-    to.PROPOSED.CHANCE = PROPOSED.CHANCE;
-    to.PROPOSED.STAKE = PROPOSED.STAKE;
-    to.CLOSED = CLOSED;
-    to.BANKED = BANKED;
+    const auto& [num, k, settled, settledbet, proposed, closed, banked] = *this;
+    auto& [tonum, tok, tosettled, tosettledbet, toproposed, toclosed, tobanked] = to;
+    const auto& [settledchance, settledstake] = settledbet;
+    const auto& [proposedchance, proposedstake] = proposed;
+    auto& [tosettledchance, tosettledstake] = tosettledbet;
+    auto& [toproposedchance, toproposedstake] = toproposed;
+    tonum = num;
+    tok = k;
+    tosettled = settled;
+    tosettledchance = settledchance;
+    tosettledstake = settledstake;
+    toproposedchance = proposedchance;
+    toproposedstake = proposedstake;
+    toclosed = closed;
+    tobanked = banked;
   }
 
   // The settled bet's result in pieces: +stake won, -stake lost, 0 none.

@@ -18,7 +18,7 @@ namespace {
 // Whether `c` is one of the pair's letters. Which of the two it is follows
 // the wheel, so both are compared at once and the answer, nearly always yes,
 // is the only thing a caller branches on.
-inline int32_t ISLETTER(const divobj::CODE& c, const PAIR& p) {
+inline int32_t ISLETTER(divobj::CODE c, const PAIR& p) {
   return static_cast<int32_t>(c == p.first) | static_cast<int32_t>(c == p.second);
 }
 

@@ -15,7 +15,7 @@ namespace pairsys {
 struct PAIR {
   obibase::BASE& (*ledger)();       // the pair's ledger (one per engine thread)
   divobj::CODE first, second;       // the pair's two letters
-  const divobj::CODE& (*newest)();  // the pair's outcome of the newest logged number
+  divobj::CODE (*newest)();         // the pair's outcome of the newest logged number
 };
 
 void SET01(const PAIR& p);

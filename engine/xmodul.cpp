@@ -12,23 +12,12 @@ ENGINESTATE obiamerica::MTAMER FG2AME;
 ENGINESTATE DIVERS PROGR, NSTEP, VSTEP, NVSTEP, FGWIN, FGMMT;
 ENGINESTATE types::SPINEVENT EVENT;
 
-namespace {
-
-// Whether a bet was proposed is as good as random from spin to spin: all six
-// letters compared at once.
-bool ISCHANCE(CODE p) {
-  const bool r = p == XXR, n = p == XXN, h = p == XXP, m = p == XXM, e = p == XXE, o = p == XXO;
-  return r | n | h | m | e | o;
-}
-
-}  // namespace
-
 // The log's colour, half and parity of an entry are each one of the pair's
 // two letters, or empty for an entry never written: the newest entry is the
 // pair's outcome as it stands.
-const CODE& GETCHXRN() { return rout::GETRNX(rout::GETCN()); }
-const CODE& GETCHXPM() { return rout::GETPMX(rout::GETCN()); }
-const CODE& GETCHXEO() { return rout::GETOEX(rout::GETCN()); }
+CODE GETCHXRN() { return rout::GETRNX(rout::GETCN()); }
+CODE GETCHXPM() { return rout::GETPMX(rout::GETCN()); }
+CODE GETCHXEO() { return rout::GETOEX(rout::GETCN()); }
 
 void SETSETTINGS(const ENGINESETTINGS& s) {
   PROGR.SETVLINT(s.PLAN);
@@ -41,7 +30,9 @@ void SET02ALL() {
   FGWIN.SETVLINT(types::NOBET);
   const int32_t k = GETK();
   const CODE p = TBFG2.MMP.GETVLASTR(k - 1);
-  if (!ISCHANCE(p)) return;
+  // Whether a bet was proposed is as good as random from spin to spin: the
+  // six chances are one range of codes, tested at once.
+  if (!p.ISCHANCE()) return;
   const int32_t j = TBRN.MCN.GETVLINT();
   // Won or lost is the wheel's: the three outcomes compared at once.
   const bool rn = p == TBRN.CHX.GETVLASTR(j), pm = p == TBPM.CHX.GETVLASTR(j),

@@ -18,9 +18,10 @@ namespace xmodul {
 using divobj::DIVERS;
 using obibase::BASE;
 
-// Chance letters. The empty text means no chance and no bet.
+// The six chances. The empty code means no chance and no bet.
 using divobj::CODE;
-inline constexpr CODE XXR{"R"}, XXN{"N"}, XXP{"P"}, XXM{"M"}, XXE{"E"}, XXO{"O"};
+inline constexpr CODE XXR{CODE::R}, XXN{CODE::N}, XXP{CODE::P}, XXM{CODE::M}, XXE{CODE::E},
+    XXO{CODE::O};
 
 extern ENGINESTATE BASE TBFG2;             // the combined ledger of the single proposed bet
 extern ENGINESTATE BASE TBRN, TBPM, TBEO;  // the red/black, 19-36/1-18 and even/odd trackers
@@ -52,9 +53,9 @@ void SETSETTINGS(const ENGINESETTINGS& s);
 inline int32_t GETK() { return TBFG2.MCN.GETCN(); }
 
 // Newest outcome of each pair, from the spin log.
-const CODE& GETCHXRN();
-const CODE& GETCHXPM();
-const CODE& GETCHXEO();
+CODE GETCHXRN();
+CODE GETCHXPM();
+CODE GETCHXEO();
 
 void SET02ALL();  // settle the bet chosen after the previous spin
 void SET03ALL();  // choose the bet for the next spin

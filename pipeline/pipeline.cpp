@@ -109,11 +109,11 @@ void PUT(SHEETCELL& cell, int32_t v) {
   cell.RESIZE(static_cast<size_t>(DECIMAL(at, v) - at));
 }
 
-// A letter cell of a CSV line: codes keep their bytes past the text zero, so
-// the whole code is copied as one word and only its text counted.
-char* LETTERS(char* at, const CODE& c) {
-  std::memcpy(at, c.view().data(), CODE::CAPACITY);
-  return at + c.size();
+// A letter cell of a CSV line: the code's letters.
+char* LETTERS(char* at, CODE c) {
+  const std::string_view letters = c.view();
+  std::memcpy(at, letters.data(), letters.size());
+  return at + letters.size();
 }
 
 }  // namespace
@@ -122,13 +122,13 @@ SHEETROW SHEETTEXTS(const SHEETLINE& l) {
   SHEETROW row;
   PUT(row[0], l.R);
   PUT(row[1], l.PERM);
-  row[2].SET(l.RN);
-  row[3].SET(l.PM);
-  row[4].SET(l.EO);
+  row[2].SET(l.RN.view());
+  row[3].SET(l.PM.view());
+  row[4].SET(l.EO.view());
   PUT(row[5], l.SNR);
   PUT(row[6], l.SPM);
   PUT(row[7], l.SEO);
-  row[8].SET(l.MP);
+  row[8].SET(l.MP.view());
   PUT(row[9], l.MT);
   PUT(row[10], l.MS);
   PUT(row[11], l.MG);
@@ -249,7 +249,7 @@ void SPINPIPE::SETMEMOS() {
     const BASE& tracker = o.tracker();
     const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
     if (letter == o.first) {
-      if (C) C->appendOutcome(o.pair, o.first);
+      if (C) C->appendOutcome(o.pair, o.first.view());
       this->*o.countfirst = satmath::inc(this->*o.countfirst);
     } else if (letter == o.second) {
       if (C) C->appendOutcome(o.pair, o.secondline);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "code.h"
 #include "shorttext.h"
 #include "types.h"
 

@@ -287,4 +287,30 @@ std::string renderHtml(const json::Document& options, const std::vector<PlanStat
   return out;
 }
 
+json::Document optionsValue(const Options& o, const std::optional<PermanenceId>& permanence) {
+  json::Document plans = json::Document::array();
+  for (int32_t p : o.plans) plans.push_back(p);
+  json::Document perm;  // null: random numbers
+  if (permanence) {
+    perm = json::Document::object();
+    perm["numbers"] = permanence->numbers;
+    perm["fnv1a64"] = permanence->fingerprint;
+  }
+  json::Document v = json::Document::object();
+  v["plans"] = std::move(plans);
+  v["sessions"] = o.sessions;
+  v["spins"] = o.spins;
+  v["seed"] = o.seed;
+  v["permanence"] = std::move(perm);
+  v["stride"] = o.stride;
+  v["numstep"] = o.numStep;
+  v["valstep"] = o.valStep;
+  v["value"] = *pipeline::TOINTEGER(o.valueText());
+  v["stop_win"] = o.stopWin;
+  v["stop_lose"] = o.stopLose;
+  v["bankroll"] = o.bankroll;
+  v["table_max"] = o.tableMax;
+  return v;
+}
+
 }  // namespace sim

@@ -12,10 +12,10 @@
 #include <random>
 #include <thread>
 
-#include "generator.h"
 #include "json.h"
 #include "report.h"
 #include "session.h"
+#include "sessions.h"
 #include "worker.h"
 
 namespace sim {
@@ -61,37 +61,6 @@ std::optional<Permanence> readPermanence(script::Source& source, const script::R
 
 // ---------------------------------------------------------------------------
 // The run
-
-namespace {
-
-SessionRules rulesOf(const Options& o) {
-  SessionRules r;
-  r.settings.NUMSTEP = o.numStep;
-  r.settings.VALSTEP = o.valStep;
-  r.settings.VALUETEXT = o.valueText();
-  r.settings.WINLIMIT = o.stopWin;
-  r.settings.LOSELIMIT = o.stopLose;
-  r.spins = o.spins;
-  r.bankroll = o.bankroll;
-  r.tableMax = o.tableMax;
-  return r;
-}
-
-void csvRow(std::string& out, int32_t plan, uint64_t session, uint64_t start,
-            const SessionResult& r) {
-  char buf[256];
-  const int n = std::snprintf(
-      buf, sizeof buf, "%d,%llu,%llu,%lld,%lld,%s,%lld,%lld,%lld,%lld,%lld\n", plan,
-      static_cast<unsigned long long>(session), static_cast<unsigned long long>(start),
-      static_cast<long long>(r.spins), static_cast<long long>(r.bets),
-      kEndNames[static_cast<int>(r.end)].data(), static_cast<long long>(r.net),
-      static_cast<long long>(r.staked), static_cast<long long>(r.drawdown),
-      static_cast<long long>(r.largestStake), static_cast<long long>(r.longestLosingRun));
-  out.append(buf, static_cast<size_t>(n));
-}
-
-
-}  // namespace
 
 RunResult play(const Options& o, const Permanence* permanence, const RunHooks& hooks) {
   RunResult result;
@@ -140,24 +109,9 @@ RunResult play(const Options& o, const Permanence* permanence, const RunHooks& h
       const int32_t plan = o.plans[p];
       const uint64_t first = (g % chunksPerPlan) * chunk;
       const uint64_t last = std::min(perPlan, first + chunk);
-      uint64_t spins = 0;
       text.clear();
-      for (uint64_t j = first; j < last; ++j) {
-        const uint64_t session = o.shardIndex + j * o.shardCount;  // 1-based, in the whole run
-        SessionResult r;
-        uint64_t start = 0;
-        if (permanence) {
-          start = 1 + (session - 1) * o.stride;
-          r = player.play(rules, plan,
-                          std::span<const int8_t>(permanence->numbers).subspan(start - 1));
-        } else {
-          SessionWheel wheel(o.seed, session);
-          r = player.play(rules, plan, wheel);
-        }
-        local[p].add(r);
-        spins += static_cast<uint64_t>(r.spins);
-        if (csv) csvRow(text, plan, session, start, r);
-      }
+      const uint64_t spins =
+          playPiece(player, o, rules, permanence, plan, first, last, local[p], csv ? &text : nullptr);
       spinsDone.fetch_add(spins, std::memory_order_relaxed);
       sessionsDone.fetch_add(last - first, std::memory_order_relaxed);
       if (csv) {
@@ -226,12 +180,6 @@ constexpr int kJsonVersion = 1;
 
 using json::Document;
 
-// What the JSON tells of a permanence: its length and fingerprint.
-struct PermanenceId {
-  uint64_t numbers = 0;
-  uint64_t fingerprint = 0;
-};
-
 uint64_t sessionsOfRun(const Options& o, const std::optional<PermanenceId>& permanence) {
   if (!permanence) return o.sessions;
   if (permanence->numbers == 0) return 0;
@@ -247,32 +195,6 @@ uint64_t sessionsOfShard(const Options& o, const std::optional<PermanenceId>& pe
 std::optional<PermanenceId> idOf(const Permanence* permanence) {
   if (!permanence) return std::nullopt;
   return PermanenceId{permanence->numbers.size(), permanence->fingerprint};
-}
-
-Document optionsValue(const Options& o, const std::optional<PermanenceId>& permanence) {
-  Document plans = Document::array();
-  for (int32_t p : o.plans) plans.push_back(p);
-  Document perm;  // null: random numbers
-  if (permanence) {
-    perm = Document::object();
-    perm["numbers"] = permanence->numbers;
-    perm["fnv1a64"] = permanence->fingerprint;
-  }
-  Document v = Document::object();
-  v["plans"] = std::move(plans);
-  v["sessions"] = o.sessions;
-  v["spins"] = o.spins;
-  v["seed"] = o.seed;
-  v["permanence"] = std::move(perm);
-  v["stride"] = o.stride;
-  v["numstep"] = o.numStep;
-  v["valstep"] = o.valStep;
-  v["value"] = *pipeline::TOINTEGER(o.valueText());
-  v["stop_win"] = o.stopWin;
-  v["stop_lose"] = o.stopLose;
-  v["bankroll"] = o.bankroll;
-  v["table_max"] = o.tableMax;
-  return v;
 }
 
 Document distributionValue(const Distribution& d) { return json::pairList(d.sorted()); }

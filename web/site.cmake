@@ -1,12 +1,14 @@
-# Makes the site folder: the pages, the module, the guide, the icons and the
-# service worker whose version is a digest of everything it serves.
+# Makes the site folder: the pages, the modules (the table's and the
+# simulator's), the guide, the icons and the service worker whose version is
+# a digest of everything it serves.
 #   cmake -DSRC=web/site -DOUT=site -DMODULE=quibelo.js -DGUIDE=guide.html
 #         -DICON=quibelo.svg -DRSVG=rsvg-convert -P site.cmake
 file(MAKE_DIRECTORY ${OUT})
 get_filename_component(_moddir ${MODULE} DIRECTORY)
 set(_copies
   ${SRC}/index.html ${SRC}/app.js ${SRC}/app.css ${SRC}/manifest.webmanifest
-  ${MODULE} ${_moddir}/quibelo.wasm)
+  ${SRC}/simulate.html ${SRC}/simulate.js ${SRC}/simulate.css ${SRC}/sim-worker.js
+  ${MODULE} ${_moddir}/quibelo.wasm ${_moddir}/quibelo-sim.js ${_moddir}/quibelo-sim.wasm)
 foreach(_f IN LISTS _copies)
   file(COPY ${_f} DESTINATION ${OUT})
 endforeach()
@@ -26,7 +28,8 @@ foreach(_size 192 512)
 endforeach()
 
 set(_served ./ index.html app.js app.css manifest.webmanifest quibelo.js quibelo.wasm guide.html
-    icon.svg icon-192.png icon-512.png)
+    icon.svg icon-192.png icon-512.png
+    simulate.html simulate.js simulate.css sim-worker.js quibelo-sim.js quibelo-sim.wasm)
 set(_digest "")
 set(_list "")
 foreach(_f IN LISTS _served)

@@ -50,12 +50,19 @@ TEST(ValueSeries, CounterScalarsAndSlotsAreIndependent) {
   EXPECT_EQ(d->GETCN(), 0);
 }
 
-TEST(ValueSeries, TextsAreHeldByValue) {
+TEST(ValueSeries, CodesAreNamedByTheirLetters) {
+  // Every code's letters name it again, and the letters are all different:
+  // what a display shows is what the engine held.
+  for (int c = 0; c < divobj::CODE::COUNT; ++c) {
+    const divobj::CODE code{static_cast<divobj::CODE::VALUE>(c)};
+    EXPECT_EQ(divobj::CODE::OF(code.view()), code.value()) << code;
+    EXPECT_EQ(code.empty(), c == 0) << code;
+    EXPECT_EQ(code.ISCHANCE(), code.view().size() == 1) << code;
+  }
   auto d = std::make_unique<DIVERS>();
-  std::string s = "E";
-  d->SETVLASTR(s, 5);
-  s[0] = 'O';
+  d->SETVLASTR(divobj::CODE::OF(std::string("E")), 5);
   EXPECT_EQ(d->GETVLASTR(5), "E");
+  EXPECT_EQ(d->GETVLASTR(5).view(), "E");
 }
 
 TEST(ValueSeries, ClearedSlotsReadClearedWhicheverSeriesReusesThem) {

@@ -39,8 +39,8 @@ struct Letters {
 Letters steering() {
   using namespace xmodul;
   const int32_t j = GETK();
-  const std::string_view rn = TBRN.MMP.GETVLASTR(j), pm = TBPM.MMP.GETVLASTR(j),
-                         eo = TBEO.MMP.GETVLASTR(j);
+  const std::string_view rn = TBRN.MMP.GETVLASTR(j).view(), pm = TBPM.MMP.GETVLASTR(j).view(),
+                         eo = TBEO.MMP.GETVLASTR(j).view();
   return {rn.empty() ? "R" : rn, pm.empty() ? "M" : opposite(pm),
           eo.empty() ? "O" : opposite(eo)};
 }

@@ -67,7 +67,7 @@ class EngineTest : public ::testing::Test {
   void resetCarnet();
 
   static int32_t k() { return xmodul::GETK(); }
-  static std::string pending() { return std::string(xmodul::TBFG2.MMP.GETVLASTR(k())); }
+  static std::string pending() { return xmodul::TBFG2.MMP.GETVLASTR(k()).str(); }
   static int32_t pendingStake() { return xmodul::TBFG2.MMT.GETVLAINT(k()); }
   static int32_t sit() { return xmodul::TBFG2.SIT.GETVLINT(); }
   static int32_t sitg() { return xmodul::TBFG2.SITG.GETVLINT(); }

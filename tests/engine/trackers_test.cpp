@@ -18,7 +18,7 @@ class Trackers : public EngineTest {
     int32_t counter;
   };
   static View at(const obibase::BASE& t, int32_t k) {
-    return {std::string(t.CHX.GETVLASTR(k)), std::string(t.MMP.GETVLASTR(k)), t.SIT.GETCN()};
+    return {t.CHX.GETVLASTR(k).str(), t.MMP.GETVLASTR(k).str(), t.SIT.GETCN()};
   }
 };
 
@@ -119,7 +119,8 @@ TEST_F(Trackers, ResetCountersClearsOnlyTheFifteenCounters) {
 // ---- selection ------------------------------------------------------------
 
 // Selection on hand-set counters at k = 5: the trackers designate "N", "P"
-// and "E"; the stake slot holds a marker that only the no-bet branch clears.
+// and "E"; the stake slot holds a marker that only the no-bet branch clears,
+// and the proposal slot a code that is no chance.
 class Selection : public EngineTest {
  protected:
   void choose(int a, int b, int c) {
@@ -131,7 +132,7 @@ class Selection : public EngineTest {
     TBRN.SIT.CN = a;
     TBPM.SIT.CN = b;
     TBEO.SIT.CN = c;
-    TBFG2.MMP.SETVLASTR("X", 5);
+    TBFG2.MMP.SETVLASTR("D1", 5);
     TBFG2.MMT.SETVLAINT(77, 5);
     FGMMT.SETVLBOOL(true);
     SET03ALL();

@@ -20,12 +20,12 @@ inline bool isRed(int32_t n) {
 }
 inline bool carries(int32_t n, std::string_view c) {
   if (n < 1 || n > 36) return false;
-  if (c == xmodul::XXR) return isRed(n);
-  if (c == xmodul::XXN) return !isRed(n);
-  if (c == xmodul::XXP) return n >= 19;
-  if (c == xmodul::XXM) return n <= 18;
-  if (c == xmodul::XXE) return n % 2 == 0;
-  if (c == xmodul::XXO) return n % 2 == 1;
+  if (c == xmodul::XXR.view()) return isRed(n);
+  if (c == xmodul::XXN.view()) return !isRed(n);
+  if (c == xmodul::XXP.view()) return n >= 19;
+  if (c == xmodul::XXM.view()) return n <= 18;
+  if (c == xmodul::XXE.view()) return n % 2 == 0;
+  if (c == xmodul::XXO.view()) return n % 2 == 1;
   return false;
 }
 

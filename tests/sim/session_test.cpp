@@ -4,12 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "generator.h"
-#include "rout.h"
+#include "pipeline.h"
+#include "recording_display.h"
 #include "session.h"
 #include "worker.h"
+#include "types.h"
 #include "xmodul.h"
 
 namespace {
@@ -97,51 +102,152 @@ bool sameFigures(const SessionResult& a, const SessionResult& b) {
          a.longestLosingRun == b.longestLosingRun && a.squaredStakes == b.squaredStakes;
 }
 
-TEST(Session, EngineClearLeavesNothingOfEarlierSessions) {
-  // Sessions of every plan, long ones and short ones, zeros and American
-  // lists grown long by small steps; after the clear every engine record is
-  // as a freshly started program has it.
-  sim::SessionPlayer player;
-  SessionRules r = rules(9990);
-  r.settings.NUMSTEP = 2;
-  r.settings.VALSTEP = 1;
-  r.settings.VALUETEXT = "2";
-  for (int32_t plan = 1; plan <= 4; ++plan) {
-    for (uint64_t s = 1; s <= 3; ++s) {
-      SessionWheel w(99, s * 10 + static_cast<uint64_t>(plan));
-      player.play(r, plan, w);
+// --- the engine clear -------------------------------------------------------
+
+// One action of a script on the pipeline: a number, one of the two resets, or
+// a change of the options page.
+struct Act {
+  enum Kind { kNum, kResetCn, kResetCarnet, kOptions } kind = kNum;
+  int32_t num = 0;
+  pipeline::SPINSETTINGS options{};
+};
+
+// A script: its options at the start, then random numbers (zeros as the
+// wheel gives them) with the actions of `at` put in before the numbers of
+// the given positions.
+std::vector<Act> script(uint64_t seed, int32_t spins, const pipeline::SPINSETTINGS& options,
+                        const std::vector<std::pair<int32_t, Act>>& at = {}) {
+  std::vector<Act> v{{Act::kOptions, 0, options}};
+  SessionWheel w(seed, 1);
+  size_t next = 0;
+  for (int32_t i = 0; i < spins; ++i) {
+    for (; next < at.size() && at[next].first == i; ++next) v.push_back(at[next].second);
+    v.push_back({Act::kNum, w.next(), {}});
+  }
+  return v;
+}
+
+pipeline::SPINSETTINGS plan(int32_t progression, int32_t numstep = 2, int32_t valstep = 1,
+                            const char* value = "2") {
+  pipeline::SPINSETTINGS s;
+  s.PROGRESSION = progression;
+  s.NUMSTEP = numstep;
+  s.VALSTEP = valstep;
+  s.VALUETEXT = value;
+  return s;
+}
+
+// An event's fields, every one of them: an event of another number of fields
+// does not compile here.
+auto fields(const types::SPINEVENT& e) {
+  const auto& [num, k, settled, settledbet, proposed, closed, banked] = e;
+  return std::tuple(num, k, settled, settledbet.CHANCE.value(), settledbet.STAKE,
+                    proposed.CHANCE.value(), proposed.STAKE, closed, banked);
+}
+
+// What a script showed and did: every spin's event, every record sheet row
+// written, the messages, the memos, the stake boxes at the end.
+struct Played {
+  std::vector<decltype(fields(types::SPINEVENT{}))> events;
+  std::vector<pipeline::SHEETROW> rows;
+  std::vector<std::string> messages, errors;
+  std::array<std::vector<std::string>, 3> memos;
+  std::vector<int> yellow;
+  int sheetClears = 0;
+  bool ended = false;
+  bool operator==(const Played&) const = default;
+};
+
+// The script from a cleared engine, as every front end starts one.
+Played playScript(const std::vector<Act>& acts) {
+  xmodul::SETENGINECL();
+  testsupport::RecordingDisplay shown;
+  pipeline::SPINPIPE pipe(shown, &shown);
+  pipe.FORMCREATE();
+  Played p;
+  pipeline::SPINSETTINGS options;
+  for (const Act& a : acts) {
+    switch (a.kind) {
+      case Act::kNum:
+        if (pipe.SETTEXT(a.num, options) == pipeline::SPINPIPE::SPIN::DONE)
+          p.events.push_back(fields(pipe.EVENT()));
+        break;
+      case Act::kResetCn:
+        pipe.RESETCN();
+        break;
+      case Act::kResetCarnet:
+        pipe.RESETCARNET();
+        break;
+      case Act::kOptions:
+        options = a.options;
+        break;
     }
   }
-  xmodul::SETENGINECL();
+  p.rows = shown.rowsWritten;
+  p.messages = shown.messages;
+  p.errors = shown.errors;
+  p.memos = shown.memos;
+  p.yellow = shown.yellowBoxes();
+  p.sheetClears = shown.sheetClears;
+  p.ended = shown.ended;
+  return p;
+}
 
-  auto allZero = [](const auto& record) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    for (size_t i = 0; i < sizeof record; ++i)
-      if (bytes[i] != 0) return false;
-    return true;
+TEST(Session, ClearedEnginePlaysAsAFreshOne) {
+  // Each script is played first on a new thread, whose engine has never
+  // played (the simulator's engine is per thread, and starts as a freshly
+  // started program's), then on this thread after a long session of other
+  // plans, numbers and options, and after the scripts before it: every
+  // event, row, message and memo the same.
+  const Act resetCn{Act::kResetCn}, resetCarnet{Act::kResetCarnet};
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;
   };
-  using namespace xmodul;
-  EXPECT_TRUE(allZero(TBFG2));
-  EXPECT_TRUE(allZero(TBRN));
-  EXPECT_TRUE(allZero(TBPM));
-  EXPECT_TRUE(allZero(TBEO));
-  EXPECT_TRUE(allZero(FG2HOL));
-  EXPECT_TRUE(allZero(FG2UNI));
-  EXPECT_TRUE(allZero(FG2AME));
-  for (const divobj::DIVERS* d : {&PROGR, &NSTEP, &VSTEP, &NVSTEP, &FGWIN, &FGMMT})
-    EXPECT_TRUE(allZero(*d));
-  EXPECT_EQ(EVENT.K, 0);
-  EXPECT_EQ(EVENT.SETTLED, types::UNSETTLED);
-  EXPECT_TRUE(EVENT.PROPOSED.EMPTY());
-  EXPECT_EQ(rout::GETCN(), 0);
-  for (int32_t i = 1; i <= rout::LOGSLOTS; ++i) {
-    ASSERT_TRUE(rout::GETRNX(i).empty() && rout::GETPMX(i).empty() && rout::GETOEX(i).empty() &&
-                rout::GETDOZZ(i).empty() && rout::GETCOL(i).empty())
-        << "log entry " << i;
+  const std::vector<Case> cases = {
+      {"Dutch", script(11, 3000, plan(types::HOLLANDESE))},
+      {"Martingale", script(12, 3000, plan(types::MARTINGALA))},
+      {"unbeatable", script(13, 3000, plan(types::IMBATTIBILE))},
+      {"American", script(14, 3000, plan(types::AMERICANA, 4, 3, "30"))},
+      {"no plan", script(15, 500, plan(types::PLANNONE))},
+      {"zeros", [] {
+         std::vector<Act> v = script(16, 200, plan(types::HOLLANDESE));
+         for (int32_t n : {0, 0, 5, 0, 0, 0, 7, 0}) v.push_back({Act::kNum, n, {}});
+         return v;
+       }()},
+      {"resets and plan changes",
+       script(17, 4000, plan(types::MARTINGALA),
+              {{300, resetCn},
+               {301, {Act::kOptions, 0, plan(types::AMERICANA, 7, 2, "50")}},
+               {900, resetCarnet},
+               {1500, {Act::kOptions, 0, plan(types::IMBATTIBILE)}},
+               {1501, resetCn},
+               {2500, resetCarnet},
+               {2501, {Act::kOptions, 0, plan(types::HOLLANDESE)}}})},
+      {"full sheet", script(18, pipeline::XTLIM + 5, plan(types::AMERICANA, 2, 1, "2"))},
+      {"full sheets, reset", script(19, 2 * pipeline::XTLIM + 100, plan(types::HOLLANDESE),
+                                    {{pipeline::XTLIM, resetCarnet},
+                                     {pipeline::XTLIM + 1, resetCn}})},
+  };
+  // The long session before each script: another plan, other numbers and
+  // options, two full sheets with a reset between them.
+  auto earlier = [](size_t i) {
+    const int32_t p = static_cast<int32_t>(i % 4) + 1;
+    return script(1000 + i, 2 * pipeline::XTLIM,
+                  plan(5 - p, 2 + static_cast<int32_t>(i), 1, "500"),
+                  {{pipeline::XTLIM - 1, Act{Act::kResetCarnet}}});
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    Played fresh;
+    sim::Worker([&] { fresh = playScript(c.acts); }).join();
+    ASSERT_FALSE(fresh.events.empty()) << c.name;
+    playScript(earlier(i));
+    const Played cleared = playScript(c.acts);
+    EXPECT_EQ(cleared.events.size(), fresh.events.size()) << c.name;
+    EXPECT_EQ(cleared.rows.size(), fresh.rows.size()) << c.name;
+    EXPECT_TRUE(cleared == fresh) << c.name;
   }
-  // The red and black tables stay filled.
-  EXPECT_EQ(rout::TBRR[1], 1);
-  EXPECT_EQ(rout::TBNN[1], 2);
 }
 
 TEST(Session, PlaysAsOnAFreshlyStartedEngine) {

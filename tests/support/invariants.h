@@ -191,16 +191,17 @@ class Invariants {
 
   static bool isChance(std::string_view p) {
     using namespace xmodul;
-    return p == XXR || p == XXN || p == XXP || p == XXM || p == XXE || p == XXO;
+    return p == XXR.view() || p == XXN.view() || p == XXP.view() || p == XXM.view() ||
+           p == XXE.view() || p == XXO.view();
   }
   static int boxOf(std::string_view p) {
     using namespace xmodul;
-    if (p == XXR) return rout::XR;
-    if (p == XXN) return rout::XN;
-    if (p == XXP) return rout::XP;
-    if (p == XXM) return rout::XM;
-    if (p == XXE) return rout::XE;
-    if (p == XXO) return rout::XO;
+    if (p == XXR.view()) return rout::XR;
+    if (p == XXN.view()) return rout::XN;
+    if (p == XXP.view()) return rout::XP;
+    if (p == XXM.view()) return rout::XM;
+    if (p == XXE.view()) return rout::XE;
+    if (p == XXO.view()) return rout::XO;
     return 0;
   }
 

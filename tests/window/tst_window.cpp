@@ -439,12 +439,12 @@ class TestWindow : public QObject {
     const int spins = UNTILBET();
     QVERIFY2(spins > 0, "no bet was proposed");
     const int32_t k = xmodul::GETK();
-    const std::string bet(xmodul::TBFG2.MMP.GETVLASTR(k));
+    const std::string bet = xmodul::TBFG2.MMP.GETVLASTR(k).str();
     QTest::mouseClick(ui().Button5, Qt::LeftButton);
     QCOMPARE(BOXES(), QStringList(6, "0/green"));
     QCOMPARE(xmodul::TBRN.SIT.GETCN(), 0);
     // The bet stays pending in the engine, and the sheet and memos stay.
-    QCOMPARE(std::string(xmodul::TBFG2.MMP.GETVLASTR(k)), bet);
+    QCOMPARE(xmodul::TBFG2.MMP.GETVLASTR(k).str(), bet);
     QCOMPARE(LINES(ui().Memo1).size(), spins);
     QCOMPARE(CELL(0, spins), QString::number(spins));
   }

@@ -726,6 +726,7 @@ const commands = {
   undo: () => act(() => { if (app.undo()) showOptions(); }),
   redo: () => act(() => { if (app.redo()) showOptions(); }),
   guide: () => window.open('guide.html', '_blank'),
+  simulate: () => window.open('simulate.html', '_blank'),
 };
 
 // --- corrections from the number list
