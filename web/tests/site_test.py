@@ -725,7 +725,8 @@ class KeyboardTest(SiteCase):
         self.assertEqual(self.focused(), ['button2', True])
         self.keys(Keys.ENTER)  # RND
         self.boxes()
-        self.assertEqual(len(self.numbers()), 4)
+        drawn = self.numbers()
+        self.assertEqual(len(drawn), 4)
         # The number list's newest entry, then its corrections on Shift+F10.
         for _ in range(3):
             self.chord(Keys.SHIFT, Keys.TAB)
@@ -733,10 +734,10 @@ class KeyboardTest(SiteCase):
         self.keys(Keys.ARROW_UP)
         self.chord(Keys.SHIFT, Keys.F10)
         self.keys(Keys.ARROW_DOWN, Keys.ENTER)  # "Delete number 17"
-        self.assertEqual(len(self.numbers()), 3)
-        self.assertNotIn(17, self.numbers())
+        # The third entry gone (the draw may have brought another 17).
+        self.assertEqual(self.numbers(), drawn[:2] + drawn[3:])
         self.chord(Keys.CONTROL, 'z')
-        self.assertEqual(self.numbers()[:3], [0, 5, 17])
+        self.assertEqual(self.numbers(), drawn)
         # The menu, New and its question, each with the keyboard.
         self.chord(Keys.SHIFT, Keys.TAB)
         self.assertEqual(self.focused(), ['corner', True])
