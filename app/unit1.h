@@ -199,6 +199,7 @@ class TForm1 final : public QMainWindow {
   void BEFOREACTION();
   void DRAWALL();
   void DRAWNEW();
+  bool CORRECT(int LINE, const std::function<bool(size_t)>& edit);
   void CLEARSHEET();
   void FITSHEET(int from);
   void NEWTABLE(std::unique_ptr<table::FileShelf> shelf);

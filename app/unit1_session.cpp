@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <functional>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,34 +301,26 @@ bool TForm1::REDOSTEP() {
 }
 
 // A correction leaves the number list where the player was looking.
-bool TForm1::CHANGENUMBER(int LINE, int32_t NUM) {
+bool TForm1::CORRECT(int LINE, const std::function<bool(size_t)>& edit) {
   BEFOREACTION();
   QScrollBar* bar = ui->Memo1->verticalScrollBar();
   const int at = bar->value();
-  const bool done = LINE >= 0 && table_->changeNumber(static_cast<size_t>(LINE), NUM);
+  const bool done = LINE >= 0 && edit(static_cast<size_t>(LINE));
   SHOWTABLE();
   if (done) bar->setValue(at);
   return done;
+}
+
+bool TForm1::CHANGENUMBER(int LINE, int32_t NUM) {
+  return CORRECT(LINE, [&](size_t line) { return table_->changeNumber(line, NUM); });
 }
 
 bool TForm1::DELETENUMBER(int LINE) {
-  BEFOREACTION();
-  QScrollBar* bar = ui->Memo1->verticalScrollBar();
-  const int at = bar->value();
-  const bool done = LINE >= 0 && table_->deleteNumber(static_cast<size_t>(LINE));
-  SHOWTABLE();
-  if (done) bar->setValue(at);
-  return done;
+  return CORRECT(LINE, [&](size_t line) { return table_->deleteNumber(line); });
 }
 
 bool TForm1::INSERTNUMBER(int LINE, int32_t NUM) {
-  BEFOREACTION();
-  QScrollBar* bar = ui->Memo1->verticalScrollBar();
-  const int at = bar->value();
-  const bool done = LINE >= 0 && table_->insertNumber(static_cast<size_t>(LINE), NUM);
-  SHOWTABLE();
-  if (done) bar->setValue(at);
-  return done;
+  return CORRECT(LINE, [&](size_t line) { return table_->insertNumber(line, NUM); });
 }
 
 bool TForm1::OPENSESSION(const QString& path) {
