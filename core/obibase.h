@@ -5,12 +5,14 @@
 //
 // The slots a spin writes (the number, the designated or proposed chance,
 // the stake, the pair's letter) are kept by spin rather than by series: row
-// k of the engine's spin table holds slot k of PRM, MMT, CHX and MMP of all
-// four ledgers side by side, so that a spin reads and writes one row, and a
-// cleared engine clears the rows its sessions reached and nothing else. The
-// series keep their names and operations (GETVLAINT, SETVLASTR, ...); only
-// where their slots live has changed. Their scalars, counters and true/false
-// slots are a value series' own, as for every other series.
+// k of the engine's spin table holds slot k of CHX and MMP of all four
+// ledgers and of PRM and MMT of the combined ledger side by side, sixteen
+// bytes, so that a spin reads and writes one row, and a cleared engine
+// clears the rows its sessions reached and nothing else. The series keep
+// their names and operations (GETVLAINT, SETVLASTR, ...); only where their
+// slots live has changed. The trackers' PRM and MMT, which the engine
+// leaves alone but for one slot, keep their slots as every other series
+// does, and so do all the series' scalars, counters and true/false slots.
 #include <cstdint>
 #include <initializer_list>
 
@@ -22,17 +24,19 @@ namespace obibase {
 using divobj::CODE;
 using divobj::DIVERS;
 
-// The ledgers, by their column in a spin row.
-enum LEDGER : uint8_t { FG2 = 0, RN = 1, PM = 2, EO = 3 };
+// The ledgers, by their column in a spin row: the three trackers in the
+// order of their letters' codes, then the combined ledger.
+enum LEDGER : uint8_t { RN = 0, PM = 1, EO = 2, FG2 = 3 };
 inline constexpr int LEDGERS = 4;
 
-// Row k: slot k of the spin series of every ledger.
+// Row k: slot k of the spin series.
 struct SPINROW {
-  int32_t PRM[LEDGERS];
-  int32_t MMT[LEDGERS];
   CODE CHX[LEDGERS];
   CODE MMP[LEDGERS];
+  int32_t PRM;  // of the combined ledger
+  int32_t MMT;  // of the combined ledger
 };
+static_assert(sizeof(SPINROW) == 16);
 
 // The spin table, rows 0..SLOTS (row 0 is never written and reads cleared),
 // and the highest row written since it was last cleared: rows above it are
@@ -56,19 +60,18 @@ inline SPINROW& ROWAT(int32_t k) {
   return ROWS[k];
 }
 
-// A spin series of a ledger: a value series whose whole-number or text slots
-// are one column of the spin table. Written at slot k while k advances, it
-// raises the table's mark once a spin; nothing else of a write is checked.
-template <class T, T (SPINROW::*COLUMN)[LEDGERS]>
-struct ROWSERIES : DIVERS {
+// A text spin series of a ledger (CHX, MMP): a value series whose text
+// slots are the ledger's column of the spin table.
+template <CODE (SPINROW::*COLUMN)[LEDGERS]>
+struct CODESERIES : DIVERS {
   const LEDGER L;
-  constexpr explicit ROWSERIES(LEDGER l) : L(l) {}
+  constexpr explicit CODESERIES(LEDGER l) : L(l) {}
 
-  T GET(int32_t ix) const {
+  CODE GETVLASTR(int32_t ix) const {
     assert(readable(ix));
     return (ROWS[ix].*COLUMN)[L];
   }
-  void SET(T vl, int32_t ix) {
+  void SETVLASTR(CODE vl, int32_t ix) {
     assert(writable(ix));
     if (ix > ROWSHIGH) ROWSHIGH = ix;
     (ROWS[ix].*COLUMN)[L] = vl;
@@ -76,22 +79,32 @@ struct ROWSERIES : DIVERS {
   // This series' column of every row written, cleared; its own fields too.
   void SETALLCL() {
     DIVERS::SETALLCL();
-    for (int32_t i = 1; i <= ROWSHIGH; ++i) (ROWS[i].*COLUMN)[L] = T{};
+    for (int32_t i = 1; i <= ROWSHIGH; ++i) (ROWS[i].*COLUMN)[L] = CODE{};
   }
 };
 
-// The whole-number spin series (PRM, MMT) and the text ones (CHX, MMP).
-template <int32_t (SPINROW::*COLUMN)[LEDGERS]>
-struct INTSERIES : ROWSERIES<int32_t, COLUMN> {
-  using ROWSERIES<int32_t, COLUMN>::ROWSERIES;
-  int32_t GETVLAINT(int32_t ix) const { return this->GET(ix); }
-  void SETVLAINT(int32_t vl, int32_t ix) { this->SET(vl, ix); }
-};
-template <CODE (SPINROW::*COLUMN)[LEDGERS]>
-struct CODESERIES : ROWSERIES<CODE, COLUMN> {
-  using ROWSERIES<CODE, COLUMN>::ROWSERIES;
-  CODE GETVLASTR(int32_t ix) const { return this->GET(ix); }
-  void SETVLASTR(CODE vl, int32_t ix) { this->SET(vl, ix); }
+// A whole-number spin series (PRM, MMT): the combined ledger's slots are its
+// column of the spin table; a tracker's are its own, as any series' are.
+template <int32_t SPINROW::*COLUMN>
+struct INTSERIES : DIVERS {
+  const LEDGER L;
+  constexpr explicit INTSERIES(LEDGER l) : L(l) {}
+
+  int32_t GETVLAINT(int32_t ix) const {
+    assert(readable(ix));
+    return L == FG2 ? ROWS[ix].*COLUMN : DIVERS::GETVLAINT(ix);
+  }
+  void SETVLAINT(int32_t vl, int32_t ix) {
+    assert(writable(ix));
+    if (L != FG2) return DIVERS::SETVLAINT(vl, ix);
+    if (ix > ROWSHIGH) ROWSHIGH = ix;
+    ROWS[ix].*COLUMN = vl;
+  }
+  void SETALLCL() {
+    DIVERS::SETALLCL();
+    if (L == FG2)
+      for (int32_t i = 1; i <= ROWSHIGH; ++i) ROWS[i].*COLUMN = 0;
+  }
 };
 
 struct BASE {

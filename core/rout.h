@@ -24,8 +24,8 @@ inline constexpr int32_t XP = 12;  // 19-36
 inline constexpr int32_t LOGSLOTS = 9999;
 
 // One logged number: its five classes side by side, a byte each, as a spin
-// writes them.
-struct ENTRY {
+// writes them (eight bytes with their padding, one move).
+struct alignas(8) ENTRY {
   divobj::CODE RN, PM, OE, DOZZ, COL;
 };
 

@@ -24,7 +24,7 @@ const types::SPINEVENT& SETSPIN(int32_t NUM) {
     // as whether a bet is proposed follows the wheel).
     const obibase::SPINROW& row = obibase::ROW(k);
     const CODE chance = row.MMP[obibase::FG2];
-    const int32_t stake = row.MMT[obibase::FG2];
+    const int32_t stake = row.MMT;
     EVENT.PROPOSED = {chance, chance.empty() ? 0 : stake};
   }
   return EVENT;
@@ -39,10 +39,8 @@ void SETNEWSHEET() {
 void SETSYSXX(int32_t V) {
   TBFG2.MCN.SETCN();
   const int32_t k = GETK();
-  obibase::ROWAT(k).PRM[obibase::FG2] = V;
-  rnsys::SETRNSYS(k);
-  pmsys::SETPMSYS(k);
-  eosys::SETEOSYS(k);
+  obibase::ROWAT(k).PRM = V;
+  pairsys::SETALLSYS(k);
   if (k == 1) SET01();
   if (k > 2) progressions::SETSTEPS(PROGR.GETVLINT());
 }
@@ -56,7 +54,7 @@ void ZEROS() {
   const progressions::DRIVER* plan = progressions::GETDRIVER(PROGR.GETVLINT());
   if (pending.empty() || !plan) return;
   EVENT.SETTLED = types::LOSTTOZERO;
-  EVENT.SETTLEDBET = {pending, obibase::ROW(k).MMT[obibase::FG2]};
+  EVENT.SETTLEDBET = {pending, obibase::ROW(k).MMT};
   plan->SETZERO();
 }
 

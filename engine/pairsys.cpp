@@ -26,20 +26,18 @@ inline int32_t ISLETTER(divobj::CODE c, const PAIR& p) {
 }
 
 // The counter's move for a counter in its own range, -1..+1, by the spin's
-// two comparisons: NEXT[counter + 1][designated][hit].
-constexpr int8_t NEXT[3][2][2] = {{{-1, -1}, {-1, 0}}, {{0, 0}, {-1, 1}}, {{1, 1}, {0, 0}}};
+// two comparisons: NEXT[(counter + 1) * 4 + designated * 2 + hit].
+constexpr int8_t NEXT[12] = {-1, -1, -1, 0, 0, 0, -1, 1, 1, 1, 0, 0};
 
 // The three steps of a tracker on its ledger, inlined into each caller.
 inline void STEP01(const PAIR& p) {
-  obibase::SPINROW& row = obibase::ROWAT(1);
-  row.MMP[p.column] = {};
-  row.MMT[p.column] = 0;
+  obibase::ROWAT(1).MMP[p.column] = {};
+  p.ledger().MMT.SETVLAINT(0, 1);
 }
 
-// Spin k's move of the counter; `outcome` is the pair's letter of spin k as
-// the ledger holds it.
-inline void STEP02(obibase::BASE& ledger, const PAIR& p, int32_t k, divobj::CODE outcome) {
-  const divobj::CODE d = obibase::ROW(k - 1).MMP[p.column];
+// Spin k's move of the counter: `d` is the pair's designation after spin
+// k-1, `outcome` the pair's letter of spin k, as the ledger holds them.
+inline void STEP02(obibase::BASE& ledger, const PAIR& p, divobj::CODE d, divobj::CODE outcome) {
   const int32_t cn = ledger.SIT.CN;
   // The designation is the wheel's letter of spin k-2, and whether the wheel
   // then matched it is the wheel's too: the counter moves by arithmetic on
@@ -48,7 +46,7 @@ inline void STEP02(obibase::BASE& ledger, const PAIR& p, int32_t k, divobj::CODE
   const int32_t hit = outcome == d;
   // The counter leaves -1..+1 only when set from outside the trackers.
   if (static_cast<uint32_t>(cn + 1) <= 2) {
-    ledger.SIT.CN = NEXT[cn + 1][designated][hit];
+    ledger.SIT.CN = NEXT[(cn + 1) * 4 + designated * 2 + hit];
     return;
   }
   const int32_t up = satmath::inc(cn), down = satmath::dec(cn);
@@ -60,24 +58,26 @@ inline void STEP02(obibase::BASE& ledger, const PAIR& p, int32_t k, divobj::CODE
   ledger.SIT.CN = next;
 }
 
-inline void STEP03(const PAIR& p, int32_t k) {
-  const divobj::CODE before = obibase::ROW(k - 1).CHX[p.column];
-  if (ISLETTER(before, p)) obibase::ROWAT(k).MMP[p.column] = before;
+// Spin k's designation, from the row of spin k-1 into the row of spin k.
+inline void STEP03(const PAIR& p, const obibase::SPINROW& before, obibase::SPINROW& row) {
+  const divobj::CODE letter = before.CHX[p.column];
+  if (ISLETTER(letter, p)) row.MMP[p.column] = letter;
 }
 
-// The update of one tracker, made for each of the three at compile time, so
-// that its ledger, its letters and its log reader are constants of the code.
-// The spin index and the outcome it logs are handed on as they are written.
-template <const PAIR& p>
+// The update of trackers ps on spin V, made at compile time for each tracker
+// alone and for the three together, so that ledgers, letters and log readers
+// are constants of the code and the three, which share the spin's rows,
+// reach them once. Each tracker's steps are its own, in its own order.
+template <const PAIR&... ps>
 void SYS(int32_t V) {
-  obibase::BASE& ledger = p.ledger();
-  ledger.MCN.SETVLINT(V);
-  const divobj::CODE outcome = p.newest();
-  obibase::ROWAT(V).CHX[p.column] = outcome;
-  if (V == 1) STEP01(p);
+  (ps.ledger().MCN.SETVLINT(V), ...);
+  obibase::SPINROW& row = obibase::ROWAT(V);
+  ((row.CHX[ps.column] = ps.newest()), ...);
+  if (V == 1) (STEP01(ps), ...);
   if (V > 2) {
-    STEP02(ledger, p, V, outcome);
-    STEP03(p, V);
+    const obibase::SPINROW& before = obibase::ROW(V - 1);
+    (STEP02(ps.ledger(), ps, before.MMP[ps.column], row.CHX[ps.column]), ...);
+    (STEP03(ps, before, row), ...);
   }
 }
 
@@ -87,9 +87,14 @@ void SET01(const PAIR& p) { STEP01(p); }
 void SET02(const PAIR& p) {
   obibase::BASE& ledger = p.ledger();
   const int32_t k = ledger.MCN.GETVLINT();
-  STEP02(ledger, p, k, obibase::ROW(k).CHX[p.column]);
+  STEP02(ledger, p, obibase::ROW(k - 1).MMP[p.column], obibase::ROW(k).CHX[p.column]);
 }
-void SET03(const PAIR& p) { STEP03(p, p.ledger().MCN.GETVLINT()); }
+void SET03(const PAIR& p) {
+  const int32_t k = p.ledger().MCN.GETVLINT();
+  STEP03(p, obibase::ROW(k - 1), obibase::ROWAT(k));
+}
+
+void SETALLSYS(int32_t V) { SYS<RN, PM, EO>(V); }
 
 }  // namespace pairsys
 

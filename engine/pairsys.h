@@ -25,6 +25,10 @@ void SET03(const PAIR& p);
 
 extern const PAIR RN, PM, EO;
 
+// The three trackers' updates on spin V (SETRNSYS, SETPMSYS and SETEOSYS
+// below), made together.
+void SETALLSYS(int32_t V);
+
 }  // namespace pairsys
 
 namespace rnsys {

@@ -43,13 +43,13 @@ void SET02ALL() {
   const bool won = p == obibase::ROW(j).CHX[obibase::RN + (p.value() - CODE::R) / 2];
   FGWIN.SETVLINT(won ? types::BETWON : types::BETLOST);
   EVENT.SETTLED = won ? types::WON : types::LOST;
-  EVENT.SETTLEDBET = {p, before.MMT[obibase::FG2]};
+  EVENT.SETTLEDBET = {p, before.MMT};
 }
 
 namespace {
 
 // The tracker strictly ahead of the other two, AHEAD[a + 1][b + 1][c + 1]
-// for counters a, b, c of RN, PM and EO in -1..+1; 0 when none is.
+// for counters a, b, c of RN, PM and EO in -1..+1; FG2 when none is.
 constexpr auto AHEADTABLE = [] {
   struct {
     int8_t OF[3][3][3];
@@ -58,7 +58,10 @@ constexpr auto AHEADTABLE = [] {
     for (int b = -1; b <= 1; ++b)
       for (int c = -1; c <= 1; ++c)
         t.OF[a + 1][b + 1][c + 1] = static_cast<int8_t>(
-            a > b && a > c ? obibase::RN : b > a && b > c ? obibase::PM : c > a && c > b ? obibase::EO : 0);
+            a > b && a > c   ? obibase::RN
+            : b > a && b > c ? obibase::PM
+            : c > a && c > b ? obibase::EO
+                             : obibase::FG2);
   return t;
 }();
 constexpr const auto& AHEAD = AHEADTABLE.OF;
@@ -68,24 +71,25 @@ constexpr const auto& AHEAD = AHEADTABLE.OF;
 void SET03ALL() {
   const int32_t k = GETK();
   const int32_t a = TBRN.SIT.GETCN(), b = TBPM.SIT.GETCN(), c = TBEO.SIT.GETCN();
-  // The tracker strictly ahead of the other two, if any (0 for none): the
+  // The tracker strictly ahead of the other two, if any (FG2 for none): the
   // counters move with the wheel, so the choice is a lookup on the three,
   // each in its own range -1..+1, rather than jumps.
   int32_t chosen;
   if ((static_cast<uint32_t>(a + 1) | static_cast<uint32_t>(b + 1) | static_cast<uint32_t>(c + 1)) <= 2) {
     chosen = AHEAD[a + 1][b + 1][c + 1];
   } else {
-    chosen = 0;
+    chosen = obibase::FG2;
     chosen = ((c > a) & (c > b)) ? obibase::EO : chosen;
     chosen = ((b > a) & (b > c)) ? obibase::PM : chosen;
     chosen = ((a > b) & (a > c)) ? obibase::RN : chosen;
   }
   // The chosen tracker's designation, or no bet (and no stake).
+  const bool bet = chosen != obibase::FG2;
   const CODE designated = obibase::ROW(TBRN.MCN.GETVLINT()).MMP[chosen];
   obibase::SPINROW& row = obibase::ROWAT(k);
-  row.MMP[obibase::FG2] = chosen ? designated : CODE{};
-  row.MMT[obibase::FG2] = chosen ? row.MMT[obibase::FG2] : 0;
-  FGMMT.SETVLBOOL(chosen != 0);
+  row.MMP[obibase::FG2] = bet ? designated : CODE{};
+  row.MMT = bet ? row.MMT : 0;
+  FGMMT.SETVLBOOL(bet);
 }
 
 void SET04CL() {
@@ -104,7 +108,7 @@ void SETPROGINIT() {
   if (k >= 1) {
     obibase::SPINROW& row = obibase::ROWAT(k);
     row.MMP[obibase::FG2] = {};
-    row.MMT[obibase::FG2] = 0;
+    row.MMT = 0;
   }
   TBFG2.SIT.SETVLINT(0);
   TBFG2.SITG.SETVLINT(0);

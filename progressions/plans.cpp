@@ -28,7 +28,7 @@ void SET03STAKE(int32_t STAKE) {
   // way, with the stake or with what it holds.
   obibase::SPINROW& row = obibase::ROWAT(k);
   const bool staked = FGMMT.GETVLBOOL() && !row.MMP[obibase::FG2].empty();
-  row.MMT[obibase::FG2] = staked ? STAKE : row.MMT[obibase::FG2];
+  row.MMT = staked ? STAKE : row.MMT;
 }
 
 }  // namespace progressions

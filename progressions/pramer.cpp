@@ -28,7 +28,7 @@ void SETZEROAMER() {
   const bool room = FG2AME.SETBNTMENO();
   TBFG2.SIT.SETVLINT(FG2AME.GETGP());
   if (!room) SETCLOSEAMER();
-  obibase::ROWAT(GETK()).MMT[obibase::FG2] = FG2AME.GETPP();
+  obibase::ROWAT(GETK()).MMT = FG2AME.GETPP();
 }
 
 }  // namespace pramer

@@ -21,7 +21,7 @@ void SET03HOL() { progressions::SET03STAKE(FG2HOL.GETM()); }
 void SETZEROHOL() {
   FG2HOL.SETBTNMINUS();
   TBFG2.SIT.SETVLINT(FG2HOL.GETGP());
-  obibase::ROWAT(GETK()).MMT[obibase::FG2] = FG2HOL.GETM();
+  obibase::ROWAT(GETK()).MMT = FG2HOL.GETM();
 }
 
 }  // namespace prhol

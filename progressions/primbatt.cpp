@@ -9,7 +9,7 @@ using namespace xmodul;
 void SET02IMB() {
   SET02ALL();
   const int32_t k = GETK();
-  const int32_t played = obibase::ROW(k - 1).MMT[obibase::FG2];
+  const int32_t played = obibase::ROW(k - 1).MMT;
   if (FGWIN.GETVLINT() == types::BETWON) TBFG2.SIT.SETVLINT(satmath::add(TBFG2.SIT.GETVLINT(), played));
   if (FGWIN.GETVLINT() == types::BETLOST) TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), played));
   if (TBFG2.SIT.GETVLINT() > 0) SETBANKCYCLE();
@@ -20,8 +20,8 @@ void SET03IMB() {
   const int32_t k = GETK();
   const int32_t sit = TBFG2.SIT.GETVLINT();
   const int32_t win = FGWIN.GETVLINT();
-  const int32_t previous = obibase::ROW(k - 1).MMT[obibase::FG2];
-  int32_t& stake = obibase::ROWAT(k).MMT[obibase::FG2];
+  const int32_t previous = obibase::ROW(k - 1).MMT;
+  int32_t& stake = obibase::ROWAT(k).MMT;
   if (FGMMT.GETVLBOOL()) {
     // Each later rule that applies overrides the earlier ones.
     if (sit < 0 || win == types::BETLOST) stake = previous;
@@ -36,7 +36,7 @@ void SET03IMB() {
 void SETZEROIMB() {
   // The pending stake is lost and stays the stake of the repeated bet.
   const int32_t k = GETK();
-  TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), obibase::ROW(k).MMT[obibase::FG2]));
+  TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), obibase::ROW(k).MMT));
 }
 
 }  // namespace primbatt
