@@ -25,9 +25,29 @@ inline int32_t ISLETTER(divobj::CODE c, const PAIR& p) {
   return static_cast<uint8_t>(c.value() - p.first.value()) <= 1;
 }
 
-// The counter's move for a counter in its own range, -1..+1, by the spin's
-// two comparisons: NEXT[(counter + 1) * 4 + designated * 2 + hit].
-constexpr int8_t NEXT[12] = {-1, -1, -1, 0, 0, 0, -1, 1, 1, 1, 0, 0};
+// The counter's move on spin k: `designated`, whether the pair designated a
+// chance after spin k-1, and `hit`, whether spin k then matched it. Only a
+// designation moves it, up on a hit and down otherwise, by arithmetic on the
+// two comparisons rather than by jumps on them (both follow the wheel); a
+// second success in a row falls back to 0, and failures bottom out at -1.
+constexpr int32_t MOVE(int32_t cn, int32_t designated, int32_t hit) {
+  const int32_t up = satmath::inc(cn), down = satmath::dec(cn);
+  const int32_t moved = down + hit * (up - down);
+  int32_t next = cn + designated * (moved - cn);
+  next *= next <= 1;
+  return next < -1 ? -1 : next;
+}
+
+// MOVE for a counter in its own range, -1..+1, as the trackers keep it:
+// NEXT[(counter + 1) * 4 + designated * 2 + hit].
+constexpr auto NEXTTABLE = [] {
+  struct {
+    int8_t OF[12];
+  } t{};
+  for (int32_t i = 0; i < 12; ++i) t.OF[i] = static_cast<int8_t>(MOVE(i / 4 - 1, i / 2 % 2, i % 2));
+  return t;
+}();
+constexpr const auto& NEXT = NEXTTABLE.OF;
 
 // The three steps of a tracker on its ledger, inlined into each caller.
 inline void STEP01(const PAIR& p) {
@@ -39,23 +59,13 @@ inline void STEP01(const PAIR& p) {
 // k-1, `outcome` the pair's letter of spin k, as the ledger holds them.
 inline void STEP02(obibase::BASE& ledger, const PAIR& p, divobj::CODE d, divobj::CODE outcome) {
   const int32_t cn = ledger.SIT.CN;
-  // The designation is the wheel's letter of spin k-2, and whether the wheel
-  // then matched it is the wheel's too: the counter moves by arithmetic on
-  // the two comparisons rather than by jumps on them.
   const int32_t designated = ISLETTER(d, p);
   const int32_t hit = outcome == d;
   // The counter leaves -1..+1 only when set from outside the trackers.
-  if (static_cast<uint32_t>(cn + 1) <= 2) {
+  if (static_cast<uint32_t>(cn + 1) <= 2)
     ledger.SIT.CN = NEXT[(cn + 1) * 4 + designated * 2 + hit];
-    return;
-  }
-  const int32_t up = satmath::inc(cn), down = satmath::dec(cn);
-  const int32_t moved = down + hit * (up - down);
-  int32_t next = cn + designated * (moved - cn);
-  // A second success in a row falls back to 0; failures bottom out at -1.
-  next *= next <= 1;
-  next = next < -1 ? -1 : next;
-  ledger.SIT.CN = next;
+  else
+    ledger.SIT.CN = MOVE(cn, designated, hit);
 }
 
 // Spin k's designation, from the row of spin k-1 into the row of spin k.

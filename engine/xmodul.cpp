@@ -48,20 +48,25 @@ void SET02ALL() {
 
 namespace {
 
-// The tracker strictly ahead of the other two, AHEAD[a + 1][b + 1][c + 1]
-// for counters a, b, c of RN, PM and EO in -1..+1; FG2 when none is.
+// The tracker strictly ahead of the other two by counters a, b, c of RN, PM
+// and EO, if any; FG2 when none is. The counters move with the wheel, so the
+// choice is made by selects rather than jumps.
+constexpr int32_t AHEADOF(int32_t a, int32_t b, int32_t c) {
+  int32_t chosen = obibase::FG2;
+  chosen = ((c > a) & (c > b)) ? obibase::EO : chosen;
+  chosen = ((b > a) & (b > c)) ? obibase::PM : chosen;
+  chosen = ((a > b) & (a > c)) ? obibase::RN : chosen;
+  return chosen;
+}
+
+// AHEADOF for counters in their own range, -1..+1: AHEAD[a + 1][b + 1][c + 1].
 constexpr auto AHEADTABLE = [] {
   struct {
     int8_t OF[3][3][3];
   } t{};
   for (int a = -1; a <= 1; ++a)
     for (int b = -1; b <= 1; ++b)
-      for (int c = -1; c <= 1; ++c)
-        t.OF[a + 1][b + 1][c + 1] = static_cast<int8_t>(
-            a > b && a > c   ? obibase::RN
-            : b > a && b > c ? obibase::PM
-            : c > a && c > b ? obibase::EO
-                             : obibase::FG2);
+      for (int c = -1; c <= 1; ++c) t.OF[a + 1][b + 1][c + 1] = static_cast<int8_t>(AHEADOF(a, b, c));
   return t;
 }();
 constexpr const auto& AHEAD = AHEADTABLE.OF;
@@ -71,18 +76,14 @@ constexpr const auto& AHEAD = AHEADTABLE.OF;
 void SET03ALL() {
   const int32_t k = GETK();
   const int32_t a = TBRN.SIT.GETCN(), b = TBPM.SIT.GETCN(), c = TBEO.SIT.GETCN();
-  // The tracker strictly ahead of the other two, if any (FG2 for none): the
-  // counters move with the wheel, so the choice is a lookup on the three,
-  // each in its own range -1..+1, rather than jumps.
+  // The tracker strictly ahead of the other two, if any (FG2 for none): a
+  // lookup while the three are in their own range, as they are unless set
+  // from outside.
   int32_t chosen;
-  if ((static_cast<uint32_t>(a + 1) | static_cast<uint32_t>(b + 1) | static_cast<uint32_t>(c + 1)) <= 2) {
+  if ((static_cast<uint32_t>(a + 1) | static_cast<uint32_t>(b + 1) | static_cast<uint32_t>(c + 1)) <= 2)
     chosen = AHEAD[a + 1][b + 1][c + 1];
-  } else {
-    chosen = obibase::FG2;
-    chosen = ((c > a) & (c > b)) ? obibase::EO : chosen;
-    chosen = ((b > a) & (b > c)) ? obibase::PM : chosen;
-    chosen = ((a > b) & (a > c)) ? obibase::RN : chosen;
-  }
+  else
+    chosen = AHEADOF(a, b, c);
   // The chosen tracker's designation, or no bet (and no stake).
   const bool bet = chosen != obibase::FG2;
   const CODE designated = obibase::ROW(TBRN.MCN.GETVLINT()).MMP[chosen];
