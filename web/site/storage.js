@@ -15,8 +15,9 @@
 // take an operation (too large, or no localStorage), the page waits for
 // IndexedDB, as long as IndexedDB is behind.
 //
-// Loaded before the page is parsed, so the storage is read while the rest
-// of the page and its scripts load: app.js takes `storage.ready`.
+// The build puts this script in the page's head, so the storage is read
+// while the rest of the page and its scripts load: app.js takes
+// `storage.ready`.
 'use strict';
 
 const storage = {
