@@ -767,6 +767,13 @@ class AccessibilityTest(SiteCase):
             for page in PAGES:
                 self.page(page)
                 found += self.findings(f'{tag} {page}')
+            self.page('options')
+            value = driver.find_element(By.ID, 'edit13')
+            value.clear()
+            value.send_keys('x')
+            found += self.findings(f'{tag} options with a bad Value')
+            value.clear()
+            value.send_keys('2')
             self.page('table')
             driver.find_element(By.ID, 'corner').click()
             found += self.findings(f'{tag} menu')
