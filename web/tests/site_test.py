@@ -713,6 +713,13 @@ class ScreenshotTest(SiteCase):
         self.assertEqual(self.browser.js("return document.getElementById('sheetshown').textContent"), '9 of 12 columns')
         self.choose_columns(show_all=True)
         self.assertEqual(self.browser.js(SHEET_SHOWN)['shown'], ALL_COLUMNS)
+        # The guide and the simulator's page never scroll sideways either.
+        for size in SIZES:
+            self.browser.emulate(size)
+            for name in ('guide.html', 'simulate.html'):
+                with self.subTest(size=size, page=name):
+                    self.browser.driver.get(self.server.url + name)
+                    self.assertLessEqual(self.browser.js('return document.documentElement.scrollWidth'), size[0])
 
 
 class AccessibilityTest(SiteCase):
