@@ -6,7 +6,7 @@
 file(MAKE_DIRECTORY ${OUT})
 get_filename_component(_moddir ${MODULE} DIRECTORY)
 set(_copies
-  ${SRC}/index.html ${SRC}/app.js ${SRC}/app.css ${SRC}/manifest.webmanifest
+  ${SRC}/index.html ${SRC}/storage.js ${SRC}/app.js ${SRC}/app.css ${SRC}/manifest.webmanifest
   ${SRC}/simulate.html ${SRC}/simulate.js ${SRC}/simulate.css ${SRC}/sim-worker.js
   ${MODULE} ${_moddir}/quibelo.wasm ${_moddir}/quibelo-sim.js ${_moddir}/quibelo-sim.wasm)
 foreach(_f IN LISTS _copies)
@@ -27,7 +27,7 @@ foreach(_size 192 512)
   endif()
 endforeach()
 
-set(_served ./ index.html app.js app.css manifest.webmanifest quibelo.js quibelo.wasm guide.html
+set(_served ./ index.html storage.js app.js app.css manifest.webmanifest quibelo.js quibelo.wasm guide.html
     icon.svg icon-192.png icon-512.png
     simulate.html simulate.js simulate.css sim-worker.js quibelo-sim.js quibelo-sim.wasm)
 set(_digest "")

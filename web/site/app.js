@@ -2,8 +2,8 @@
 // own: every action goes to the module's table (quibelo.js, the same table
 // as the window's), the page draws what the table then reports, shows the
 // questions the table asks in a modal dialog and hands the choice back. What
-// the table stores is written to the browser's storage before the page
-// shows the result of an action.
+// the table stores is journaled in the browser's storage (storage.js) before
+// the page shows the result of an action.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -23,58 +23,10 @@ const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px)
   '(orientation: landscape) and (max-height: 483px), (orientation: landscape) and (max-width: 911px)');
 
 // ------------------------------------------------------------- the storage
-// IndexedDB "quibelo": "journal" holds the session in play as pieces of
-// text in order (the first edition's store, read as it is), "kept" the
-// previous sessions and "aside" the journals that could not be read back,
-// each under an id of the table's shelf.
-const storage = {
-  db: null,
-  open() {
-    return new Promise((resolve, reject) => {
-      const req = indexedDB.open('quibelo', 2);
-      req.onupgradeneeded = () => {
-        const db = req.result;
-        if (!db.objectStoreNames.contains('journal')) db.createObjectStore('journal', { autoIncrement: true });
-        if (!db.objectStoreNames.contains('kept')) db.createObjectStore('kept', { keyPath: 'id' });
-        if (!db.objectStoreNames.contains('aside')) db.createObjectStore('aside', { keyPath: 'id' });
-      };
-      req.onsuccess = () => { this.db = req.result; resolve(); };
-      req.onerror = () => reject(req.error);
-      req.onblocked = () => reject(new Error('the storage is held by another tab of an older version'));
-    });
-  },
-  read() {
-    return new Promise((resolve, reject) => {
-      const tx = this.db.transaction(['journal', 'kept', 'aside'], 'readonly');
-      const out = {};
-      tx.objectStore('journal').getAll().onsuccess = (e) => { out.journal = e.target.result.join(''); };
-      tx.objectStore('kept').getAll().onsuccess = (e) => { out.kept = e.target.result; };
-      tx.objectStore('aside').getAllKeys().onsuccess = (e) => { out.aside = e.target.result; };
-      tx.oncomplete = () => resolve(out);
-      tx.onerror = tx.onabort = () => reject(tx.error);
-    });
-  },
-  // The table's storage operations, in one transaction.
-  write(ops) {
-    return new Promise((resolve, reject) => {
-      const tx = this.db.transaction(['journal', 'kept', 'aside'], 'readwrite');
-      const journal = tx.objectStore('journal');
-      for (const { op, id, when, text } of ops) {
-        if (op === 'rewrite') { journal.clear(); journal.add(text); }
-        else if (op === 'append') journal.add(text);
-        else if (op === 'keep') { tx.objectStore('kept').put({ id, when, text }); journal.clear(); }
-        else if (op === 'drop') tx.objectStore('kept').delete(id);
-        else if (op === 'aside') { tx.objectStore('aside').put({ id, when, text }); journal.clear(); }
-      }
-      tx.oncomplete = () => resolve();
-      tx.onerror = tx.onabort = () => reject(tx.error);
-    });
-  },
-};
-
-// Actions run at once in the table; what they store is written in one
-// transaction per turn of the event loop, and only then is the page drawn,
-// a message box shown and a file saved. Writes follow one another in order.
+// Actions run at once in the table; what they store is journaled (storage.js)
+// in one piece per turn of the event loop, and the page is drawn right after,
+// then a message box shown and a file saved. Where the storage cannot
+// journal at once, the page waits for IndexedDB before it draws.
 let flushing = null, flushAgain = false, storageBroken = false;
 const waiting = [];
 function changed() {
@@ -89,21 +41,24 @@ function changed() {
       const stored = ops.filter((o) => o.op !== 'file');
       files.push(...ops.filter((o) => o.op === 'file'));
       if (stored.length && !storageBroken) {
-        try {
-          await storage.write(stored);
-        } catch (e) {
-          // The table says so at its next write, and keeps the session in memory.
-          storageBroken = true;
-          app.storageFailed(String(e && e.message || e));
-        }
+        const slow = storage.journal(stored);
+        if (slow) await slow.catch(storageFailed);
       }
     } while (flushAgain);
     flushing = null;
     draw();
+    // IndexedDB's copy is begun at once, once the page is drawn.
+    if (!storageBroken) storage.mirror().catch(storageFailed);
     showWaiting();
     for (const f of files) await saveFile(f.id, f.text);
   })();
   return flushing;
+}
+// The table says so at its next write, and keeps the session in memory.
+function storageFailed(e) {
+  if (storageBroken) return;
+  storageBroken = true;
+  app.storageFailed(String(e && e.message || e));
 }
 function act(fn) {
   if (held || boxOpen()) return;
@@ -145,6 +100,7 @@ function run(command) { if (!held && !boxOpen()) follow(command()); }
 
 // ----------------------------------------------------------------- drawing
 function draw() {
+  toScroll = new Set();
   drawTable();
   drawMemos();
   if (page === 'carnet') drawSheet(true);
@@ -153,8 +109,12 @@ function draw() {
   for (const b of document.querySelectorAll('[data-cmd="undo"]')) b.disabled = !app.canUndo();
   for (const b of document.querySelectorAll('[data-cmd="redo"]')) b.disabled = !app.canRedo();
   document.body.classList.toggle('ended', app.ended());
-  document.title = app.title();
+  const title = app.title();
+  if (document.title !== title) document.title = title;  // the browser is told of each new one
   document.body.dataset.rows = app.rowCount();  // for the tests: the sheet is drawn
+  const scroll = toScroll;
+  toScroll = null;
+  for (const el of scroll) toBottom(el);
 }
 
 // A memo shows its newest lines: only the lines that fit are made.
@@ -171,7 +131,9 @@ function fillMemo(el, count, line) {
 }
 // A memo shows its newest line; one filled while out of view does so once
 // it is in view again.
+let toScroll = null;  // while the page draws: the memos to bring to their newest line at its end
 function toBottom(el) {
+  if (toScroll) { toScroll.add(el); return; }  // one layout for all of them
   el.scrollTop = el.scrollHeight;
   if (el.offsetParent === null) el.dataset.stale = '1';
   else delete el.dataset.stale;
@@ -180,32 +142,47 @@ function staleMemos() {
   for (const el of document.querySelectorAll('.memo[data-stale]')) toBottom(el);
 }
 
+const LISTED = 400;  // the number list's newest lines
+function listEntry(line, num) {
+  const d = document.createElement('div');
+  d.textContent = num;
+  d.dataset.line = line;
+  d.tabIndex = -1;
+  d.setAttribute('role', 'option');
+  d.setAttribute('aria-label', `line ${line + 1}: ${num}`);
+  return d;
+}
 function drawTable() {
   // The number list shows its newest lines, each its line number of the
-  // session for the corrections.
+  // session for the corrections. Within one generation of the displays
+  // numbers are only added: their entries are added, and the oldest go.
   const n = app.numberCount();
   const memo = $('memo1');
-  const shown = Math.min(n, 400);
-  const numbers = [];
-  for (let i = n - shown; i < n; ++i) numbers.push(app.number(i));
-  const key = app.generation() + ':' + n + ':' + numbers.join(',');
-  if (memo.dataset.key !== key) {
+  const generation = String(app.generation());
+  const [drawnGeneration, drawn] = (memo.dataset.key || ':0').split(':');
+  if (drawnGeneration === generation && Number(drawn) === n) {
+    // nothing new
+  } else if (drawnGeneration === generation && Number(drawn) < n && listFocus === null &&
+             !memo.contains(document.activeElement)) {
+    memo.dataset.key = generation + ':' + n;
+    const frag = document.createDocumentFragment();
+    for (let i = Math.max(Number(drawn), n - LISTED); i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
+    const tab = memo.querySelector('[tabindex="0"]');
+    if (tab) tab.tabIndex = -1;
+    memo.appendChild(frag);
+    while (memo.children.length > LISTED) memo.firstChild.remove();
+    memo.lastChild.tabIndex = 0;  // the newest takes Tab
+    toBottom(memo);
+  } else {
     let focused = document.activeElement && document.activeElement.parentElement === memo
       ? Number(document.activeElement.dataset.line) : null;
     // A correction made from the keyboard gives the focus back to the list.
     if (focused === null && listFocus !== null) focused = listFocus;
     listFocus = null;
-    memo.dataset.key = key;
+    memo.dataset.key = generation + ':' + n;
+    const shown = Math.min(n, LISTED);
     const frag = document.createDocumentFragment();
-    numbers.forEach((num, k) => {
-      const d = document.createElement('div');
-      d.textContent = num;
-      d.dataset.line = n - shown + k;
-      d.tabIndex = -1;
-      d.setAttribute('role', 'option');
-      d.setAttribute('aria-label', `line ${n - shown + k + 1}: ${num}`);
-      frag.appendChild(d);
-    });
+    for (let i = n - shown; i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
     memo.replaceChildren(frag);
     // One entry of the list takes Tab, the newest unless the player was on another.
     const entries = memo.children;
@@ -233,9 +210,16 @@ function drawTable() {
 }
 
 function drawMemos() {
+  const generation = app.generation();
   for (let m = 0; m < 3; ++m) {
-    fillMemo($('memo' + (m + 3)), app.outcomeCount(m), (i) => app.outcome(m, i));
-    $('label' + (m + 11)).textContent = app.countLabel(m);
+    // Within one generation of the displays, lines are only added.
+    const el = $('memo' + (m + 3)), count = app.outcomeCount(m), key = generation + ':' + count;
+    if (el.dataset.key !== key) {
+      el.dataset.key = key;
+      fillMemo(el, count, (i) => app.outcome(m, i));
+    }
+    const label = $('label' + (m + 11)), text = app.countLabel(m);
+    if (label.textContent !== text) label.textContent = text;
   }
 }
 
@@ -1024,18 +1008,22 @@ function wire() {
 
 // --------------------------------------------------------------- start-up
 async function start() {
-  Q = await createQuibelo();
+  // The module's code was compiled from the page's head while the page loaded.
+  Q = await createQuibelo({
+    instantiateWasm(imports, receive) {
+      compiling.then((m) => WebAssembly.instantiate(m, imports)).then((i) => receive(i));
+      return {};
+    },
+  });
   app = new Q.App();
   wire();
   try {
-    await storage.open();
-    const stored = await storage.read();
+    const stored = await storage.ready;
     if (stored.journal) app.restoreJournal(stored.journal);
     for (const k of stored.kept) app.restoreKept(k.id, k.when, k.text);
     for (const id of stored.aside) app.restoreAside(id);
   } catch (e) {
-    storageBroken = true;
-    app.storageFailed(String(e && e.message || e));
+    storageFailed(e);
   }
   const need = app.start();
   showOptions();

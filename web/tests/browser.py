@@ -47,18 +47,20 @@ def free_port():
 
 
 class Server:
-    """python3 -m http.server on the site folder; stop() takes it away."""
+    """python3 -m http.server on the site folder; stop() takes it away. With
+    `log` (an open file), the server's request log goes there."""
 
-    def __init__(self, folder, port=None):
+    def __init__(self, folder, port=None, log=None):
         self.folder = folder
         self.port = port or free_port()
+        self.log = log
         self.proc = None
 
     def start(self):
         self.proc = subprocess.Popen(
             [sys.executable, '-m', 'http.server', '--bind', '127.0.0.1', str(self.port),
              '--directory', self.folder],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=self.log or subprocess.DEVNULL)
         for _ in range(100):
             with contextlib.suppress(OSError), socket.create_connection(('127.0.0.1', self.port), 0.1):
                 return self
@@ -179,11 +181,12 @@ class Browser:
         self.wait("return !document.body.dataset.asking")
 
     def settled(self):
-        """Waits until every action is journaled and drawn."""
+        """Waits until every action is drawn and written in IndexedDB."""
         self.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
             "const tick = () => new Promise((r) => setTimeout(r, 0));"
-            "(async () => { await tick(); await tick(); while (flushing) await flushing; done(); })();")
+            "(async () => { await tick(); await tick();"
+            " while (flushing || storage.writing) await (flushing || storage.writing); done(); })();")
 
     def axe(self, kept=()):
         """axe-core's serious and critical findings on the page on show,

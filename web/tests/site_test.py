@@ -414,6 +414,27 @@ class ResumeTest(SiteCase):
         self.assertTrue(previous[1].endswith(' 31 8'), previous)
 
 
+    def test_a_click_is_kept_by_a_reload_or_a_kill_right_after_it(self):
+        for n in [2, 29]:
+            self.click_number(n)
+        self.browser.settled()
+        # IndexedDB never gets the number: what was journaled before the page
+        # drew it brings it back after the reload.
+        self.browser.js("storage.mirror = () => new Promise(() => {});"
+                        "document.querySelector('.num[data-num=\"11\"]').click();")
+        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '11'")
+        self.browser.js("location.reload()")
+        self.browser.answer('Resume')
+        self.assert_numbers([2, 29, 11])
+        # The browser killed as soon as the number shows.
+        self.browser.js("document.querySelector('.num[data-num=\"0\"]').click()")
+        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '0'")
+        self.browser.kill()
+        self.browser.start()
+        self.browser.load(self.server.url, resume=True)
+        self.assert_numbers([2, 29, 11, 0])
+
+
 class SessionTest(SiteCase):
     """What is asked before play is lost, and what each answer does."""
 
@@ -539,28 +560,38 @@ class SessionTest(SiteCase):
         self.assert_numbers([1, 2, 5])
         self.assertEqual([a['text'] for a in self.store('aside')], [bad])
 
-    def test_journal_of_the_first_web_edition_is_resumed(self):
+    def test_journal_of_the_earlier_web_editions_is_resumed(self):
         # The first edition kept the journal alone, in pieces, in version 1
-        # of the database.
-        self.browser.driver.get(self.server.url + 'guide.html')
-        self.browser.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const del = indexedDB.deleteDatabase('quibelo');
-            del.onsuccess = () => {
-              const req = indexedDB.open('quibelo', 1);
-              req.onupgradeneeded = () => req.result.createObjectStore('journal', {autoIncrement: true});
-              req.onsuccess = () => {
-                const tx = req.result.transaction('journal', 'readwrite');
-                for (const piece of ['# QUIBELO session\\nprog:3 win:5 lose:7\\n', '5\\n', '17\\n'])
-                  tx.objectStore('journal').add(piece);
-                tx.oncomplete = () => { req.result.close(); done(); };
-              };
-            };""")
-        self.browser.driver.get(self.server.url)
-        self.assertIn('It holds 2 numbers.', self.browser.question()['text'])
-        self.browser.answer('Resume')
-        self.assert_numbers([5, 17])
-        self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
+        # of the database; the second added the kept sessions and the
+        # journals put aside (version 2). Neither had the write-ahead journal.
+        for version, stores in ((1, []), (2, ['kept', 'aside'])):
+            with self.subTest(version=version):
+                self.browser.driver.get(self.server.url + 'guide.html')
+                self.browser.driver.execute_async_script("""
+                    const [version, stores, done] = arguments;
+                    localStorage.clear();
+                    const del = indexedDB.deleteDatabase('quibelo');
+                    del.onsuccess = () => {
+                      const req = indexedDB.open('quibelo', version);
+                      req.onupgradeneeded = () => {
+                        req.result.createObjectStore('journal', {autoIncrement: true});
+                        for (const s of stores) req.result.createObjectStore(s, {keyPath: 'id'});
+                      };
+                      req.onsuccess = () => {
+                        const tx = req.result.transaction('journal', 'readwrite');
+                        for (const piece of ['# QUIBELO session\\nprog:3 win:5 lose:7\\n', '5\\n', '17\\n'])
+                          tx.objectStore('journal').add(piece);
+                        tx.oncomplete = () => { req.result.close(); done(); };
+                      };
+                    };""", version, stores)
+                self.browser.driver.get(self.server.url)
+                self.assertIn('It holds 2 numbers.', self.browser.question()['text'])
+                self.browser.answer('Resume')
+                self.assert_numbers([5, 17])
+                self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
+                self.click_number(8)
+                self.browser.load(self.server.url, resume=True)
+                self.assert_numbers([5, 17, 8])
 
 
 class OfflineTest(SiteCase):

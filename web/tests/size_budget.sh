@@ -6,7 +6,7 @@
 set -u
 site=$1
 total=0
-for f in quibelo.wasm quibelo.js app.js app.css index.html sw.js manifest.webmanifest; do
+for f in quibelo.wasm quibelo.js storage.js app.js app.css index.html sw.js manifest.webmanifest; do
   raw=$(wc -c < "$site/$f")
   gz=$(gzip -9c "$site/$f" | wc -c)
   printf '%-22s %8d bytes, %7d gzipped\n' "$f" "$raw" "$gz"
