@@ -20,11 +20,7 @@ constexpr CODE NONE = CODE::NONE, RED = CODE::R, BLACK = CODE::N, LOW = CODE::M,
                ODD = CODE::O, EVEN = CODE::E, D1 = CODE::D1, D2 = CODE::D2, D3 = CODE::D3,
                C1 = CODE::C1, C2 = CODE::C2, C3 = CODE::C3;
 
-// One entry per logged number, in a ring of LOGSLOTS entries: the five
-// classes of a number side by side, a byte each, as a spin writes them.
-struct ENTRY {
-  CODE RN, PM, OE, DOZZ, COL;
-};
+// One entry per logged number, in a ring of LOGSLOTS entries.
 ENGINESTATE ENTRY LOG[LOGSLOTS + 1] = {};
 
 constexpr int32_t REDS[18] = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
@@ -40,8 +36,11 @@ ENGINESTATE int32_t NEWEST = 0;
 const ENTRY& READ(int32_t IX) { return LOG[IX == CN ? NEWEST : SLOT(IX)]; }
 
 // The colour of each number, kept by the two table fills so that
-// classifying a number is one lookup rather than a walk over both tables.
+// classifying a number is one lookup rather than a walk over both tables;
+// and each number's whole entry, its colour as it stands, kept with it.
 ENGINESTATE CODE COLOUR[37];
+ENGINESTATE ENTRY ENTRYOF[37];
+void SETENTRIES();
 
 // Kept out of line: GCC 12, optimising across modules, folds the fill of a
 // per-thread table into an address form it cannot emit (an internal compiler
@@ -54,6 +53,7 @@ ENGINESTATE CODE COLOUR[37];
     COLOUR[n] = colour;
   }
   GETCNCL();
+  SETENTRIES();
 }
 
 // The classes of a number other than its colour, which the tables give.
@@ -73,6 +73,13 @@ constexpr auto CLASSTABLE = [] {
   return t;
 }();
 
+void SETENTRIES() {
+  for (int32_t n = 0; n <= 36; ++n) {
+    const CLASSES c = CLASSTABLE.OF[n];
+    ENTRYOF[n] = {COLOUR[n], c.PM, c.OE, c.DOZZ, c.COL};
+  }
+}
+
 }  // namespace
 
 void SETALL(int32_t NUM) {
@@ -81,13 +88,12 @@ void SETALL(int32_t NUM) {
   // Every class at once: what SETRNX, SETPMX, SETOEX, SETDOZZINE and
   // SETCOONNE write one by one, without a branch on the number.
   if (NUM >= 1 && NUM <= 36) {
-    const CLASSES c = CLASSTABLE.OF[NUM];
     ENTRY& e = LOG[NEWEST];
-    if (COLOUR[NUM] != NONE) e.RN = COLOUR[NUM];
-    e.PM = c.PM;
-    e.OE = c.OE;
-    e.DOZZ = c.DOZZ;
-    e.COL = c.COL;
+    // A number of no colour yet (the tables not filled) leaves the entry's
+    // colour as it was.
+    const CODE colour = ENTRYOF[NUM].RN.empty() ? e.RN : ENTRYOF[NUM].RN;
+    e = ENTRYOF[NUM];
+    e.RN = colour;
     return;
   }
   SETRNX(NUM);
@@ -148,6 +154,7 @@ CODE GETPMX(int32_t IX) { return READ(IX).PM; }
 CODE GETOEX(int32_t IX) { return READ(IX).OE; }
 CODE GETDOZZ(int32_t IX) { return READ(IX).DOZZ; }
 CODE GETCOL(int32_t IX) { return READ(IX).COL; }
+const ENTRY& GETNEWEST() { return LOG[NEWEST]; }
 
 void SETTBRR() { FILL(TBRR, REDS, RED); }
 
@@ -164,8 +171,9 @@ void SETROUTCL() {
   CN = NEWEST = 0;
   for (int32_t i = 0; i <= 20; ++i) TBRR[i] = TBNN[i] = 0;
   for (CODE& c : COLOUR) c = NONE;
+  SETENTRIES();
   // An empty entry is all-zero bytes: one block fill.
-  std::memset(static_cast<void*>(LOG), 0, (static_cast<size_t>(used) + 1) * sizeof(ENTRY));
+  divobj::CLEARBYTES(LOG, (static_cast<size_t>(used) + 1) * sizeof(ENTRY));
 }
 
 }  // namespace rout

@@ -23,6 +23,12 @@ inline constexpr int32_t XP = 12;  // 19-36
 // newest, is always readable: only the newest entry is ever asked for.
 inline constexpr int32_t LOGSLOTS = 9999;
 
+// One logged number: its five classes side by side, a byte each, as a spin
+// writes them.
+struct ENTRY {
+  divobj::CODE RN, PM, OE, DOZZ, COL;
+};
+
 extern ENGINESTATE int32_t CN;
 extern ENGINESTATE int32_t TBRR[21];  // red numbers in slots 1..18
 extern ENGINESTATE int32_t TBNN[21];  // black numbers in slots 1..18
@@ -43,6 +49,8 @@ divobj::CODE GETPMX(int32_t IX);
 divobj::CODE GETOEX(int32_t IX);
 divobj::CODE GETDOZZ(int32_t IX);
 divobj::CODE GETCOL(int32_t IX);
+// The newest entry (entry CN), the one every spin reads.
+const ENTRY& GETNEWEST();
 void SETTBRR();
 void SETTBNN();
 // Whether NUM is one of the red numbers: the rule the tables are filled

@@ -9,7 +9,7 @@ namespace mysysxx {
 
 using namespace xmodul;
 
-types::SPINEVENT SETSPIN(int32_t NUM) {
+const types::SPINEVENT& SETSPIN(int32_t NUM) {
   EVENT = {};
   EVENT.NUM = NUM;
   rout::SETALL(NUM);
@@ -22,13 +22,12 @@ types::SPINEVENT SETSPIN(int32_t NUM) {
   if (k > 0) {
     // No chance, no bet: an empty proposal has stake 0 (chosen by a select,
     // as whether a bet is proposed follows the wheel).
-    const CODE& chance = TBFG2.MMP.GETVLASTR(k);
-    const int32_t stake = TBFG2.MMT.GETVLAINT(k);
+    const obibase::SPINROW& row = obibase::ROW(k);
+    const CODE chance = row.MMP[obibase::FG2];
+    const int32_t stake = row.MMT[obibase::FG2];
     EVENT.PROPOSED = {chance, chance.empty() ? 0 : stake};
   }
-  types::SPINEVENT out;
-  EVENT.COPYTO(out);
-  return out;
+  return EVENT;
 }
 
 void SETNEWSHEET() {
@@ -40,16 +39,12 @@ void SETNEWSHEET() {
 void SETSYSXX(int32_t V) {
   TBFG2.MCN.SETCN();
   const int32_t k = GETK();
-  TBFG2.PRM.SETVLAINT(V, k);
+  obibase::ROWAT(k).PRM[obibase::FG2] = V;
   rnsys::SETRNSYS(k);
   pmsys::SETPMSYS(k);
   eosys::SETEOSYS(k);
   if (k == 1) SET01();
-  const progressions::DRIVER* plan = progressions::GETDRIVER(PROGR.GETVLINT());
-  if (k > 2 && plan) {
-    plan->SET02();
-    plan->SET03();
-  }
+  if (k > 2) progressions::SETSTEPS(PROGR.GETVLINT());
 }
 
 void SET01() { SETPROGINIT(); }
@@ -57,11 +52,11 @@ void SET01() { SETPROGINIT(); }
 void ZEROS() {
   const int32_t k = GETK();
   if (k == 0) return;
-  const CODE pending = TBFG2.MMP.GETVLASTR(k);
+  const CODE pending = obibase::ROW(k).MMP[obibase::FG2];
   const progressions::DRIVER* plan = progressions::GETDRIVER(PROGR.GETVLINT());
   if (pending.empty() || !plan) return;
   EVENT.SETTLED = types::LOSTTOZERO;
-  EVENT.SETTLEDBET = {pending, TBFG2.MMT.GETVLAINT(k)};
+  EVENT.SETTLEDBET = {pending, obibase::ROW(k).MMT[obibase::FG2]};
   plan->SETZERO();
 }
 

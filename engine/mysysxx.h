@@ -13,8 +13,10 @@
 namespace mysysxx {
 
 // One number (0..36), with the engine settings series already set: logged,
-// then the dispatcher (1..36) or the zero handling (0). Returns what it did.
-types::SPINEVENT SETSPIN(int32_t NUM);
+// then the dispatcher (1..36) or the zero handling (0). Returns what it did:
+// the engine's own event, written in place as the spin goes, which holds
+// until the engine's next spin or clear (a caller that keeps it copies it).
+const types::SPINEVENT& SETSPIN(int32_t NUM);
 
 // The engine's part of "reset Carnet": every plan restarted, the trackers'
 // counters cleared, k back to 0. The spin log is kept.

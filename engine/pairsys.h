@@ -14,6 +14,7 @@ namespace pairsys {
 
 struct PAIR {
   obibase::BASE& (*ledger)();       // the pair's ledger (one per engine thread)
+  obibase::LEDGER column;           // the ledger's column in the spin table
   divobj::CODE first, second;       // the pair's two letters
   divobj::CODE (*newest)();         // the pair's outcome of the newest logged number
 };

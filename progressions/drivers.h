@@ -5,9 +5,11 @@
 // bet, and a zero step (SETZERO...), which applies a zero to the pending bet
 // as a loss and leaves it pending at the stake the plan gives after a loss.
 // Modules: prhol (Dutch), prmart (Martingale), primbatt (unbeatable), pramer
-// (American). The engine reaches them only through GETDRIVER, so a change to
-// one plan stays in its own module.
+// (American). The engine reaches them only through GETDRIVER and SETSTEPS
+// below, so a change to one plan stays in its own module.
 #include <cstdint>
+
+#include "types.h"
 
 namespace progressions {
 
@@ -58,3 +60,34 @@ void SETZEROAMER();
 // from the current settings.
 void SETCLOSEAMER();
 }  // namespace pramer
+
+namespace progressions {
+
+// The settle and stake steps of plan PROGR on a number, with the plans'
+// steps called by name so that the optimiser compiles the selected plan's
+// steps into the spin rather than calling them through the driver table.
+// Returns false, and does nothing, for a value of no plan.
+inline bool SETSTEPS(int32_t PROGR) {
+  switch (PROGR) {
+    case types::HOLLANDESE:
+      prhol::SET02HOL();
+      prhol::SET03HOL();
+      return true;
+    case types::MARTINGALA:
+      prmart::SET02MART();
+      prmart::SET03MART();
+      return true;
+    case types::IMBATTIBILE:
+      primbatt::SET02IMB();
+      primbatt::SET03IMB();
+      return true;
+    case types::AMERICANA:
+      pramer::SET02AMER();
+      pramer::SET03AMER();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace progressions

@@ -26,8 +26,9 @@ void SET03STAKE(int32_t STAKE) {
   const int32_t k = GETK();
   // Whether a bet was chosen follows the wheel: the slot is written either
   // way, with the stake or with what it holds.
-  const bool staked = FGMMT.GETVLBOOL() && !TBFG2.MMP.GETVLASTR(k).empty();
-  TBFG2.MMT.SETVLAINT(staked ? STAKE : TBFG2.MMT.GETVLAINT(k), k);
+  obibase::SPINROW& row = obibase::ROWAT(k);
+  const bool staked = FGMMT.GETVLBOOL() && !row.MMP[obibase::FG2].empty();
+  row.MMT[obibase::FG2] = staked ? STAKE : row.MMT[obibase::FG2];
 }
 
 }  // namespace progressions

@@ -28,7 +28,7 @@ void SETZEROAMER() {
   const bool room = FG2AME.SETBNTMENO();
   TBFG2.SIT.SETVLINT(FG2AME.GETGP());
   if (!room) SETCLOSEAMER();
-  TBFG2.MMT.SETVLAINT(FG2AME.GETPP(), GETK());
+  obibase::ROWAT(GETK()).MMT[obibase::FG2] = FG2AME.GETPP();
 }
 
 }  // namespace pramer

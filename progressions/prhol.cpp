@@ -21,7 +21,7 @@ void SET03HOL() { progressions::SET03STAKE(FG2HOL.GETM()); }
 void SETZEROHOL() {
   FG2HOL.SETBTNMINUS();
   TBFG2.SIT.SETVLINT(FG2HOL.GETGP());
-  TBFG2.MMT.SETVLAINT(FG2HOL.GETM(), GETK());
+  obibase::ROWAT(GETK()).MMT[obibase::FG2] = FG2HOL.GETM();
 }
 
 }  // namespace prhol

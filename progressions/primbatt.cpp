@@ -9,7 +9,7 @@ using namespace xmodul;
 void SET02IMB() {
   SET02ALL();
   const int32_t k = GETK();
-  const int32_t played = TBFG2.MMT.GETVLAINT(k - 1);
+  const int32_t played = obibase::ROW(k - 1).MMT[obibase::FG2];
   if (FGWIN.GETVLINT() == types::BETWON) TBFG2.SIT.SETVLINT(satmath::add(TBFG2.SIT.GETVLINT(), played));
   if (FGWIN.GETVLINT() == types::BETLOST) TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), played));
   if (TBFG2.SIT.GETVLINT() > 0) SETBANKCYCLE();
@@ -20,22 +20,23 @@ void SET03IMB() {
   const int32_t k = GETK();
   const int32_t sit = TBFG2.SIT.GETVLINT();
   const int32_t win = FGWIN.GETVLINT();
-  const int32_t previous = TBFG2.MMT.GETVLAINT(k - 1);
+  const int32_t previous = obibase::ROW(k - 1).MMT[obibase::FG2];
+  int32_t& stake = obibase::ROWAT(k).MMT[obibase::FG2];
   if (FGMMT.GETVLBOOL()) {
     // Each later rule that applies overrides the earlier ones.
-    if (sit < 0 || win == types::BETLOST) TBFG2.MMT.SETVLAINT(previous, k);
-    if (sit == 0) TBFG2.MMT.SETVLAINT(1, k);
-    if (win == types::BETWON) TBFG2.MMT.SETVLAINT(TBFG2.GETPN(sit), k);
+    if (sit < 0 || win == types::BETLOST) stake = previous;
+    if (sit == 0) stake = 1;
+    if (win == types::BETWON) stake = BASE::GETPN(sit);
   } else if (sit < 0) {
     // Carry the open cycle's stake forward so that the next bet resumes at it.
-    TBFG2.MMT.SETVLAINT(previous, k);
+    stake = previous;
   }
 }
 
 void SETZEROIMB() {
   // The pending stake is lost and stays the stake of the repeated bet.
   const int32_t k = GETK();
-  TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), TBFG2.MMT.GETVLAINT(k)));
+  TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), obibase::ROW(k).MMT[obibase::FG2]));
 }
 
 }  // namespace primbatt

@@ -29,7 +29,7 @@ void SET03MART() { progressions::SET03STAKE(FG2UNI.GETPNA()); }
 
 void SETZEROMART() {
   SETLOSTMART();
-  TBFG2.MMT.SETVLAINT(FG2UNI.GETPNA(), GETK());
+  obibase::ROWAT(GETK()).MMT[obibase::FG2] = FG2UNI.GETPNA();
 }
 
 }  // namespace prmart

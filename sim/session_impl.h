@@ -26,7 +26,7 @@ SessionResult SessionPlayer::run(const SessionRules& rules, int32_t plan, Source
   int64_t peak = 0, losingRun = 0;
   const int64_t floor = -rules.bankroll;
   while (true) {
-    const types::SPINEVENT event = mysysxx::SETSPIN(source.next());
+    const types::SPINEVENT& event = mysysxx::SETSPIN(source.next());
     ++r.spins;
     // Whether a bet was settled, won or lost is the wheel's choice: the
     // figures are kept by selects rather than jumps. A spin that settles

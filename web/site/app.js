@@ -11,7 +11,6 @@ const BOXES = ['edit7', 'edit8', 'edit9', 'edit10', 'edit11', 'edit12'];  // the
 const ROWH = 24;  // a record sheet row, in layout pixels
 const SHEETROWS = 9998;  // the record sheet grid's rows below its headings
 const EMPTYROW = new Array(12).fill('');
-const FROZEN_LEFT = 2, FROZEN_RIGHT = 2;  // the record sheet's row number and perm, its MS and MG
 const STEPS = 1 << 20;  // files are handed to the table in pieces of this size
 
 let app = null;     // the module's App
@@ -224,6 +223,45 @@ function drawMemos() {
   }
 }
 
+// The record sheet's columns, as the table lists them: on the layouts that
+// flow (a phone, a tablet) the ones the player chose, the choice kept in this
+// browser; the window's layout shows every one.
+const HIDDEN_KEY = 'quibelo.sheetHidden';
+let columns = null;
+function keptHidden() {
+  try { return localStorage.getItem(HIDDEN_KEY) || ''; } catch (e) { return ''; }
+}
+function sheetColumns() {
+  if (!columns) columns = Q.sheetColumns(phone.matches ? keptHidden() : '');
+  return columns;
+}
+function chooseColumns() {
+  const all = Q.sheetColumns(keptHidden());
+  const pinned = all.filter((c) => c.pinned).map((c) => c.heading || 'the row number');
+  $('columnspinned').textContent = `Always shown: ${pinned.slice(0, -1).join(', ')} and ${pinned[pinned.length - 1]}.`;
+  const list = $('columnlist');
+  list.replaceChildren(list.firstElementChild);  // its legend
+  all.forEach((c, i) => {
+    if (c.pinned) return;
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.checked = c.shown;
+    box.dataset.column = i;
+    const label = document.createElement('label');
+    label.append(box, c.heading);
+    list.appendChild(label);
+  });
+  $('columns').showModal();
+}
+function keepColumns(showAll) {
+  const boxes = [...$('columnlist').querySelectorAll('input')];
+  if (showAll) for (const b of boxes) b.checked = true;
+  const shown = Q.sheetColumns('').map((c, i) => c.pinned || boxes.find((b) => Number(b.dataset.column) === i).checked);
+  try { localStorage.setItem(HIDDEN_KEY, Q.sheetHidden(shown)); } catch (e) { /* kept for this visit only */ }
+  columns = null;
+  drawSheet(false);
+}
+
 // The record sheet: only the rows in view are made, and it follows the
 // newest row unless the player scrolled back to older ones.
 let sheetRows = 0, colWidths = null;
@@ -273,18 +311,28 @@ function drawSheet(follow) {
   holder.style.top = (first * ROWH) + 'px';
   holder.replaceChildren(frag);
   const widths = colWidths.map((w) => w + 'px');
-  // The row number and "perm" stay at the left and MS and MG at the right
-  // while the columns between them scroll: a narrow screen shows them all.
+  // The pinned columns before the chosen ones (the row number and "perm")
+  // stay at the left and those after them (MS and MG) at the right while the
+  // columns between scroll: a narrow screen shows them all.
+  const cols = sheetColumns();
+  const side = cols.map((col, c) => !col.pinned ? 0 : cols.slice(0, c).some((o) => !o.pinned) ? 1 : -1);
+  const lastLeft = side.lastIndexOf(-1), firstRight = side.indexOf(1);
   const sl = body.scrollLeft;
-  const past = Math.max(0, colWidths.reduce((a, b) => a + b, 0) - body.clientWidth);
-  const shift = (c) => c < FROZEN_LEFT ? sl : c >= 12 - FROZEN_RIGHT ? Math.min(0, sl - past) : 0;
+  const past = Math.max(0, colWidths.reduce((a, w, c) => a + (cols[c].shown ? w : 0), 0) - body.clientWidth);
+  const shift = (c) => side[c] < 0 ? sl : side[c] > 0 ? Math.min(0, sl - past) : 0;
   for (const row of [...holder.children, ...$('gridhead').children])
     [...row.children].forEach((s, c) => {
+      s.hidden = !cols[c].shown;
       s.style.width = widths[c];
       const x = shift(c);
       s.style.transform = x ? `translateX(${x}px)` : '';
-      s.classList.toggle('frozen', past > 0 && (c < FROZEN_LEFT || c >= 12 - FROZEN_RIGHT));
+      const frozen = past > 0 && side[c] !== 0;
+      s.classList.toggle('frozen', frozen);
+      s.classList.toggle('edge-left', frozen && c === lastLeft);
+      s.classList.toggle('edge-right', frozen && c === firstRight);
     });
+  const hidden = cols.filter((c) => !c.shown).length;
+  $('sheetshown').textContent = hidden ? `${cols.length - hidden} of ${cols.length} columns` : `all ${cols.length} columns`;
   $('gridhead').firstChild.style.left = -sl + 'px';
   // Wider columns may have just brought the horizontal scroll bar, which
   // takes its height from the view: the newest row stays whole in view.
@@ -365,8 +413,10 @@ function drawChart() {
 let statsWindow = 0;  // every number
 const signed = (v, d) => (v >= 0 ? '+' : '') + v.toFixed(d);
 const pText = (p) => String(Number(p.toPrecision(3)));
+// Hot numbers redder, cold ones bluer (the heat is -1 .. 1); never so deep
+// that black text on it falls under 5:1.
 function heatColour(h) {
-  const d = Math.round(Math.abs(h) * 190);
+  const d = Math.round(Math.abs(h) * 150);
   return h >= 0 ? `rgb(255,${255 - d},${255 - d})` : `rgb(${255 - d},${255 - d},255)`;
 }
 function svgEl(tag, attrs, text) {
@@ -394,9 +444,12 @@ function makeStats(s) {
   s.wheelOrder.forEach((n, i) => {
     const a0 = (i - 0.5) * step, a1 = (i + 0.5) * step;
     const g = svgEl('g', { 'data-num': n });
-    g.appendChild(svgEl('path', { d: `M${at(98, a0)}A98 98 0 0 1 ${at(98, a1)}L${at(52, a1)}A52 52 0 0 0 ${at(52, a0)}Z` }));
-    const [x1, y1] = at(89, i * step).split(' '), [x2, y2] = at(70, i * step).split(' ');
-    g.appendChild(svgEl('text', { x: x1, y: y1, class: 'wn ' + s.numbers[n].colour }, String(n)));
+    const band = (outer, inner, attrs) => svgEl('path', { ...attrs,
+      d: `M${at(outer, a0)}A${outer} ${outer} 0 0 1 ${at(outer, a1)}L${at(inner, a1)}A${inner} ${inner} 0 0 0 ${at(inner, a0)}Z` });
+    g.appendChild(band(80, 52, {}));  // the heat
+    g.appendChild(band(98, 80, { class: 'ring ' + s.numbers[n].colour }));
+    const [x1, y1] = at(89, i * step).split(' '), [x2, y2] = at(68, i * step).split(' ');
+    g.appendChild(svgEl('text', { x: x1, y: y1, class: 'wn' }, String(n)));
     g.appendChild(svgEl('text', { x: x2, y: y2, class: 'wh' }));
     wheel.appendChild(g);
   });
@@ -447,7 +500,7 @@ function drawStats() {
 // ---------------------------------------------------------------- dialogs
 // One modal dialog for every message and question, shown one after another.
 const boxQueue = [];
-function boxOpen() { return $('box').open || $('reading').open; }
+function boxOpen() { return $('box').open || $('reading').open || $('columns').open; }
 // Resolves with the choice made ({choice}, the `cancel` one on Escape) and,
 // when a number was asked for, the number typed ({number}).
 function box(text, { title = 'QUIBELO', error = false, ask = null, choices = ['OK'], cancel = 0 } = {}) {
@@ -849,6 +902,7 @@ function layout() {
     scale = Math.max(0.5, Math.min(innerWidth / 456, innerHeight / 242));
   }
   document.documentElement.style.setProperty('--scale', scale);
+  columns = null;  // the chosen columns on a narrow screen, all on a wide one
   staleMemos();
   if (page === 'chart') drawChart();
   if (page === 'carnet') drawSheet(false);
@@ -932,6 +986,9 @@ function wire() {
     if (d) { e.stopPropagation(); lineMenu(Number(d.dataset.line), e.clientX, e.clientY); }
   });
   $('boxform').addEventListener('submit', checkAsked);
+  $('choosecolumns').addEventListener('click', chooseColumns);
+  $('columnlist').addEventListener('change', () => keepColumns(false));
+  $('columnsall').addEventListener('click', () => keepColumns(true));
   $('readingcancel').addEventListener('click', () => { readingCancelled = true; });
   $('reading').addEventListener('cancel', (e) => { e.preventDefault(); readingCancelled = true; });
   $('openfile').addEventListener('change', () => { openFile($('openfile').files[0]); $('openfile').value = ''; });

@@ -19,6 +19,25 @@ CHROMIUM = os.environ.get('QUIBELO_CHROMIUM', '/usr/bin/chromium')
 CHROMEDRIVER = os.environ.get('QUIBELO_CHROMEDRIVER', '/usr/bin/chromedriver')
 DESKTOP = (1280, 800)
 PHONE = (360, 740)
+# axe-core, the accessibility checker (web/package.json; the build installs it).
+AXE = os.environ.get('QUIBELO_AXE', '')
+
+# axe-core on the page as it stands: every rule, and the contrast rule apart
+# without the elements in `kept` (selectors), whose colours the caller checks
+# itself. Answers the serious and critical findings.
+AXE_RUN = """
+const kept = arguments[0], done = arguments[arguments.length - 1];
+const only = (rules) => ({ resultTypes: ['violations'], ...rules });
+(async () => {
+  const all = await axe.run(document, only({ rules: { 'color-contrast': { enabled: false } } }));
+  const contrast = await axe.run({ include: [document], exclude: kept.map((k) => [k]) },
+                                 only({ runOnly: { type: 'rule', values: ['color-contrast'] } }));
+  done([...all.violations, ...contrast.violations]
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => ({ id: v.id, impact: v.impact, help: v.help,
+                   nodes: v.nodes.map((n) => n.target.join(' ') + ': ' + n.failureSummary.replace(/\\s+/g, ' ')) })));
+})().catch((e) => done([{ id: 'axe failed', impact: 'critical', help: String(e), nodes: [] }]));
+"""
 
 
 def free_port():
@@ -168,6 +187,15 @@ class Browser:
             "const tick = () => new Promise((r) => setTimeout(r, 0));"
             "(async () => { await tick(); await tick();"
             " while (flushing || storage.writing) await (flushing || storage.writing); done(); })();")
+
+    def axe(self, kept=()):
+        """axe-core's serious and critical findings on the page on show,
+        each {id, impact, help, nodes}; the elements of `kept` are left out
+        of the contrast rule alone."""
+        if not self.js('return !!window.axe'):
+            with open(AXE, encoding='utf-8') as f:
+                self.js(f.read())
+        return self.driver.execute_async_script(AXE_RUN, list(kept))
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
