@@ -47,8 +47,9 @@ function changed() {
     } while (flushAgain);
     flushing = null;
     draw();
-    // IndexedDB's copy is begun at once, once the page is drawn.
-    if (!storageBroken) storage.mirror().catch(storageFailed);
+    // IndexedDB's copy is begun in a task of its own, which does not hold
+    // the drawing's paint.
+    if (!storageBroken) setTimeout(() => storage.mirror().catch(storageFailed), 0);
     showWaiting();
     for (const f of files) await saveFile(f.id, f.text);
   })();

@@ -186,7 +186,8 @@ class Browser:
             "const done = arguments[arguments.length - 1];"
             "const tick = () => new Promise((r) => setTimeout(r, 0));"
             "(async () => { await tick(); await tick();"
-            " while (flushing || storage.writing) await (flushing || storage.writing); done(); })();")
+            " while (flushing || storage.writing) { await (flushing || storage.writing); await tick(); }"
+            " done(); })();")
 
     def axe(self, kept=()):
         """axe-core's serious and critical findings on the page on show,
