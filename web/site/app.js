@@ -135,6 +135,7 @@ function fillMemo(el, count, line) {
 let toScroll = null;  // while the page draws: the memos to bring to their newest line at its end
 function toBottom(el) {
   if (toScroll) { toScroll.add(el); return; }  // one layout for all of them
+  if (!el.firstChild) { delete el.dataset.stale; return; }  // nothing to scroll: no layout
   el.scrollTop = el.scrollHeight;
   if (el.offsetParent === null) el.dataset.stale = '1';
   else delete el.dataset.stale;
@@ -583,7 +584,8 @@ function showPage(name) {
   if (name === 'carnet') drawSheet(true);
   if (name === 'chart') drawChart();
   if (name === 'stats') drawStats();
-  if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus();
+  // The page is in view already: its focus needs no layout to scroll to it.
+  if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus({ preventScroll: true });
   staleMemos();
 }
 

@@ -86,9 +86,10 @@ const storage = {
   aheadKey: 'quibelo-ahead',
   readAhead() {
     try {
-      return JSON.parse(localStorage.getItem(this.aheadKey) || '[]');
+      const ahead = JSON.parse(localStorage.getItem(this.aheadKey) || '[]');
+      return Array.isArray(ahead) ? ahead.filter((o) => o && Number.isInteger(o.seq)) : [];
     } catch (e) {
-      return [];
+      return [];  // none, or not ours
     }
   },
   keepAhead() {
@@ -99,9 +100,11 @@ const storage = {
   // Opens the storage and reads it, once IndexedDB holds what the
   // write-ahead journal kept past it.
   async start() {
+    // localStorage's first use waits for the browser to hand it over: it is
+    // read while IndexedDB opens.
+    const ahead = this.readAhead();
     await this.open();
     let stored = await this.read();
-    const ahead = this.readAhead();
     const missed = ahead.filter((o) => o.seq > stored.written);
     // What follows a gap cannot be played on: the write-ahead journal is
     // older than IndexedDB there, and IndexedDB is the newer.
