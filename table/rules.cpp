@@ -119,6 +119,35 @@ const std::array<std::string, pipeline::SHEETCOLS>& sheetHeadings() {
   return headings;
 }
 
+bool sheetColumnPinned(int column) {
+  return column == 0 || column == 1 || column == pipeline::SHEETCOLS - 2 || column == pipeline::SHEETCOLS - 1;
+}
+
+SheetColumns sheetColumnsShown(std::string_view hiddenHeadings) {
+  SheetColumns shown;
+  shown.fill(true);
+  const auto& headings = sheetHeadings();
+  while (!hiddenHeadings.empty()) {
+    const size_t comma = hiddenHeadings.find(',');
+    const std::string_view name = hiddenHeadings.substr(0, comma);
+    hiddenHeadings = comma == std::string_view::npos ? std::string_view() : hiddenHeadings.substr(comma + 1);
+    for (int c = 0; c < pipeline::SHEETCOLS; ++c)
+      if (!sheetColumnPinned(c) && !name.empty() && headings[static_cast<size_t>(c)] == name)
+        shown[static_cast<size_t>(c)] = false;
+  }
+  return shown;
+}
+
+std::string sheetColumnsHidden(const SheetColumns& shown) {
+  std::string out;
+  for (int c = 0; c < pipeline::SHEETCOLS; ++c) {
+    if (shown[static_cast<size_t>(c)] || sheetColumnPinned(c)) continue;
+    if (!out.empty()) out += ',';
+    out += sheetHeadings()[static_cast<size_t>(c)];
+  }
+  return out;
+}
+
 // ------------------------------------------------------------------ chart
 
 const std::array<LineStyle, kLineCount>& lineStyles() {

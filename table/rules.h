@@ -78,6 +78,20 @@ std::string offWheel(std::string_view typed);
 // The record sheet's headings, columns 0..11, as the pipeline writes them.
 const std::array<std::string, pipeline::SHEETCOLS>& sheetHeadings();
 
+// The record sheet on a screen too narrow for all its columns: the row
+// number and "perm" at its left and MS and MG at its right are always shown,
+// and the player chooses which of the columns between them show too. A
+// hidden column can always be shown again, and a screen wide enough shows
+// every column whatever was chosen.
+bool sheetColumnPinned(int column);
+using SheetColumns = std::array<bool, pipeline::SHEETCOLS>;
+// The columns shown for a choice kept as the headings of the hidden
+// columns, separated by commas; a pinned column or a heading that names no
+// column is ignored, so that no kept choice can lose a column for good.
+SheetColumns sheetColumnsShown(std::string_view hiddenHeadings);
+// The choice to keep for the columns shown: the headings of the hidden ones.
+std::string sheetColumnsHidden(const SheetColumns& shown);
+
 // ------------------------------------------------------------------ chart
 // The chart plots, per row of the record sheet: the banked total MG, the
 // course MG+MS and the stake on the row's bet, with the stop limits.

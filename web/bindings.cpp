@@ -153,6 +153,26 @@ std::string row(const App& a, int32_t i) {
 std::string heading(int32_t c) {
   return c >= 0 && c < pipeline::SHEETCOLS ? table::sheetHeadings()[static_cast<size_t>(c)] : std::string();
 }
+// The record sheet's columns for a choice kept as the hidden ones' headings:
+// [{heading, pinned, shown}] in the sheet's order.
+val sheetColumns(const std::string& hidden) {
+  const table::SheetColumns shown = table::sheetColumnsShown(hidden);
+  val out = val::array();
+  for (int c = 0; c < pipeline::SHEETCOLS; ++c) {
+    val one = val::object();
+    one.set("heading", table::sheetHeadings()[static_cast<size_t>(c)]);
+    one.set("pinned", table::sheetColumnPinned(c));
+    one.set("shown", static_cast<bool>(shown[static_cast<size_t>(c)]));
+    out.call<void>("push", one);
+  }
+  return out;
+}
+// The choice to keep for the columns shown (an array of booleans).
+std::string sheetHidden(const val& shownList) {
+  table::SheetColumns shown;
+  for (int c = 0; c < pipeline::SHEETCOLS; ++c) shown[static_cast<size_t>(c)] = shownList[c].as<bool>();
+  return table::sheetColumnsHidden(shown);
+}
 val ticks(const std::vector<table::Tick>& ts) {
   val out = val::array();
   for (const table::Tick& t : ts) {
@@ -397,6 +417,8 @@ EMSCRIPTEN_BINDINGS(quibelo) {
       .function("takeMessages", &takeMessages)
       .function("takeOperations", &takeOperations);
   emscripten::function("heading", &heading);
+  emscripten::function("sheetColumns", &sheetColumns);
+  emscripten::function("sheetHidden", &sheetHidden);
   emscripten::function("colourOf", &colourOf);
   emscripten::function("range", &range);
   emscripten::function("clampTo", &clampTo);

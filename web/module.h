@@ -31,7 +31,9 @@
 //     save, in order (see WebShelf).
 //   the table's rules: colourOf(n), range(field), clampTo(field, v),
 //     valueAfterSteps(numStep, valStep), valueProblem(text), isWheelNumber(n),
-//     offWheel(text).
+//     offWheel(text), sheetColumns(hidden) -> [{heading, pinned, shown}] (the
+//     record sheet's columns on a narrow screen, for the player's choice kept
+//     as the hidden ones' headings), sheetHidden([shown]) -> that choice.
 #include <cstdint>
 #include <string>
 #include <string_view>

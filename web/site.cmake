@@ -6,12 +6,29 @@
 file(MAKE_DIRECTORY ${OUT})
 get_filename_component(_moddir ${MODULE} DIRECTORY)
 set(_copies
-  ${SRC}/index.html ${SRC}/app.js ${SRC}/app.css ${SRC}/manifest.webmanifest
+  ${SRC}/app.js ${SRC}/app.css ${SRC}/manifest.webmanifest
   ${SRC}/simulate.html ${SRC}/simulate.js ${SRC}/simulate.css ${SRC}/sim-worker.js
   ${MODULE} ${_moddir}/quibelo.wasm ${_moddir}/quibelo-sim.js ${_moddir}/quibelo-sim.wasm)
 foreach(_f IN LISTS _copies)
   file(COPY ${_f} DESTINATION ${OUT})
 endforeach()
+# The storage's script is put in the page itself: it starts reading the
+# storage as soon as the page's head is parsed, without a download first.
+file(READ ${SRC}/index.html _page)
+file(READ ${SRC}/storage.js _storage)
+string(FIND "${_storage}" "</script" _closing)
+if(NOT _closing EQUAL -1)
+  message(FATAL_ERROR "storage.js cannot be put in the page: it holds </script")
+endif()
+set(_tag "<script src=\"storage.js\"></script>")
+string(FIND "${_page}" "${_tag}" _at)
+if(_at EQUAL -1)
+  message(FATAL_ERROR "index.html does not load storage.js")
+endif()
+string(REPLACE "${_tag}" "<script>\n${_storage}</script>" _page "${_page}")
+file(WRITE ${OUT}/index.html.new "${_page}")
+configure_file(${OUT}/index.html.new ${OUT}/index.html COPYONLY)
+file(REMOVE ${OUT}/index.html.new)
 # The guide served beside the page shows the page's icon in its tab.
 file(READ ${GUIDE} _guide)
 string(REPLACE "<meta charset=\"utf-8\">" "<meta charset=\"utf-8\">\n<link rel=\"icon\" href=\"icon.svg\" type=\"image/svg+xml\">" _guide "${_guide}")

@@ -689,6 +689,35 @@ TEST(Rules, ColoursRangesAndTheValueRewrite) {
   EXPECT_EQ(table::sheetHeadings()[11], "MG");
 }
 
+TEST(Rules, SheetColumnsChosenNeverLoseAColumn) {
+  // The headings between the pinned ones: perm | RN PM EO SNR SPM SEO MP MT | MS MG.
+  const auto shownOf = [](std::string_view hidden) {
+    std::string out;
+    const table::SheetColumns shown = table::sheetColumnsShown(hidden);
+    for (bool s : shown) out += s ? '1' : '.';
+    return out;
+  };
+  struct Case {
+    std::string_view hidden, shown, keptAs;
+  };
+  const Case cases[] = {
+      {"", "111111111111", ""},
+      {"RN,SNR", "11.11.111111", "RN,SNR"},
+      {"SNR,RN", "11.11.111111", "RN,SNR"},                      // kept in the sheet's order
+      {"perm,MS,MG,,RN", "11.111111111", "RN"},                  // pinned columns stay
+      {"nonsense,RN,RN,rn", "11.111111111", "RN"},               // an unknown heading is ignored
+      {"RN,PM,EO,SNR,SPM,SEO,MP,MT", "11........11", "RN,PM,EO,SNR,SPM,SEO,MP,MT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownOf(c.hidden), c.shown) << c.hidden;
+    EXPECT_EQ(table::sheetColumnsHidden(table::sheetColumnsShown(c.hidden)), c.keptAs) << c.hidden;
+  }
+  for (int c : {0, 1, 10, 11}) EXPECT_TRUE(table::sheetColumnPinned(c)) << c;
+  for (int c = 2; c < 10; ++c) EXPECT_FALSE(table::sheetColumnPinned(c)) << c;
+  table::SheetColumns none{};
+  EXPECT_EQ(table::sheetColumnsHidden(none), "RN,PM,EO,SNR,SPM,SEO,MP,MT") << "a pinned column is never kept hidden";
+}
+
 TEST(Rules, KeypadTakesTwoDigitsThenEnter) {
   using K = table::Keypad::Key;
   using R = table::Keypad::Result;

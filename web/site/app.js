@@ -2,8 +2,8 @@
 // own: every action goes to the module's table (quibelo.js, the same table
 // as the window's), the page draws what the table then reports, shows the
 // questions the table asks in a modal dialog and hands the choice back. What
-// the table stores is written to the browser's storage before the page
-// shows the result of an action.
+// the table stores is journaled in the browser's storage (storage.js) before
+// the page shows the result of an action.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -11,7 +11,6 @@ const BOXES = ['edit7', 'edit8', 'edit9', 'edit10', 'edit11', 'edit12'];  // the
 const ROWH = 24;  // a record sheet row, in layout pixels
 const SHEETROWS = 9998;  // the record sheet grid's rows below its headings
 const EMPTYROW = new Array(12).fill('');
-const FROZEN_LEFT = 2, FROZEN_RIGHT = 2;  // the record sheet's row number and perm, its MS and MG
 const STEPS = 1 << 20;  // files are handed to the table in pieces of this size
 
 let app = null;     // the module's App
@@ -24,58 +23,10 @@ const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px)
   '(orientation: landscape) and (max-height: 483px), (orientation: landscape) and (max-width: 911px)');
 
 // ------------------------------------------------------------- the storage
-// IndexedDB "quibelo": "journal" holds the session in play as pieces of
-// text in order (the first edition's store, read as it is), "kept" the
-// previous sessions and "aside" the journals that could not be read back,
-// each under an id of the table's shelf.
-const storage = {
-  db: null,
-  open() {
-    return new Promise((resolve, reject) => {
-      const req = indexedDB.open('quibelo', 2);
-      req.onupgradeneeded = () => {
-        const db = req.result;
-        if (!db.objectStoreNames.contains('journal')) db.createObjectStore('journal', { autoIncrement: true });
-        if (!db.objectStoreNames.contains('kept')) db.createObjectStore('kept', { keyPath: 'id' });
-        if (!db.objectStoreNames.contains('aside')) db.createObjectStore('aside', { keyPath: 'id' });
-      };
-      req.onsuccess = () => { this.db = req.result; resolve(); };
-      req.onerror = () => reject(req.error);
-      req.onblocked = () => reject(new Error('the storage is held by another tab of an older version'));
-    });
-  },
-  read() {
-    return new Promise((resolve, reject) => {
-      const tx = this.db.transaction(['journal', 'kept', 'aside'], 'readonly');
-      const out = {};
-      tx.objectStore('journal').getAll().onsuccess = (e) => { out.journal = e.target.result.join(''); };
-      tx.objectStore('kept').getAll().onsuccess = (e) => { out.kept = e.target.result; };
-      tx.objectStore('aside').getAllKeys().onsuccess = (e) => { out.aside = e.target.result; };
-      tx.oncomplete = () => resolve(out);
-      tx.onerror = tx.onabort = () => reject(tx.error);
-    });
-  },
-  // The table's storage operations, in one transaction.
-  write(ops) {
-    return new Promise((resolve, reject) => {
-      const tx = this.db.transaction(['journal', 'kept', 'aside'], 'readwrite');
-      const journal = tx.objectStore('journal');
-      for (const { op, id, when, text } of ops) {
-        if (op === 'rewrite') { journal.clear(); journal.add(text); }
-        else if (op === 'append') journal.add(text);
-        else if (op === 'keep') { tx.objectStore('kept').put({ id, when, text }); journal.clear(); }
-        else if (op === 'drop') tx.objectStore('kept').delete(id);
-        else if (op === 'aside') { tx.objectStore('aside').put({ id, when, text }); journal.clear(); }
-      }
-      tx.oncomplete = () => resolve();
-      tx.onerror = tx.onabort = () => reject(tx.error);
-    });
-  },
-};
-
-// Actions run at once in the table; what they store is written in one
-// transaction per turn of the event loop, and only then is the page drawn,
-// a message box shown and a file saved. Writes follow one another in order.
+// Actions run at once in the table; what they store is journaled (storage.js)
+// in one piece per turn of the event loop, and the page is drawn right after,
+// then a message box shown and a file saved. Where the storage cannot
+// journal at once, the page waits for IndexedDB before it draws.
 let flushing = null, flushAgain = false, storageBroken = false;
 const waiting = [];
 function changed() {
@@ -90,21 +41,25 @@ function changed() {
       const stored = ops.filter((o) => o.op !== 'file');
       files.push(...ops.filter((o) => o.op === 'file'));
       if (stored.length && !storageBroken) {
-        try {
-          await storage.write(stored);
-        } catch (e) {
-          // The table says so at its next write, and keeps the session in memory.
-          storageBroken = true;
-          app.storageFailed(String(e && e.message || e));
-        }
+        const slow = storage.journal(stored);
+        if (slow) await slow.catch(storageFailed);
       }
     } while (flushAgain);
     flushing = null;
     draw();
+    // IndexedDB's copy is begun in a task of its own, which does not hold
+    // the drawing's paint.
+    if (!storageBroken) setTimeout(() => storage.mirror().catch(storageFailed), 0);
     showWaiting();
     for (const f of files) await saveFile(f.id, f.text);
   })();
   return flushing;
+}
+// The table says so at its next write, and keeps the session in memory.
+function storageFailed(e) {
+  if (storageBroken) return;
+  storageBroken = true;
+  app.storageFailed(String(e && e.message || e));
 }
 function act(fn) {
   if (held || boxOpen()) return;
@@ -146,6 +101,7 @@ function run(command) { if (!held && !boxOpen()) follow(command()); }
 
 // ----------------------------------------------------------------- drawing
 function draw() {
+  toScroll = new Set();
   drawTable();
   drawMemos();
   if (page === 'carnet') drawSheet(true);
@@ -154,8 +110,12 @@ function draw() {
   for (const b of document.querySelectorAll('[data-cmd="undo"]')) b.disabled = !app.canUndo();
   for (const b of document.querySelectorAll('[data-cmd="redo"]')) b.disabled = !app.canRedo();
   document.body.classList.toggle('ended', app.ended());
-  document.title = app.title();
+  const title = app.title();
+  if (document.title !== title) document.title = title;  // the browser is told of each new one
   document.body.dataset.rows = app.rowCount();  // for the tests: the sheet is drawn
+  const scroll = toScroll;
+  toScroll = null;
+  for (const el of scroll) toBottom(el);
 }
 
 // A memo shows its newest lines: only the lines that fit are made.
@@ -172,7 +132,10 @@ function fillMemo(el, count, line) {
 }
 // A memo shows its newest line; one filled while out of view does so once
 // it is in view again.
+let toScroll = null;  // while the page draws: the memos to bring to their newest line at its end
 function toBottom(el) {
+  if (toScroll) { toScroll.add(el); return; }  // one layout for all of them
+  if (!el.firstChild) { delete el.dataset.stale; return; }  // nothing to scroll: no layout
   el.scrollTop = el.scrollHeight;
   if (el.offsetParent === null) el.dataset.stale = '1';
   else delete el.dataset.stale;
@@ -181,32 +144,47 @@ function staleMemos() {
   for (const el of document.querySelectorAll('.memo[data-stale]')) toBottom(el);
 }
 
+const LISTED = 400;  // the number list's newest lines
+function listEntry(line, num) {
+  const d = document.createElement('div');
+  d.textContent = num;
+  d.dataset.line = line;
+  d.tabIndex = -1;
+  d.setAttribute('role', 'option');
+  d.setAttribute('aria-label', `line ${line + 1}: ${num}`);
+  return d;
+}
 function drawTable() {
   // The number list shows its newest lines, each its line number of the
-  // session for the corrections.
+  // session for the corrections. Within one generation of the displays
+  // numbers are only added: their entries are added, and the oldest go.
   const n = app.numberCount();
   const memo = $('memo1');
-  const shown = Math.min(n, 400);
-  const numbers = [];
-  for (let i = n - shown; i < n; ++i) numbers.push(app.number(i));
-  const key = app.generation() + ':' + n + ':' + numbers.join(',');
-  if (memo.dataset.key !== key) {
+  const generation = String(app.generation());
+  const [drawnGeneration, drawn] = (memo.dataset.key || ':0').split(':');
+  if (drawnGeneration === generation && Number(drawn) === n) {
+    // nothing new
+  } else if (drawnGeneration === generation && Number(drawn) < n && listFocus === null &&
+             !memo.contains(document.activeElement)) {
+    memo.dataset.key = generation + ':' + n;
+    const frag = document.createDocumentFragment();
+    for (let i = Math.max(Number(drawn), n - LISTED); i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
+    const tab = memo.querySelector('[tabindex="0"]');
+    if (tab) tab.tabIndex = -1;
+    memo.appendChild(frag);
+    while (memo.children.length > LISTED) memo.firstChild.remove();
+    memo.lastChild.tabIndex = 0;  // the newest takes Tab
+    toBottom(memo);
+  } else {
     let focused = document.activeElement && document.activeElement.parentElement === memo
       ? Number(document.activeElement.dataset.line) : null;
     // A correction made from the keyboard gives the focus back to the list.
     if (focused === null && listFocus !== null) focused = listFocus;
     listFocus = null;
-    memo.dataset.key = key;
+    memo.dataset.key = generation + ':' + n;
+    const shown = Math.min(n, LISTED);
     const frag = document.createDocumentFragment();
-    numbers.forEach((num, k) => {
-      const d = document.createElement('div');
-      d.textContent = num;
-      d.dataset.line = n - shown + k;
-      d.tabIndex = -1;
-      d.setAttribute('role', 'option');
-      d.setAttribute('aria-label', `line ${n - shown + k + 1}: ${num}`);
-      frag.appendChild(d);
-    });
+    for (let i = n - shown; i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
     memo.replaceChildren(frag);
     // One entry of the list takes Tab, the newest unless the player was on another.
     const entries = memo.children;
@@ -234,10 +212,56 @@ function drawTable() {
 }
 
 function drawMemos() {
+  const generation = app.generation();
   for (let m = 0; m < 3; ++m) {
-    fillMemo($('memo' + (m + 3)), app.outcomeCount(m), (i) => app.outcome(m, i));
-    $('label' + (m + 11)).textContent = app.countLabel(m);
+    // Within one generation of the displays, lines are only added.
+    const el = $('memo' + (m + 3)), count = app.outcomeCount(m), key = generation + ':' + count;
+    if (el.dataset.key !== key) {
+      el.dataset.key = key;
+      fillMemo(el, count, (i) => app.outcome(m, i));
+    }
+    const label = $('label' + (m + 11)), text = app.countLabel(m);
+    if (label.textContent !== text) label.textContent = text;
   }
+}
+
+// The record sheet's columns, as the table lists them: on the layouts that
+// flow (a phone, a tablet) the ones the player chose, the choice kept in this
+// browser; the window's layout shows every one.
+const HIDDEN_KEY = 'quibelo.sheetHidden';
+let columns = null;
+function keptHidden() {
+  try { return localStorage.getItem(HIDDEN_KEY) || ''; } catch (e) { return ''; }
+}
+function sheetColumns() {
+  if (!columns) columns = Q.sheetColumns(phone.matches ? keptHidden() : '');
+  return columns;
+}
+function chooseColumns() {
+  const all = Q.sheetColumns(keptHidden());
+  const pinned = all.filter((c) => c.pinned).map((c) => c.heading || 'the row number');
+  $('columnspinned').textContent = `Always shown: ${pinned.slice(0, -1).join(', ')} and ${pinned[pinned.length - 1]}.`;
+  const list = $('columnlist');
+  list.replaceChildren(list.firstElementChild);  // its legend
+  all.forEach((c, i) => {
+    if (c.pinned) return;
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.checked = c.shown;
+    box.dataset.column = i;
+    const label = document.createElement('label');
+    label.append(box, c.heading);
+    list.appendChild(label);
+  });
+  $('columns').showModal();
+}
+function keepColumns(showAll) {
+  const boxes = [...$('columnlist').querySelectorAll('input')];
+  if (showAll) for (const b of boxes) b.checked = true;
+  const shown = Q.sheetColumns('').map((c, i) => c.pinned || boxes.find((b) => Number(b.dataset.column) === i).checked);
+  try { localStorage.setItem(HIDDEN_KEY, Q.sheetHidden(shown)); } catch (e) { /* kept for this visit only */ }
+  columns = null;
+  drawSheet(false);
 }
 
 // The record sheet: only the rows in view are made, and it follows the
@@ -289,18 +313,28 @@ function drawSheet(follow) {
   holder.style.top = (first * ROWH) + 'px';
   holder.replaceChildren(frag);
   const widths = colWidths.map((w) => w + 'px');
-  // The row number and "perm" stay at the left and MS and MG at the right
-  // while the columns between them scroll: a narrow screen shows them all.
+  // The pinned columns before the chosen ones (the row number and "perm")
+  // stay at the left and those after them (MS and MG) at the right while the
+  // columns between scroll: a narrow screen shows them all.
+  const cols = sheetColumns();
+  const side = cols.map((col, c) => !col.pinned ? 0 : cols.slice(0, c).some((o) => !o.pinned) ? 1 : -1);
+  const lastLeft = side.lastIndexOf(-1), firstRight = side.indexOf(1);
   const sl = body.scrollLeft;
-  const past = Math.max(0, colWidths.reduce((a, b) => a + b, 0) - body.clientWidth);
-  const shift = (c) => c < FROZEN_LEFT ? sl : c >= 12 - FROZEN_RIGHT ? Math.min(0, sl - past) : 0;
+  const past = Math.max(0, colWidths.reduce((a, w, c) => a + (cols[c].shown ? w : 0), 0) - body.clientWidth);
+  const shift = (c) => side[c] < 0 ? sl : side[c] > 0 ? Math.min(0, sl - past) : 0;
   for (const row of [...holder.children, ...$('gridhead').children])
     [...row.children].forEach((s, c) => {
+      s.hidden = !cols[c].shown;
       s.style.width = widths[c];
       const x = shift(c);
       s.style.transform = x ? `translateX(${x}px)` : '';
-      s.classList.toggle('frozen', past > 0 && (c < FROZEN_LEFT || c >= 12 - FROZEN_RIGHT));
+      const frozen = past > 0 && side[c] !== 0;
+      s.classList.toggle('frozen', frozen);
+      s.classList.toggle('edge-left', frozen && c === lastLeft);
+      s.classList.toggle('edge-right', frozen && c === firstRight);
     });
+  const hidden = cols.filter((c) => !c.shown).length;
+  $('sheetshown').textContent = hidden ? `${cols.length - hidden} of ${cols.length} columns` : `all ${cols.length} columns`;
   $('gridhead').firstChild.style.left = -sl + 'px';
   // Wider columns may have just brought the horizontal scroll bar, which
   // takes its height from the view: the newest row stays whole in view.
@@ -381,8 +415,10 @@ function drawChart() {
 let statsWindow = 0;  // every number
 const signed = (v, d) => (v >= 0 ? '+' : '') + v.toFixed(d);
 const pText = (p) => String(Number(p.toPrecision(3)));
+// Hot numbers redder, cold ones bluer (the heat is -1 .. 1); never so deep
+// that black text on it falls under 5:1.
 function heatColour(h) {
-  const d = Math.round(Math.abs(h) * 190);
+  const d = Math.round(Math.abs(h) * 150);
   return h >= 0 ? `rgb(255,${255 - d},${255 - d})` : `rgb(${255 - d},${255 - d},255)`;
 }
 function svgEl(tag, attrs, text) {
@@ -410,9 +446,12 @@ function makeStats(s) {
   s.wheelOrder.forEach((n, i) => {
     const a0 = (i - 0.5) * step, a1 = (i + 0.5) * step;
     const g = svgEl('g', { 'data-num': n });
-    g.appendChild(svgEl('path', { d: `M${at(98, a0)}A98 98 0 0 1 ${at(98, a1)}L${at(52, a1)}A52 52 0 0 0 ${at(52, a0)}Z` }));
-    const [x1, y1] = at(89, i * step).split(' '), [x2, y2] = at(70, i * step).split(' ');
-    g.appendChild(svgEl('text', { x: x1, y: y1, class: 'wn ' + s.numbers[n].colour }, String(n)));
+    const band = (outer, inner, attrs) => svgEl('path', { ...attrs,
+      d: `M${at(outer, a0)}A${outer} ${outer} 0 0 1 ${at(outer, a1)}L${at(inner, a1)}A${inner} ${inner} 0 0 0 ${at(inner, a0)}Z` });
+    g.appendChild(band(80, 52, {}));  // the heat
+    g.appendChild(band(98, 80, { class: 'ring ' + s.numbers[n].colour }));
+    const [x1, y1] = at(89, i * step).split(' '), [x2, y2] = at(68, i * step).split(' ');
+    g.appendChild(svgEl('text', { x: x1, y: y1, class: 'wn' }, String(n)));
     g.appendChild(svgEl('text', { x: x2, y: y2, class: 'wh' }));
     wheel.appendChild(g);
   });
@@ -463,7 +502,7 @@ function drawStats() {
 // ---------------------------------------------------------------- dialogs
 // One modal dialog for every message and question, shown one after another.
 const boxQueue = [];
-function boxOpen() { return $('box').open || $('reading').open; }
+function boxOpen() { return $('box').open || $('reading').open || $('columns').open; }
 // Resolves with the choice made ({choice}, the `cancel` one on Escape) and,
 // when a number was asked for, the number typed ({number}).
 function box(text, { title = 'QUIBELO', error = false, ask = null, choices = ['OK'], cancel = 0 } = {}) {
@@ -545,7 +584,8 @@ function showPage(name) {
   if (name === 'carnet') drawSheet(true);
   if (name === 'chart') drawChart();
   if (name === 'stats') drawStats();
-  if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus();
+  // The page is in view already: its focus needs no layout to scroll to it.
+  if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus({ preventScroll: true });
   staleMemos();
 }
 
@@ -865,6 +905,7 @@ function layout() {
     scale = Math.max(0.5, Math.min(innerWidth / 456, innerHeight / 242));
   }
   document.documentElement.style.setProperty('--scale', scale);
+  columns = null;  // the chosen columns on a narrow screen, all on a wide one
   staleMemos();
   if (page === 'chart') drawChart();
   if (page === 'carnet') drawSheet(false);
@@ -948,6 +989,9 @@ function wire() {
     if (d) { e.stopPropagation(); lineMenu(Number(d.dataset.line), e.clientX, e.clientY); }
   });
   $('boxform').addEventListener('submit', checkAsked);
+  $('choosecolumns').addEventListener('click', chooseColumns);
+  $('columnlist').addEventListener('change', () => keepColumns(false));
+  $('columnsall').addEventListener('click', () => keepColumns(true));
   $('readingcancel').addEventListener('click', () => { readingCancelled = true; });
   $('reading').addEventListener('cancel', (e) => { e.preventDefault(); readingCancelled = true; });
   $('openfile').addEventListener('change', () => { openFile($('openfile').files[0]); $('openfile').value = ''; });
@@ -967,18 +1011,22 @@ function wire() {
 
 // --------------------------------------------------------------- start-up
 async function start() {
-  Q = await createQuibelo();
+  // The module's code was compiled from the page's head while the page loaded.
+  Q = await createQuibelo({
+    instantiateWasm(imports, receive) {
+      compiling.then((m) => WebAssembly.instantiate(m, imports)).then((i) => receive(i));
+      return {};
+    },
+  });
   app = new Q.App();
   wire();
   try {
-    await storage.open();
-    const stored = await storage.read();
+    const stored = await storage.ready;
     if (stored.journal) app.restoreJournal(stored.journal);
     for (const k of stored.kept) app.restoreKept(k.id, k.when, k.text);
     for (const id of stored.aside) app.restoreAside(id);
   } catch (e) {
-    storageBroken = true;
-    app.storageFailed(String(e && e.message || e));
+    storageFailed(e);
   }
   const need = app.start();
   showOptions();

@@ -19,6 +19,25 @@ CHROMIUM = os.environ.get('QUIBELO_CHROMIUM', '/usr/bin/chromium')
 CHROMEDRIVER = os.environ.get('QUIBELO_CHROMEDRIVER', '/usr/bin/chromedriver')
 DESKTOP = (1280, 800)
 PHONE = (360, 740)
+# axe-core, the accessibility checker (web/package.json; the build installs it).
+AXE = os.environ.get('QUIBELO_AXE', '')
+
+# axe-core on the page as it stands: every rule, and the contrast rule apart
+# without the elements in `kept` (selectors), whose colours the caller checks
+# itself. Answers the serious and critical findings.
+AXE_RUN = """
+const kept = arguments[0], done = arguments[arguments.length - 1];
+const only = (rules) => ({ resultTypes: ['violations'], ...rules });
+(async () => {
+  const all = await axe.run(document, only({ rules: { 'color-contrast': { enabled: false } } }));
+  const contrast = await axe.run({ include: [document], exclude: kept.map((k) => [k]) },
+                                 only({ runOnly: { type: 'rule', values: ['color-contrast'] } }));
+  done([...all.violations, ...contrast.violations]
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => ({ id: v.id, impact: v.impact, help: v.help,
+                   nodes: v.nodes.map((n) => n.target.join(' ') + ': ' + n.failureSummary.replace(/\\s+/g, ' ')) })));
+})().catch((e) => done([{ id: 'axe failed', impact: 'critical', help: String(e), nodes: [] }]));
+"""
 
 
 def free_port():
@@ -28,18 +47,20 @@ def free_port():
 
 
 class Server:
-    """python3 -m http.server on the site folder; stop() takes it away."""
+    """python3 -m http.server on the site folder; stop() takes it away. With
+    `log` (an open file), the server's request log goes there."""
 
-    def __init__(self, folder, port=None):
+    def __init__(self, folder, port=None, log=None):
         self.folder = folder
         self.port = port or free_port()
+        self.log = log
         self.proc = None
 
     def start(self):
         self.proc = subprocess.Popen(
             [sys.executable, '-m', 'http.server', '--bind', '127.0.0.1', str(self.port),
              '--directory', self.folder],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=self.log or subprocess.DEVNULL)
         for _ in range(100):
             with contextlib.suppress(OSError), socket.create_connection(('127.0.0.1', self.port), 0.1):
                 return self
@@ -160,11 +181,22 @@ class Browser:
         self.wait("return !document.body.dataset.asking")
 
     def settled(self):
-        """Waits until every action is journaled and drawn."""
+        """Waits until every action is drawn and written in IndexedDB."""
         self.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
             "const tick = () => new Promise((r) => setTimeout(r, 0));"
-            "(async () => { await tick(); await tick(); while (flushing) await flushing; done(); })();")
+            "(async () => { await tick(); await tick();"
+            " while (flushing || storage.writing) { await (flushing || storage.writing); await tick(); }"
+            " done(); })();")
+
+    def axe(self, kept=()):
+        """axe-core's serious and critical findings on the page on show,
+        each {id, impact, help, nodes}; the elements of `kept` are left out
+        of the contrast rule alone."""
+        if not self.js('return !!window.axe'):
+            with open(AXE, encoding='utf-8') as f:
+                self.js(f.read())
+        return self.driver.execute_async_script(AXE_RUN, list(kept))
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -25,6 +25,42 @@ REPLAY = os.environ['QUIBELO_REPLAY']
 CASES = os.environ['QUIBELO_CASES']
 SHOTS = os.environ.get('QUIBELO_SCREENSHOTS', os.path.join(SITE, '..', 'screenshots'))
 PAGES = ('table', 'carnet', 'options', 'chart', 'stats')
+# The figures drawn in the table's own colours, kept as the table has them:
+# the even-chance strip's captions and the stake boxes, black on the table's
+# green (4.08:1). axe's contrast rule reads their size before the window's
+# layout is scaled up (at least twice) and so takes them for small text; it
+# leaves them alone, and KEPT_CONTRAST judges them at the size they are seen.
+KEPT_COLOURS = ('#panel2 > span', '.stake')
+
+# Each figure in the table's colours on show, at the size it is seen: its
+# colour, its background, its edge, its size in CSS px (the window's layout
+# scaled), bold or not, and the contrast of the figure and of its edge with
+# the background.
+KEPT_CONTRAST = """
+const lum = (c) => {
+  const [r, g, b] = c.match(/[\\d.]+/g).slice(0, 3).map((v) => {
+    v = Number(v) / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+const opaque = (c) => !/^rgba\\(.*, 0\\)$/.test(c) && c !== 'transparent';
+const out = [];
+for (const el of document.querySelectorAll(arguments[0])) {
+  const r = el.getBoundingClientRect();
+  if (!r.width || el.closest('[hidden]')) continue;
+  const s = getComputedStyle(el);
+  let bg = el;
+  while (!opaque(getComputedStyle(bg).backgroundColor)) bg = bg.parentElement;
+  const back = getComputedStyle(bg).backgroundColor;
+  const seen = parseFloat(s.fontSize) * r.height / el.offsetHeight;
+  const edge = parseFloat(s.webkitTextStrokeWidth) >= 1 ? s.webkitTextStrokeColor : null;
+  out.push({ name: el.id || el.dataset.num, colour: s.color, back, edge, size: seen,
+             bold: Number(s.fontWeight) >= 700, own: ratio(s.color, back), edgeRatio: edge ? ratio(edge, back) : 0 });
+}
+return out;
+"""
 
 
 # The native quibelo-replay of the main build, when there is one (./test
@@ -378,6 +414,27 @@ class ResumeTest(SiteCase):
         self.assertTrue(previous[1].endswith(' 31 8'), previous)
 
 
+    def test_a_click_is_kept_by_a_reload_or_a_kill_right_after_it(self):
+        for n in [2, 29]:
+            self.click_number(n)
+        self.browser.settled()
+        # IndexedDB never gets the number: what was journaled before the page
+        # drew it brings it back after the reload.
+        self.browser.js("storage.mirror = () => new Promise(() => {});"
+                        "document.querySelector('.num[data-num=\"11\"]').click();")
+        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '11'")
+        self.browser.js("location.reload()")
+        self.browser.answer('Resume')
+        self.assert_numbers([2, 29, 11])
+        # The browser killed as soon as the number shows.
+        self.browser.js("document.querySelector('.num[data-num=\"0\"]').click()")
+        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '0'")
+        self.browser.kill()
+        self.browser.start()
+        self.browser.load(self.server.url, resume=True)
+        self.assert_numbers([2, 29, 11, 0])
+
+
 class SessionTest(SiteCase):
     """What is asked before play is lost, and what each answer does."""
 
@@ -503,28 +560,38 @@ class SessionTest(SiteCase):
         self.assert_numbers([1, 2, 5])
         self.assertEqual([a['text'] for a in self.store('aside')], [bad])
 
-    def test_journal_of_the_first_web_edition_is_resumed(self):
+    def test_journal_of_the_earlier_web_editions_is_resumed(self):
         # The first edition kept the journal alone, in pieces, in version 1
-        # of the database.
-        self.browser.driver.get(self.server.url + 'guide.html')
-        self.browser.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const del = indexedDB.deleteDatabase('quibelo');
-            del.onsuccess = () => {
-              const req = indexedDB.open('quibelo', 1);
-              req.onupgradeneeded = () => req.result.createObjectStore('journal', {autoIncrement: true});
-              req.onsuccess = () => {
-                const tx = req.result.transaction('journal', 'readwrite');
-                for (const piece of ['# QUIBELO session\\nprog:3 win:5 lose:7\\n', '5\\n', '17\\n'])
-                  tx.objectStore('journal').add(piece);
-                tx.oncomplete = () => { req.result.close(); done(); };
-              };
-            };""")
-        self.browser.driver.get(self.server.url)
-        self.assertIn('It holds 2 numbers.', self.browser.question()['text'])
-        self.browser.answer('Resume')
-        self.assert_numbers([5, 17])
-        self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
+        # of the database; the second added the kept sessions and the
+        # journals put aside (version 2). Neither had the write-ahead journal.
+        for version, stores in ((1, []), (2, ['kept', 'aside'])):
+            with self.subTest(version=version):
+                self.browser.driver.get(self.server.url + 'guide.html')
+                self.browser.driver.execute_async_script("""
+                    const [version, stores, done] = arguments;
+                    localStorage.clear();
+                    const del = indexedDB.deleteDatabase('quibelo');
+                    del.onsuccess = () => {
+                      const req = indexedDB.open('quibelo', version);
+                      req.onupgradeneeded = () => {
+                        req.result.createObjectStore('journal', {autoIncrement: true});
+                        for (const s of stores) req.result.createObjectStore(s, {keyPath: 'id'});
+                      };
+                      req.onsuccess = () => {
+                        const tx = req.result.transaction('journal', 'readwrite');
+                        for (const piece of ['# QUIBELO session\\nprog:3 win:5 lose:7\\n', '5\\n', '17\\n'])
+                          tx.objectStore('journal').add(piece);
+                        tx.oncomplete = () => { req.result.close(); done(); };
+                      };
+                    };""", version, stores)
+                self.browser.driver.get(self.server.url)
+                self.assertIn('It holds 2 numbers.', self.browser.question()['text'])
+                self.browser.answer('Resume')
+                self.assert_numbers([5, 17])
+                self.assertEqual(self.browser.js('return app.options()'), [3, 2, 1, '2', 5, 7])
+                self.click_number(8)
+                self.browser.load(self.server.url, resume=True)
+                self.assert_numbers([5, 17, 8])
 
 
 class OfflineTest(SiteCase):
@@ -613,11 +680,40 @@ return small;
 SIZES = ((360, 740), (412, 915), (740, 360), (768, 1024), DESKTOP)
 
 
+# The record sheet's headings on show, and the row number, perm, MS and MG
+# with where they stand.
+SHEET_SHOWN = """
+const h = [...document.querySelectorAll('#gridhead span')];
+return { shown: h.filter((s) => s.offsetWidth > 0).map((s) => s.textContent),
+         pinned: [0, 1, 10, 11].map((c) => { const r = h[c].getBoundingClientRect(); return [h[c].textContent, r.left, r.right]; }) };
+"""
+ALL_COLUMNS = ['', 'perm', 'RN', 'PM', 'EO', 'SNR', 'SPM', 'SEO', 'MP', 'MT', 'MS', 'MG']
+
+
 class ScreenshotTest(SiteCase):
+    def choose_columns(self, hide=(), show_all=False):
+        """The record sheet's column chooser: the columns `hide` unticked
+        (or all of them shown), then Done."""
+        driver = self.browser.driver
+        driver.find_element(By.ID, 'choosecolumns').click()
+        self.assertEqual(self.browser.js(SMALL_TARGETS.replace('#form1 button, #form1 input, #panel6 label',
+                                                               '#columns button, #columnlist label')), [])
+        for heading in hide:
+            driver.find_element(By.XPATH, f'//fieldset[@id="columnlist"]/label[normalize-space()="{heading}"]').click()
+        if show_all:
+            driver.find_element(By.ID, 'columnsall').click()
+        driver.find_element(By.ID, 'columnsdone').click()
+
     def test_every_page_at_every_size(self):
         for n in [1, 5, 7, 12, 19, 0, 33, 2, 8, 14, 3, 22, 36, 9, 11, 26, 30, 13, 16, 27, 4]:
             self.click_number(n)
         self.boxes()
+        # On a narrow screen the player hides three of the sheet's columns.
+        self.browser.emulate(PHONE)
+        self.browser.js('layout()')
+        self.page('carnet')
+        self.choose_columns(hide=('RN', 'SNR', 'MT'))
+        chosen = [c for c in ALL_COLUMNS if c not in ('RN', 'SNR', 'MT')]
         for size in SIZES:
             self.browser.emulate(size)
             self.browser.js('layout()')
@@ -629,17 +725,128 @@ class ScreenshotTest(SiteCase):
                     self.assertEqual(self.browser.js(LAYOUT_FAULTS), [])
                     self.assertEqual(self.browser.js(SMALL_TARGETS), [])
                     if page == 'carnet':
-                        # The row number and perm, MS and MG: on the screen.
-                        cells = self.browser.js(
-                            "const h = [...document.querySelectorAll('#gridhead span')];"
-                            " return [0, 1, 10, 11].map(c => { const r = h[c].getBoundingClientRect();"
-                            " return [h[c].textContent, r.left, r.right]; })")
-                        self.assertEqual([c[0] for c in cells], ['', 'perm', 'MS', 'MG'])
-                        for name, left, right in cells:
+                        # The row number and perm, MS and MG: on the screen;
+                        # the player's choice of the others on a narrow one,
+                        # every column in the window's layout.
+                        sheet = self.browser.js(SHEET_SHOWN)
+                        self.assertEqual(sheet['shown'], ALL_COLUMNS if size == DESKTOP else chosen)
+                        self.assertEqual([c[0] for c in sheet['pinned']], ['', 'perm', 'MS', 'MG'])
+                        for name, left, right in sheet['pinned']:
                             self.assertTrue(left >= -0.5 and right <= size[0] + 0.5, (name, left, right))
                 path = os.path.join(SHOTS, f'{tag}-{page}.png')
                 self.browser.screenshot(path)
                 self.assertGreater(os.path.getsize(path), 5000)
+        # The choice is kept for the next visit, and every hidden column comes back.
+        self.browser.emulate(PHONE)
+        self.browser.load(self.server.url, resume=True)
+        self.page('carnet')
+        self.assertEqual(self.browser.js(SHEET_SHOWN)['shown'], chosen)
+        self.assertEqual(self.browser.js("return document.getElementById('sheetshown').textContent"), '9 of 12 columns')
+        self.choose_columns(show_all=True)
+        self.assertEqual(self.browser.js(SHEET_SHOWN)['shown'], ALL_COLUMNS)
+        # The guide and the simulator's page never scroll sideways either.
+        for size in SIZES:
+            self.browser.emulate(size)
+            for name in ('guide.html', 'simulate.html'):
+                with self.subTest(size=size, page=name):
+                    self.browser.driver.get(self.server.url + name)
+                    self.assertLessEqual(self.browser.js('return document.documentElement.scrollWidth'), size[0])
+
+
+class AccessibilityTest(SiteCase):
+    """axe-core over every page and state a player meets, at a desktop's
+    size and a phone's: no serious or critical finding."""
+
+    def findings(self, where):
+        """axe's findings on the page on show, in words, under `where`."""
+        return [f"{where}: {v['impact']} {v['id']} ({v['help']}):\n    " + '\n    '.join(v['nodes'])
+                for v in self.browser.axe(KEPT_COLOURS)]
+
+    def test_figures_in_the_tables_colours_are_large_and_stand_out(self):
+        # WCAG's large text (24 px, or 18.66 px bold) needs 3:1: the figure
+        # itself or the edge drawn round it, against its background.
+        for n in [4, 19, 0]:
+            self.click_number(n)
+        self.boxes()
+        for size in SIZES:
+            self.browser.emulate(size)
+            self.browser.js('layout()')
+            figures = self.browser.js(KEPT_CONTRAST, '.num, .stake, #panel2 > span')
+            self.assertGreaterEqual(len(figures), 37 + 6, size)
+            for f in figures:
+                with self.subTest(size=size, figure=f['name']):
+                    self.assertTrue(f['size'] >= 24 or (f['bold'] and f['size'] >= 18.66), f)
+                    self.assertGreaterEqual(max(f['own'], f['edgeRatio']), 3, f)
+                    if f['edge']:
+                        # The edge parts the figure from the background only if it differs from the figure.
+                        self.assertGreaterEqual(self.contrast_of(f['colour'], f['edge']), 3, f)
+
+    @staticmethod
+    def contrast_of(a, b):
+        def lum(c):
+            def lin(v):
+                v = int(v) / 255
+                return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+            r, g, b = [lin(v) for v in c[c.index('(') + 1:c.index(')')].split(',')[:3]]
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b
+        x, y = sorted((lum(a), lum(b)), reverse=True)
+        return (x + 0.05) / (y + 0.05)
+
+    def test_axe_finds_nothing_serious_on_any_page_or_dialog(self):
+        for n in [1, 5, 7, 12, 19, 0, 33, 2, 8, 14, 3, 22, 36, 9, 11, 26, 30, 13, 16, 27, 4]:
+            self.click_number(n)
+        self.boxes()
+        found = []
+        driver = self.browser.driver
+        for size in (DESKTOP, PHONE):
+            self.browser.emulate(size)
+            self.browser.js('layout()')
+            tag = '%dx%d' % size
+            for page in PAGES:
+                self.page(page)
+                found += self.findings(f'{tag} {page}')
+            self.page('options')
+            value = driver.find_element(By.ID, 'edit13')
+            value.clear()
+            value.send_keys('x')
+            found += self.findings(f'{tag} options with a bad Value')
+            value.clear()
+            value.send_keys('2')
+            self.page('table')
+            driver.find_element(By.ID, 'corner').click()
+            found += self.findings(f'{tag} menu')
+            ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+            self.browser.settled()
+            driver.find_element(By.CSS_SELECTOR, '#memo1 [data-line]:last-child').click()
+            found += self.findings(f'{tag} corrections menu')
+            driver.find_elements(By.CSS_SELECTOR, '#linemenu button')[0].click()
+            field = driver.find_element(By.ID, 'asknumber')
+            field.clear()
+            field.send_keys('45' + Keys.ENTER)
+            found += self.findings(f'{tag} number asked, refused')
+            driver.find_element(By.ID, 'boxno').click()
+            self.menu('new')
+            self.browser.question()
+            found += self.findings(f'{tag} question')
+            self.browser.answer('Cancel')
+            self.browser.js("showReading('big.quibelo', 0.4)")
+            found += self.findings(f'{tag} a file being read')
+            self.browser.js('hideReading()')
+            if size == PHONE:
+                self.page('carnet')
+                driver.find_element(By.ID, 'choosecolumns').click()
+                found += self.findings(f'{tag} columns chooser')
+                driver.find_element(By.ID, 'columnsdone').click()
+        for name in ('guide.html', 'simulate.html'):
+            driver.get(self.server.url + name)
+            found += self.findings(name)
+        for field, value in (('sessions', '20'), ('spins', '30')):
+            driver.find_element(By.ID, field).clear()
+            driver.find_element(By.ID, field).send_keys(value)
+        driver.find_element(By.ID, 'simulate').click()
+        self.browser.wait("return !document.getElementById('result').hidden", 60)
+        found += self.findings('simulate.html with its report')
+        self.assertEqual(found, [], '\n' + '\n'.join(found))
 
 
 class StatsTest(SiteCase):
@@ -751,7 +958,7 @@ class KeyboardTest(SiteCase):
         self.assertEqual(self.focused(), ['corner', True])
         # The tabs: one stop, the arrows choose the page.
         self.chord(Keys.SHIFT, Keys.TAB)
-        self.assertEqual(self.focused()[0], 'Table')
+        self.assertEqual(self.focused()[0], 'tab-table')
         self.keys(Keys.ARROW_RIGHT)
         self.assertEqual(self.browser.js('return page'), 'carnet')
 
