@@ -43,13 +43,16 @@ bool COMPUTE(const UNI& u, int32_t n, ROW& out) {
 
 }  // namespace
 
-bool UNI::SETTAB() {
+bool UNI::SETTABNEW() {
   const int32_t n = UNICN + 1;
   if (n < 1 || n > TBLROWS) return false;
   ROW row;
   if (!COMPUTE(*this, n, row)) return false;
   SETUNICN();
   WRITE(n, row);
+  // Row n follows from row n-1 alone, so it extends the known rows only when
+  // that one is known (or n is the first).
+  if (KNOWN == n - 1) KNOWN = n;
   SETREC();
   return true;
 }

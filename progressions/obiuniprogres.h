@@ -31,19 +31,23 @@ struct UNI {
   // Highest row written since the table was last cleared: rows above it are
   // all clear.
   int32_t HIGH = 0;
+  // Rows 1..KNOWN were computed from the present NPEZZI, GAIN and CHANCE, and
+  // a row depends on nothing else: a cycle that reaches one of them again
+  // (every cycle after the first, in a session) takes it as it stands.
+  int32_t KNOWN = 0;
 
   // Every field back to cleared, as at program start, at the cost of the
   // rows written.
   void SETALLCL() {
     for (int32_t n = 1; n <= HIGH; ++n) TBL[n] = ROW{};
-    NPEZZI = GAIN = CHANCE = UNICN = PUBLISHED = PNA = HIGH = 0;
+    NPEZZI = GAIN = CHANCE = UNICN = PUBLISHED = PNA = HIGH = KNOWN = 0;
   }
 
-  void SETNPEZZI(int32_t VL) { NPEZZI = VL; }
+  void SETNPEZZI(int32_t VL) { SETPARAM(NPEZZI, VL); }
   int32_t GETNPEZZI() const { return NPEZZI; }
-  void SETGAIN(int32_t VL) { GAIN = VL; }
+  void SETGAIN(int32_t VL) { SETPARAM(GAIN, VL); }
   int32_t GETGAIN() const { return GAIN; }
-  void SETCHANCE(int32_t VL) { CHANCE = VL; }
+  void SETCHANCE(int32_t VL) { SETPARAM(CHANCE, VL); }
   int32_t GETCHANCE() const { return CHANCE; }
   void SETUNICN() { ++UNICN; }
   int32_t GETUNICN() const { return UNICN; }
@@ -52,7 +56,14 @@ struct UNI {
   // Advances to the next row, computes and publishes it. Returns false, and
   // changes nothing, when that row does not exist: past the table's last row,
   // or with values that leave the signed 32-bit range.
-  bool SETTAB();
+  bool SETTAB() {
+    const int32_t n = UNICN + 1;
+    if (n < 1 || n > KNOWN) return SETTABNEW();
+    UNICN = n;
+    PUBLISHED = n;
+    SETPNA();
+    return true;
+  }
   bool SETBTNCALC() { return SETTAB(); }
   // Row 1 of a fresh cycle, from the current parameters.
   void SETBTNRESET();
@@ -71,7 +82,13 @@ struct UNI {
   const ROW& ROWN() const { return TBL[PUBLISHED]; }
 
  private:
+  // SETTAB for a row not known yet: computed from the one before it.
+  bool SETTABNEW();
   void SETREC();
+  void SETPARAM(int32_t& field, int32_t VL) {
+    if (field != VL) KNOWN = 0;
+    field = VL;
+  }
   void WRITE(int32_t n, const ROW& row) {
     TBL[n] = row;
     if (n > HIGH) HIGH = n;
