@@ -82,8 +82,10 @@ struct UNI {
   const ROW& ROWN() const { return TBL[PUBLISHED]; }
 
  private:
-  // SETTAB for a row not known yet: computed from the one before it.
-  bool SETTABNEW();
+  // SETTAB for a row not known yet: computed from the one before it. Kept
+  // out of line, as it is needed only while a session first reaches a row,
+  // so that a plan step taking a known row needs no frame of its own.
+  [[gnu::noinline]] bool SETTABNEW();
   void SETREC();
   void SETPARAM(int32_t& field, int32_t VL) {
     if (field != VL) KNOWN = 0;

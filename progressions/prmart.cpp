@@ -16,13 +16,15 @@ void SETLOSTMART() {
 
 void SET02MART() {
   SET02ALL();
-  if (FGWIN.GETVLINT() == types::BETWON) {
+  const int32_t result = FGWIN.GETVLINT();
+  if (result == types::BETWON) {
     // The cycle closes on its row's gain.
     TBFG2.SIT.SETVLINT(FG2UNI.ROWN().F);
     SETBANKCYCLE();
     FG2UNI.SETBTNRESET();
+  } else if (result == types::BETLOST) {
+    SETLOSTMART();
   }
-  if (FGWIN.GETVLINT() == types::BETLOST) SETLOSTMART();
 }
 
 void SET03MART() { progressions::SET03STAKE(FG2UNI.GETPNA()); }
