@@ -13,8 +13,11 @@ void SETCLOSEAMER() {
 void SET02AMER() {
   SET02ALL();
   bool full = false;
-  if (FGWIN.GETVLINT() == types::BETWON) FG2AME.SETBNTPIU();
-  if (FGWIN.GETVLINT() == types::BETLOST) full = !FG2AME.SETBNTMENO();
+  const int32_t result = FGWIN.GETVLINT();
+  if (result == types::BETWON)
+    FG2AME.SETBNTPIU();
+  else if (result == types::BETLOST)
+    full = !FG2AME.SETBNTMENO();
   TBFG2.SIT.SETVLINT(FG2AME.GETGP());
   // The target reached closes the cycle. So does a list with nothing left to
   // play (the target was raised above the list's sum during the cycle) and a

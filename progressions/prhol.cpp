@@ -7,8 +7,11 @@ using namespace xmodul;
 
 void SET02HOL() {
   SET02ALL();
-  if (FGWIN.GETVLINT() == types::BETWON) FG2HOL.SETBTNPLUS();
-  if (FGWIN.GETVLINT() == types::BETLOST) FG2HOL.SETBTNMINUS();
+  const int32_t result = FGWIN.GETVLINT();
+  if (result == types::BETWON)
+    FG2HOL.SETBTNPLUS();
+  else if (result == types::BETLOST)
+    FG2HOL.SETBTNMINUS();
   TBFG2.SIT.SETVLINT(FG2HOL.GETGP());
   if (TBFG2.SIT.GETVLINT() > 0) {
     SETBANKCYCLE();
