@@ -23,10 +23,10 @@ const DRIVER* GETDRIVER(int32_t PROGR) { return types::ISPLAN(PROGR) ? &DRIVERS[
 
 void SET03STAKE(int32_t STAKE) {
   SET03ALL();
-  const int32_t k = GETK();
+  // The spin's row was written, and marked, by SET03ALL just now.
+  obibase::SPINROW& row = obibase::ROWS[GETK()];
   // Whether a bet was chosen follows the wheel: the slot is written either
   // way, with the stake or with what it holds.
-  obibase::SPINROW& row = obibase::ROWAT(k);
   const bool staked = FGMMT.GETVLBOOL() && !row.MMP[obibase::FG2].empty();
   row.MMT = staked ? STAKE : row.MMT;
 }
