@@ -10,8 +10,11 @@ void SET02IMB() {
   SET02ALL();
   const int32_t k = GETK();
   const int32_t played = obibase::ROW(k - 1).MMT;
-  if (FGWIN.GETVLINT() == types::BETWON) TBFG2.SIT.SETVLINT(satmath::add(TBFG2.SIT.GETVLINT(), played));
-  if (FGWIN.GETVLINT() == types::BETLOST) TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), played));
+  const int32_t result = FGWIN.GETVLINT();
+  if (result == types::BETWON)
+    TBFG2.SIT.SETVLINT(satmath::add(TBFG2.SIT.GETVLINT(), played));
+  else if (result == types::BETLOST)
+    TBFG2.SIT.SETVLINT(satmath::sub(TBFG2.SIT.GETVLINT(), played));
   if (TBFG2.SIT.GETVLINT() > 0) SETBANKCYCLE();
 }
 
@@ -21,7 +24,8 @@ void SET03IMB() {
   const int32_t sit = TBFG2.SIT.GETVLINT();
   const int32_t win = FGWIN.GETVLINT();
   const int32_t previous = obibase::ROW(k - 1).MMT;
-  int32_t& stake = obibase::ROWAT(k).MMT;
+  // The spin's row was written, and marked, by SET03ALL just now.
+  int32_t& stake = obibase::ROWS[k].MMT;
   if (FGMMT.GETVLBOOL()) {
     // Each later rule that applies overrides the earlier ones.
     if (sit < 0 || win == types::BETLOST) stake = previous;
