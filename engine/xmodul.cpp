@@ -59,14 +59,15 @@ constexpr int32_t AHEADOF(int32_t a, int32_t b, int32_t c) {
   return chosen;
 }
 
-// AHEADOF for counters in their own range, -1..+1: AHEAD[a + 1][b + 1][c + 1].
+// AHEADOF for counters in their own range, -1..+1, at AHEAD[9a + 3b + c + 13]
+// (the counters as the digits of one base-3 index).
 constexpr auto AHEADTABLE = [] {
   struct {
-    int8_t OF[3][3][3];
+    int8_t OF[27];
   } t{};
   for (int a = -1; a <= 1; ++a)
     for (int b = -1; b <= 1; ++b)
-      for (int c = -1; c <= 1; ++c) t.OF[a + 1][b + 1][c + 1] = static_cast<int8_t>(AHEADOF(a, b, c));
+      for (int c = -1; c <= 1; ++c) t.OF[9 * a + 3 * b + c + 13] = static_cast<int8_t>(AHEADOF(a, b, c));
   return t;
 }();
 constexpr const auto& AHEAD = AHEADTABLE.OF;
@@ -81,7 +82,7 @@ void SET03ALL() {
   // from outside.
   int32_t chosen;
   if ((static_cast<uint32_t>(a + 1) | static_cast<uint32_t>(b + 1) | static_cast<uint32_t>(c + 1)) <= 2)
-    chosen = AHEAD[a + 1][b + 1][c + 1];
+    chosen = AHEAD[9 * a + 3 * b + c + 13];
   else
     chosen = AHEADOF(a, b, c);
   // The chosen tracker's designation, or no bet (and no stake).
