@@ -56,6 +56,10 @@ inline const SPINROW& ROW(int32_t k) {
 }
 inline SPINROW& ROWAT(int32_t k) {
   assert(k >= 1 && k <= divobj::SLOTS);
+  // The sheet closes at SLOTS, so no spin ever asks for a row beyond it;
+  // said here too for builds without asserts, so that the compiler knows
+  // every write stays in the table.
+  if (k < 1 || k > divobj::SLOTS) __builtin_unreachable();
   if (k > ROWSHIGH) ROWSHIGH = k;
   return ROWS[k];
 }
