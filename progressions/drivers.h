@@ -63,30 +63,34 @@ void SETCLOSEAMER();
 
 namespace progressions {
 
-// The settle and stake steps of plan PROGR on a number, with the plans'
-// steps called by name so that the optimiser compiles the selected plan's
-// steps into the spin rather than calling them through the driver table.
-// Returns false, and does nothing, for a value of no plan.
+// The plans' drivers, indexed by PROGR (entry 0 is no plan).
+inline constexpr DRIVER DRIVERS[types::PLANCOUNT + 1] = {
+    {nullptr, nullptr, nullptr},
+    {prhol::SET02HOL, prhol::SET03HOL, prhol::SETZEROHOL},
+    {prmart::SET02MART, prmart::SET03MART, prmart::SETZEROMART},
+    {primbatt::SET02IMB, primbatt::SET03IMB, primbatt::SETZEROIMB},
+    {pramer::SET02AMER, pramer::SET03AMER, pramer::SETZEROAMER},
+};
+
+// The settle and stake steps of plan P, read from its driver at compile
+// time, so that the calls are direct and the optimiser can compile the
+// selected plan's steps into the spin.
+template <int32_t P>
+inline void SETSTEPSOF() {
+  constexpr DRIVER plan = DRIVERS[P];
+  plan.SET02();
+  plan.SET03();
+}
+
+// The settle and stake steps of plan PROGR on a number. Returns false, and
+// does nothing, for a value of no plan.
 inline bool SETSTEPS(int32_t PROGR) {
   switch (PROGR) {
-    case types::HOLLANDESE:
-      prhol::SET02HOL();
-      prhol::SET03HOL();
-      return true;
-    case types::MARTINGALA:
-      prmart::SET02MART();
-      prmart::SET03MART();
-      return true;
-    case types::IMBATTIBILE:
-      primbatt::SET02IMB();
-      primbatt::SET03IMB();
-      return true;
-    case types::AMERICANA:
-      pramer::SET02AMER();
-      pramer::SET03AMER();
-      return true;
-    default:
-      return false;
+    case types::HOLLANDESE: SETSTEPSOF<types::HOLLANDESE>(); return true;
+    case types::MARTINGALA: SETSTEPSOF<types::MARTINGALA>(); return true;
+    case types::IMBATTIBILE: SETSTEPSOF<types::IMBATTIBILE>(); return true;
+    case types::AMERICANA: SETSTEPSOF<types::AMERICANA>(); return true;
+    default: return false;
   }
 }
 

@@ -6,19 +6,6 @@ namespace progressions {
 
 using namespace xmodul;
 
-namespace {
-
-// Indexed by PROGR.
-constexpr DRIVER DRIVERS[types::PLANCOUNT + 1] = {
-    {nullptr, nullptr, nullptr},
-    {prhol::SET02HOL, prhol::SET03HOL, prhol::SETZEROHOL},
-    {prmart::SET02MART, prmart::SET03MART, prmart::SETZEROMART},
-    {primbatt::SET02IMB, primbatt::SET03IMB, primbatt::SETZEROIMB},
-    {pramer::SET02AMER, pramer::SET03AMER, pramer::SETZEROAMER},
-};
-
-}  // namespace
-
 const DRIVER* GETDRIVER(int32_t PROGR) { return types::ISPLAN(PROGR) ? &DRIVERS[PROGR] : nullptr; }
 
 void SET03STAKE(int32_t STAKE) {
