@@ -141,6 +141,20 @@ void BalanceChart::restart() {
   schedule();
 }
 
+void BalanceChart::keepRows(int rows) {
+  const qsizetype n = std::clamp<qsizetype>(rows, 0, banked_.size());
+  banked_.resize(n);
+  total_.resize(n);
+  stake_.resize(n);
+  extremes_ = {};
+  for (qsizetype i = 0; i < n; ++i)
+    extremes_.add({static_cast<int32_t>(total_[i].y()), static_cast<int32_t>(banked_[i].y()),
+                   static_cast<int32_t>(stake_[i].y())});
+  refit_ = true;
+  stale_ = true;
+  schedule();
+}
+
 void BalanceChart::setWhatIf(const table::WhatIf& courses) {
   whatIfExtremes_ = {};
   for (size_t i = 0; i < courses.size(); ++i) {

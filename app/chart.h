@@ -34,6 +34,9 @@ class BalanceChart final : public QWidget {
   void addRow(int row, const table::ChartRow& figures);
   // An empty record sheet ("reset Carnet").
   void restart();
+  // The first `rows` rows kept, the others dropped, the axes fitted anew:
+  // as restart() followed by those rows.
+  void keepRows(int rows);
   // The what-if: the MG+MS course each plan would have had, drawn beside
   // the player's own as the table gives it; none: not drawn.
   void setWhatIf(const table::WhatIf& courses);

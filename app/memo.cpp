@@ -35,8 +35,9 @@ void TMEMO::appendPlainText(const QString& line) {
   viewport()->update();
 }
 
-void TMEMO::SETLINES(QStringList lines) {
-  lines_ = std::move(lines);
+void TMEMO::SETLINES(qsizetype keep, const QStringList& more) {
+  lines_.resize(std::min(keep, lines_.size()));
+  lines_.append(more);
   SETRANGE();
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   viewport()->update();

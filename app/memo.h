@@ -13,8 +13,9 @@ class TMEMO final : public QAbstractScrollArea {
   explicit TMEMO(QWidget* parent = nullptr);
   // A new last line; the view follows it when it was showing the last line.
   void appendPlainText(const QString& line);
-  // All lines at once (a rebuilt session), the view at the last line.
-  void SETLINES(QStringList lines);
+  // The first `keep` lines kept and `more` after them, at once (a rebuilt
+  // session), the view at the last line.
+  void SETLINES(qsizetype keep, const QStringList& more);
   // The line shown at `y` of the viewport, or -1.
   int LINEAT(int y) const;
   // The lines, oldest first.

@@ -1,5 +1,8 @@
 #include "sheetmodel.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace unit1 {
 
 namespace {
@@ -57,9 +60,10 @@ void SHEETMODEL::CLEARROWS() {
   endResetModel();
 }
 
-void SHEETMODEL::SETROWS(std::vector<SHEETROW> rows) {
+void SHEETMODEL::SETROWS(size_t keep, std::vector<SHEETROW> rows) {
   beginResetModel();
-  rows_ = std::move(rows);
+  rows_.resize(std::min(keep, rows_.size()));
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   far_.clear();
   endResetModel();
 }

@@ -34,8 +34,9 @@ class SHEETMODEL final : public QAbstractTableModel {
   void SETROW(int row, const SHEETROW& cells);
   // Rows 1..9998 emptied; row 0 stays.
   void CLEARROWS();
-  // The data rows replaced at once by `rows` (rows 1..rows.size()).
-  void SETROWS(std::vector<SHEETROW> rows);
+  // The first `keep` data rows kept and `rows` put after them, at once; the
+  // rows beyond emptied.
+  void SETROWS(size_t keep, std::vector<SHEETROW> rows);
 
   // Model rows and columns are the grid's data rows and columns, 1-based in
   // the grid, 0-based here.

@@ -422,23 +422,29 @@ void TForm1::SETGRID() {
 
 // Every column is 35 pixels wide, as the sheet was drawn, unless its heading
 // needs more; the fixed column holds the row numbers up to the sheet's
-// capacity. A column widens later only for a longer text (FITCOLUMNS).
-void TForm1::SETCOLUMNWIDTHS() {
+// capacity. A column widens later only for a longer text (FITCOLUMNS), and
+// the first `keep` rows, kept from the last drawing, keep their texts' room.
+void TForm1::SETCOLUMNWIDTHS(size_t keep) {
   QTableView* g = ui->StringGrid1;
   colwidth_.fill(COLWIDTH);
   colwidth_[0] = std::max(
       COLWIDTH, windowfont_.width(std::to_string(pipeline::XTLIM)) + headloss_);
   for (int c = 1; c < pipeline::SHEETCOLS; ++c)
     colwidth_[c] = std::max(COLWIDTH, windowfont_.width(sheet_.CELL(c, 0)) + headloss_);
+  rowneeds_.resize(std::min(keep, rowneeds_.size()));
+  for (const auto& needs : rowneeds_)
+    for (int c = 1; c < pipeline::SHEETCOLS; ++c) colwidth_[c] = std::max<int>(colwidth_[c], needs[c]);
   g->verticalHeader()->setFixedWidth(colwidth_[0]);
   QHeaderView* h = g->horizontalHeader();
   for (int c = 1; c < pipeline::SHEETCOLS; ++c)
     if (h->sectionSize(c - 1) != colwidth_[c]) h->resizeSection(c - 1, colwidth_[c]);
 }
 
-void TForm1::FITCOLUMNS(const pipeline::SHEETROW& cells) {
+void TForm1::FITCOLUMNS(size_t row, const pipeline::SHEETROW& cells) {
+  if (rowneeds_.size() <= row) rowneeds_.resize(row + 1);
   for (int c = 1; c < pipeline::SHEETCOLS; ++c) {
     const int needed = windowfont_.width(cells[c].view()) + cellloss_;
+    rowneeds_[row][c] = static_cast<uint16_t>(std::min(needed, 0xffff));
     if (needed > colwidth_[c]) {
       colwidth_[c] = needed;
       ui->StringGrid1->horizontalHeader()->resizeSection(c - 1, needed);
@@ -787,28 +793,35 @@ void TForm1::SHOWTABLE() {
 
 void TForm1::DRAWALL() {
   const session::Rebuilt& v = table_->view();
+  // What is drawn is kept as far as it is alike in the new displays, when
+  // it was drawn from the generation just before.
+  session::Rebuilt::Common same;
+  if (drawngeneration_ != NOTDRAWN && drawngeneration_ + 1 == table_->generation())
+    same = table_->unchanged();
   drawngeneration_ = table_->generation();
   APPLYOPTIONS(table_->options());
   // The lines share their texts: one text per number of the wheel and per
   // outcome, however long the session.
   QString texts[37];
   for (int n = 0; n < 37; ++n) texts[n] = QString::number(n);
+  const size_t keepnumbers = std::min(same.numbers, drawnnumbers_);
   QStringList numbers;
-  numbers.reserve(static_cast<qsizetype>(v.numbers.size()));
-  for (int8_t n : v.numbers) numbers.append(texts[n]);
-  ui->Memo1->SETLINES(std::move(numbers));
+  numbers.reserve(static_cast<qsizetype>(v.numbers.size() - keepnumbers));
+  for (size_t i = keepnumbers; i < v.numbers.size(); ++i) numbers.append(texts[v.numbers[i]]);
+  ui->Memo1->SETLINES(static_cast<qsizetype>(keepnumbers), numbers);
   drawnnumbers_ = v.numbers.size();
   for (size_t m = 0; m < 3; ++m) {
     std::vector<QString> outcome;
     for (const std::string& t : v.outcomeTexts[m]) outcome.push_back(QString::fromStdString(t));
+    const size_t keep = std::min(same.outcomes[m], drawnoutcomes_[m]);
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(v.outcomes[m].size()));
-    for (uint8_t i : v.outcomes[m]) lines.append(outcome[i]);
-    outcomememos_[m]->SETLINES(std::move(lines));
+    lines.reserve(static_cast<qsizetype>(v.outcomes[m].size() - keep));
+    for (size_t i = keep; i < v.outcomes[m].size(); ++i) lines.append(outcome[v.outcomes[m][i]]);
+    outcomememos_[m]->SETLINES(static_cast<qsizetype>(keep), lines);
     drawnoutcomes_[m] = v.outcomes[m].size();
   }
-  CLEARSHEET();
-  DRAWNEW();
+  CLEARSHEET(std::min(same.rows, drawnrows_));
+  DRAWNEW(true);
   // The sheet shows its newest row, and follows play from there on.
   if (drawnrows_ > 0 && !follow_) {
     follow_ = true;
@@ -816,7 +829,7 @@ void TForm1::DRAWALL() {
   }
 }
 
-void TForm1::DRAWNEW() {
+void TForm1::DRAWNEW(bool anew) {
   const session::Rebuilt& v = table_->view();
   for (size_t i = drawnnumbers_; i < v.numbers.size(); ++i)
     ui->Memo1->appendPlainText(QString::number(v.numbers[i]));
@@ -833,46 +846,54 @@ void TForm1::DRAWNEW() {
   }
   // "reset Carnet" empties the sheet: it is drawn again from its first row.
   if (v.rows.size() < drawnrows_) CLEARSHEET();
-  if (v.rows.size() > drawnrows_) FITSHEET(static_cast<int>(drawnrows_));
+  if (v.rows.size() > drawnrows_) FITSHEET(drawnrows_, anew);
   drawnrows_ = v.rows.size();
 }
 
-// The sheet and the chart without rows, their view back at the start.
-void TForm1::CLEARSHEET() {
-  drawnrows_ = 0;
+// The sheet and the chart without rows past the first `keep`, their view
+// back at the start.
+void TForm1::CLEARSHEET(size_t keep) {
+  drawnrows_ = keep;
   follow_ = false;
-  sheet_.CLEARROWS();
-  SETCOLUMNWIDTHS();
+  if (keep == 0)
+    sheet_.CLEARROWS();
+  else
+    sheet_.SETROWS(keep, {});
+  SETCOLUMNWIDTHS(keep);
   ui->StringGrid1->scrollToTop();
   ui->StringGrid1->horizontalScrollBar()->setValue(0);
-  chart_->restart();
+  if (keep == 0)
+    chart_->restart();
+  else
+    chart_->keepRows(static_cast<int>(keep));
 }
 
-// Rows from `from` (0-based) on: the sheet, its column widths and the chart.
-void TForm1::FITSHEET(int from) {
+// Rows from `from` (0-based) on: the sheet, its column widths and the chart;
+// `anew`: all at once, the displays being drawn anew.
+void TForm1::FITSHEET(size_t from, bool anew) {
   const session::Rebuilt& v = table_->view();
   // The view moves once the spins of a command are all written: scrolling
   // at every row of a burst would lay the grid out again at every row.
-  if (!follow_ && from > 0 && NEWESTINVIEW(from)) {
+  if (!anew && !follow_ && from > 0 && NEWESTINVIEW(static_cast<int>(from))) {
     follow_ = true;
     QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
   }
-  if (from == 0) {
+  if (anew) {
     std::vector<pipeline::SHEETROW> rows;
-    rows.reserve(v.rows.size());
-    for (size_t i = 0; i < v.rows.size(); ++i) {
+    rows.reserve(v.rows.size() - from);
+    for (size_t i = from; i < v.rows.size(); ++i) {
       rows.push_back(pipeline::SHEETTEXTS(v.rows[i]));
-      FITCOLUMNS(rows.back());
+      FITCOLUMNS(i, rows.back());
       const table::ChartRow r = table::chartRow(v.rows[i]);
       chart_->addRow(static_cast<int>(i) + 1, r);
     }
-    sheet_.SETROWS(std::move(rows));
+    sheet_.SETROWS(from, std::move(rows));
     return;
   }
-  for (size_t i = static_cast<size_t>(from); i < v.rows.size(); ++i) {
+  for (size_t i = from; i < v.rows.size(); ++i) {
     const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(v.rows[i]);
     sheet_.SETROW(static_cast<int>(i) + 1, cells);
-    FITCOLUMNS(cells);
+    FITCOLUMNS(i, cells);
     chart_->addRow(static_cast<int>(i) + 1, table::chartRow(v.rows[i]));
   }
 }

@@ -173,8 +173,8 @@ class TForm1 final : public QMainWindow {
   void FITLABELS();
   void PLACECOUNTLABELS();
   void FITSTAKEBOX(int i);
-  void SETCOLUMNWIDTHS();
-  void FITCOLUMNS(const pipeline::SHEETROW& cells);
+  void SETCOLUMNWIDTHS(size_t keep = 0);
+  void FITCOLUMNS(size_t row, const pipeline::SHEETROW& cells);
   bool NEWESTINVIEW(int row) const;
   void FOLLOW();
   void FITONSCREEN();
@@ -198,10 +198,10 @@ class TForm1 final : public QMainWindow {
   void APPLYOPTIONS(const pipeline::SPINSETTINGS& settings);
   void BEFOREACTION();
   void DRAWALL();
-  void DRAWNEW();
+  void DRAWNEW(bool anew = false);
   bool CORRECT(int LINE, const std::function<bool(size_t)>& edit);
-  void CLEARSHEET();
-  void FITSHEET(int from);
+  void CLEARSHEET(size_t keep = 0);
+  void FITSHEET(size_t from, bool anew);
   void NEWTABLE(std::unique_ptr<table::FileShelf> shelf);
   // Carries a table command through to its end: its questions in dialogs,
   // a file name to save to, the progress of a long read. True when it did
@@ -224,7 +224,8 @@ class TForm1 final : public QMainWindow {
   std::unique_ptr<table::Table> table_;
   // What of the table's displays is drawn: the view it was drawn from and
   // how many numbers, outcome lines and rows of it.
-  uint64_t drawngeneration_ = ~uint64_t{0};
+  static constexpr uint64_t NOTDRAWN = ~uint64_t{0};
+  uint64_t drawngeneration_ = NOTDRAWN;
   size_t drawnnumbers_ = 0, drawnrows_ = 0;
   std::array<size_t, pipeline::PAIRCOUNT> drawnoutcomes_{};
   unit1::SHEETMODEL sheet_;
@@ -264,6 +265,9 @@ class TForm1 final : public QMainWindow {
   int editloss_ = 0, cellloss_ = 0, headloss_ = 0;
   std::array<QRect, 6> stakerects_{};       // the stake boxes' own places
   std::array<int, pipeline::SHEETCOLS> colwidth_{};  // widths of columns 0..11
+  // The room each drawn row's texts need in columns 1..11: what the widths
+  // come back to when the rows after some are drawn again.
+  std::vector<std::array<uint16_t, pipeline::SHEETCOLS>> rowneeds_;
   std::array<int, 3> countwidth_{};               // text widths of Label11..13
   AsciiWidths windowfont_;  // the window's font: the grid's and the count labels'
   AsciiWidths boxfont_;     // the stake boxes' font

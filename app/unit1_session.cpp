@@ -394,7 +394,7 @@ void TForm1::NEWTABLE(std::unique_ptr<table::FileShelf> shelf) {
   table_ = std::make_unique<table::Table>(*shelf_);
   // The page shows the new table's options: nothing is journalled before
   // the start has looked at the last run's journal.
-  drawngeneration_ = ~uint64_t{0};
+  drawngeneration_ = NOTDRAWN;
   SHOWTABLE();
 }
 

@@ -182,6 +182,29 @@ int main(int argc, char* argv[]) {
   settle();
   const long fullkb = peakKb();
 
+  // An undo on the full sheet remakes every display from the session: the
+  // whole sheet is played again and drawn anew, the sheet page on show. Redo
+  // does the same the other way, so they alternate and the sheet stays full.
+  {
+    std::vector<double> undo, redo;
+    for (int i = 0; i < 9; ++i) {
+      auto t = Clock::now();
+      const bool undone = w.UNDOSTEP();
+      settle();
+      undo.push_back(ms(t, Clock::now()));
+      t = Clock::now();
+      const bool redone = w.REDOSTEP();
+      settle();
+      redo.push_back(ms(t, Clock::now()));
+      if (!undone || !redone) {
+        std::fprintf(stderr, "undo or redo on the full sheet did nothing\n");
+        return 1;
+      }
+    }
+    std::printf("undo on a full sheet, sheet on show: median %.1f ms (redo %.1f ms), sheet rows %d\n",
+                median(undo), median(redo), w.PIPE().YT);
+  }
+
   const auto c = Clock::now();
   ui.Button4->click();
   settle();

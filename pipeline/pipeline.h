@@ -43,6 +43,7 @@ struct SHEETLINE {
   int32_t SNR = 0, SPM = 0, SEO = 0;
   divobj::CODE MP;
   int32_t MT = 0, MS = 0, MG = 0;
+  friend bool operator==(const SHEETLINE&, const SHEETLINE&) = default;
 };
 
 // The cells of a row as the grid shows them: whole numbers in plain decimal,

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <utility>
 
@@ -570,6 +571,36 @@ void Rebuilt::writeRow(int row, const pipeline::SHEETLINE& line) {
   if (row < 1) return;
   if (rows.size() < static_cast<size_t>(row)) rows.resize(static_cast<size_t>(row));
   rows[static_cast<size_t>(row - 1)] = line;
+}
+
+namespace {
+
+template <class T, class Same>
+size_t sameFromStart(const std::vector<T>& a, const std::vector<T>& b, Same same) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && same(a[i], b[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+Rebuilt::Common Rebuilt::common(const Rebuilt& before, const Rebuilt& after) {
+  Common c;
+  c.numbers = sameFromStart(before.numbers, after.numbers, std::equal_to<>{});
+  for (size_t m = 0; m < 3; ++m) {
+    // A memo's lines are indexes into its own texts, in the order each text
+    // first came: the texts are compared, not the indexes.
+    const std::vector<std::string>& a = before.outcomeTexts[m];
+    const std::vector<std::string>& b = after.outcomeTexts[m];
+    if (a == b)  // as is usual: the indexes say it
+      c.outcomes[m] = sameFromStart(before.outcomes[m], after.outcomes[m], std::equal_to<>{});
+    else
+      c.outcomes[m] = sameFromStart(before.outcomes[m], after.outcomes[m],
+                                    [&](uint8_t x, uint8_t y) { return a[x] == b[y]; });
+  }
+  c.rows = sameFromStart(before.rows, after.rows, std::equal_to<>{});
+  return c;
 }
 
 void restoreEngine(const Session& s) {

@@ -234,6 +234,17 @@ class Rebuilt final : public pipeline::DISPLAY, public pipeline::CONTROLS {
 
   Rebuilt() { rows.reserve(1024); }
 
+  // What two views have alike from their start: the numbers, the lines of
+  // each outcome memo and the sheet's rows. A drawing of `before` keeps that
+  // much when `after` takes its place (an undo or a correction near the end
+  // of a long session changes only the last lines).
+  struct Common {
+    size_t numbers = 0;
+    std::array<size_t, 3> outcomes{};
+    size_t rows = 0;
+  };
+  static Common common(const Rebuilt& before, const Rebuilt& after);
+
   void appendNumber(int32_t num) override;
   void appendOutcome(pipeline::PAIR pair, std::string_view line) override;
   void setCountLabel(pipeline::PAIR pair, std::string_view text) override;

@@ -265,10 +265,11 @@ void Table::rebuild() {
   beginCommand(true);
   xmodul::SETENGINECL();
   pipe_.SETPIPECL();
-  view_ = session::Rebuilt{};
+  session::Rebuilt before = std::exchange(view_, session::Rebuilt{});
   rebuilding_ = true;
   session_.play(pipe_);
   rebuilding_ = false;
+  unchanged_ = session::Rebuilt::common(before, view_);
   ++generation_;
   for (auto& [m, n] : shown_) {
     m.text += reachedOn(true, n);

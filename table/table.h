@@ -158,6 +158,10 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // Changes when the displays were made anew (an undo, a correction, another
   // session): a front end then draws them whole, not only what was added.
   uint64_t generation() const { return generation_; }
+  // What the displays of this generation have alike from their start with
+  // those of the one before, as they were when it ended: a front end that
+  // drew the one before keeps that much and draws the rest.
+  const session::Rebuilt::Common& unchanged() const { return unchanged_; }
   std::vector<Message> takeMessages();
   bool hasMessages() const { return !messages_.empty(); }
   std::string title() const;
@@ -224,6 +228,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   session::Rebuilt view_;
   std::string file_;
   uint64_t generation_ = 0;
+  session::Rebuilt::Common unchanged_;
   // Sessions that an opened file replaced, for undo and redo across the
   // opening.
   std::vector<std::unique_ptr<Doc>> behind_, ahead_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -365,6 +366,49 @@ TEST(Table, CleanMarkFollowsTheUndoHistory) {
   t.play(9);
   EXPECT_FALSE(t.canRedo());
   EXPECT_EQ(t.file(), "mine.quibelo");
+}
+
+// What a rebuild keeps of the displays before it: all the new ones after an
+// undo or a redo at the end, the lines before a correction.
+TEST(Table, RebuiltDisplaysSayWhatTheyKeepOfTheLastOnes) {
+  MemoryShelf shelf;
+  Table t(shelf);
+  t.start();
+  for (int32_t i = 0; i < 40; ++i) t.play((i * 11 + 5) % 37);
+  struct Case {
+    const char* what;
+    std::function<bool()> edit;
+    size_t numbers, rows;  // kept; npos: all of the new displays
+  };
+  constexpr size_t kAll = std::string::npos;
+  const Case cases[] = {
+      {"undo", [&] { return t.undo(); }, kAll, kAll},
+      {"redo", [&] { return t.redo(); }, 39, 39},
+      {"change line 10", [&] { return t.changeNumber(10, 36); }, 10, 10},
+      {"delete line 0", [&] { return t.deleteNumber(0); }, 0, 0},
+      {"insert at line 38", [&] { return t.insertNumber(38, 0); }, 38, 38},
+  };
+  for (const Case& c : cases) {
+    const session::Rebuilt before = t.view();
+    const uint64_t generation = t.generation();
+    ASSERT_TRUE(c.edit()) << c.what;
+    ASSERT_EQ(t.generation(), generation + 1) << c.what;
+    const session::Rebuilt& after = t.view();
+    const session::Rebuilt::Common& kept = t.unchanged();
+    EXPECT_EQ(kept.numbers, c.numbers == kAll ? after.numbers.size() : c.numbers) << c.what;
+    EXPECT_EQ(kept.rows, c.rows == kAll ? after.rows.size() : c.rows) << c.what;
+    for (size_t m = 0; m < 3; ++m) {
+      // The memos keep every line up to the first whose text changed.
+      size_t same = 0;
+      while (same < before.outcomes[m].size() && same < after.outcomes[m].size() &&
+             before.outcomeTexts[m][before.outcomes[m][same]] == after.outcomeTexts[m][after.outcomes[m][same]])
+        ++same;
+      EXPECT_EQ(kept.outcomes[m], same) << c.what << ", memo " << m;
+      if (c.numbers == kAll) {
+        EXPECT_EQ(same, after.outcomes[m].size()) << c.what << ", memo " << m;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------- the journal across restarts

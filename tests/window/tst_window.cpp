@@ -1292,9 +1292,37 @@ class TestWindow : public QObject {
           .arg(s.WINLIMIT).arg(s.LOSELIMIT);
     };
     QString expected;  // the options the next spin takes
+    // The columns' widths, the row numbers' included.
+    const auto widths = [&] {
+      QList<int> w{g->verticalHeader()->width()};
+      for (int c = 0; c < 11; ++c) w << g->columnWidth(c);
+      return w;
+    };
     auto check = [&](const char* what) {
       ui().PageControl1->setCurrentIndex(1);
       QApplication::processEvents();
+      // What is drawn is the table's view, whatever a drawing kept of the
+      // last one: every row of the sheet, the row after it empty, and every
+      // line of the memos.
+      const session::Rebuilt& v = form->TABLE().view();
+      const QAbstractItemModel* m = g->model();
+      for (size_t r = 0; r <= v.rows.size(); ++r) {
+        const pipeline::SHEETROW cells =
+            r < v.rows.size() ? pipeline::SHEETTEXTS(v.rows[r]) : pipeline::SHEETROW{};
+        for (int c = 0; c < 11; ++c)
+          QVERIFY2(m->data(m->index(static_cast<int>(r), c)).toString() ==
+                       QString::fromStdString(std::string(cells[c + 1].view())),
+                   qPrintable(QStringLiteral("%1: row %2 column %3").arg(what).arg(r + 1).arg(c + 1)));
+      }
+      QStringList numbers;
+      for (int8_t n : v.numbers) numbers << QString::number(n);
+      QVERIFY2(LINES(ui().Memo1) == numbers, what);
+      const std::array<TMEMO*, 3> memos{ui().Memo3, ui().Memo4, ui().Memo5};
+      for (size_t k = 0; k < 3; ++k) {
+        QStringList lines;
+        for (uint8_t i : v.outcomes[k]) lines << QString::fromStdString(v.outcomeTexts[k][i]);
+        QVERIFY2(LINES(memos[k]) == lines, what);
+      }
       const int newest = form->PIPE().YT;
       if (newest > 0) {
         const QRect r = g->visualRect(g->model()->index(newest - 1, 0));
@@ -1336,8 +1364,26 @@ class TestWindow : public QObject {
     QVERIFY(form->RESUMESESSION());
     expected = bigoptions;
     check("Resume");
+    const QList<int> whole = widths();  // drawn from nothing
     for (int i = 0; i < 300; ++i) QVERIFY(form->UNDOSTEP());
     check("Undo after Resume");
+    // The sheet's widest texts are gone with the rows undone: the columns
+    // are as narrow as a drawing of the hundred rows from nothing makes them,
+    // and come back with the rows.
+    const QList<int> undone = widths();
+    QVERIFY(undone != whole);
+    QString hundred = big.section('\n', 0, 101) + "\n";
+    QFile first(dir.filePath("hundred.quibelo"));
+    QVERIFY(first.open(QIODevice::WriteOnly) && first.write(hundred.toUtf8()) > 0);
+    first.close();
+    for (int i = 0; i < 300; ++i) QVERIFY(form->REDOSTEP());
+    check("Redo after Resume");
+    QCOMPARE(widths(), whole);
+    form->SETJOURNAL(first.fileName());
+    QVERIFY(form->RESUMESESSION());
+    check("Resume of the first hundred");
+    QCOMPARE(form->PIPE().YT, 100);
+    QCOMPARE(widths(), undone);
   }
 
   // "quibelo --version", "--help" and "-h" answer and end as the other programs
