@@ -562,8 +562,9 @@ void Rebuilt::setCountLabel(pipeline::PAIR pair, std::string_view text) {
 }
 
 void Rebuilt::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
+  // Every spin first puts "0" in all six boxes: mostly what they hold.
   Box& b = boxes[static_cast<size_t>(box)];
-  b.text.assign(text);
+  if (b.text != text) b.text.assign(text);
   b.yellow = yellow;
 }
 
