@@ -275,15 +275,23 @@ bool Session::insertNumber(size_t line, int32_t number, std::string& error) {
 
 // ------------------------------------------------------------- written form
 
-void Session::appendLine(std::string& out, size_t from, size_t to, Settings& cur) const {
+void Session::appendLine(std::string& out, size_t from, size_t to, Settings& cur,
+                         const Settings*& written) const {
+  // Spins in a row mostly share their options: those are compared with
+  // `cur` only when they are other options than the last spin written's
+  // (`written`, null at first).
   for (size_t i = from; i < to; ++i) {
     const Entry& e = entries_[i];
     switch (e.kind) {
       case EntryKind::kSpin: {
         const Settings& s = table_[e.settings];
-        appendOptionTokens(out, cur, s);
-        cur = s;
-        out += std::to_string(e.number);
+        if (&s != written) {
+          appendOptionTokens(out, cur, s);
+          cur = s;
+          written = &s;
+        }
+        if (e.number >= 10) out += static_cast<char>('0' + e.number / 10);
+        out += static_cast<char>('0' + e.number % 10);
         out += ' ';
         break;
       }
@@ -302,10 +310,11 @@ std::string Session::serialize() const {
   std::string out(kHeader);
   out.reserve(entries_.size() * 3 + 64);
   Settings cur;
+  const Settings* written = nullptr;
   for (size_t i = 0; i < entries_.size();) {
     size_t j = i + 1;
     while (j < entries_.size() && !entries_[j].stepStart) ++j;
-    appendLine(out, i, j, cur);
+    appendLine(out, i, j, cur, written);
     out += '\n';
     i = j;
   }
@@ -321,10 +330,11 @@ std::string Session::serialize() const {
 std::string Session::unjournalled() {
   std::string out;
   journalled_ = std::min(journalled_, entries_.size());
+  const Settings* written = nullptr;
   for (size_t i = journalled_; i < entries_.size();) {
     size_t j = i + 1;
     while (j < entries_.size() && !entries_[j].stepStart) ++j;
-    appendLine(out, i, j, journalledOptions_);
+    appendLine(out, i, j, journalledOptions_, written);
     if (!entries_[i].stepStart) {
       out += ' ';
       out += kContinuedMark;
