@@ -1,6 +1,7 @@
 #include "rout.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "divobj.h"
 #include "satmath.h"
@@ -89,11 +90,16 @@ void SETALL(int32_t NUM) {
   // SETCOONNE write one by one, without a branch on the number.
   if (NUM >= 1 && NUM <= 36) {
     ENTRY& e = LOG[NEWEST];
+    const ENTRY& of = ENTRYOF[NUM];
     // A number of no colour yet (the tables not filled) leaves the entry's
     // colour as it was.
-    const CODE colour = ENTRYOF[NUM].RN.empty() ? e.RN : ENTRYOF[NUM].RN;
-    e = ENTRYOF[NUM];
-    e.RN = colour;
+    const CODE colour = of.RN.empty() ? e.RN : of.RN;
+    // The whole entry in one move, its padding with it (an assignment
+    // copies the five classes as two moves), and the colour again only
+    // when it is kept: the tables are filled from the first number on.
+    static_assert(std::is_trivially_copyable_v<ENTRY> && sizeof(ENTRY) == 8);
+    std::memcpy(&e, &of, sizeof(ENTRY));
+    if (of.RN.empty()) e.RN = colour;
     return;
   }
   SETRNX(NUM);

@@ -49,7 +49,7 @@ struct SPINEVENT {
   int32_t K = 0;              // the engine spin index after it
   SETTLEMENT SETTLED = UNSETTLED;
   BET SETTLEDBET;             // the bet settled (when SETTLED is not UNSETTLED)
-  BET PROPOSED;               // the bet pending for the next number, if any
+  BET PROPOSED;               // the bet pending for the next number (none: empty, stake 0)
   bool CLOSED = false;        // a cycle closed on this number
   int32_t BANKED = 0;         // what the closed cycle banked (its balance, any sign)
 

@@ -38,16 +38,33 @@ constexpr int32_t MOVE(int32_t cn, int32_t designated, int32_t hit) {
   return next < -1 ? -1 : next;
 }
 
-// MOVE for a counter in its own range, -1..+1, as the trackers keep it:
-// NEXT[(counter + 1) * 4 + designated * 2 + hit].
+// MOVE for a counter in its own range, -1..+1, as the trackers keep it,
+// read straight from the two codes it depends on:
+// NEXT[column][counter + 1][designation][outcome], the pair's column in the
+// spin rows and the codes as they stand there. Whether the designation is
+// one of the pair's letters and whether the outcome matches it are then
+// part of the lookup, not worked out on every spin. A code is below 16
+// (CODE::COUNT is 13), so its low four bits are the code itself.
+inline constexpr int32_t CODES = 16;
+static_assert(divobj::CODE::COUNT <= CODES);
+// The first letter of the pair in spin-row column `column`: the pairs'
+// letters are neighbouring codes, two by two, in the order of the columns.
+constexpr int32_t FIRSTOF(int32_t column) { return divobj::CODE::R + 2 * column; }
 constexpr auto NEXTTABLE = [] {
   struct {
-    int8_t OF[12];
+    int8_t OF[3][3][CODES][CODES];
   } t{};
-  for (int32_t i = 0; i < 12; ++i) t.OF[i] = static_cast<int8_t>(MOVE(i / 4 - 1, i / 2 % 2, i % 2));
+  for (int32_t column = 0; column < 3; ++column)
+    for (int32_t cn = -1; cn <= 1; ++cn)
+      for (int32_t d = 0; d < CODES; ++d)
+        for (int32_t o = 0; o < CODES; ++o)
+          t.OF[column][cn + 1][d][o] = static_cast<int8_t>(
+              MOVE(cn, static_cast<uint8_t>(d - FIRSTOF(column)) <= 1, o == d));
   return t;
 }();
 constexpr const auto& NEXT = NEXTTABLE.OF;
+static_assert(RN.first.value() == FIRSTOF(RN.column) && PM.first.value() == FIRSTOF(PM.column) &&
+              EO.first.value() == FIRSTOF(EO.column));
 
 // The three steps of a tracker on its ledger, inlined into each caller.
 inline void STEP01(const PAIR& p) {
@@ -59,13 +76,11 @@ inline void STEP01(const PAIR& p) {
 // k-1, `outcome` the pair's letter of spin k, as the ledger holds them.
 inline void STEP02(obibase::BASE& ledger, const PAIR& p, divobj::CODE d, divobj::CODE outcome) {
   const int32_t cn = ledger.SIT.CN;
-  const int32_t designated = ISLETTER(d, p);
-  const int32_t hit = outcome == d;
   // The counter leaves -1..+1 only when set from outside the trackers.
   if (static_cast<uint32_t>(cn + 1) <= 2)
-    ledger.SIT.CN = NEXT[(cn + 1) * 4 + designated * 2 + hit];
+    ledger.SIT.CN = NEXT[p.column][cn + 1][d.value() & (CODES - 1)][outcome.value() & (CODES - 1)];
   else
-    ledger.SIT.CN = MOVE(cn, designated, hit);
+    ledger.SIT.CN = MOVE(cn, ISLETTER(d, p), outcome == d);
 }
 
 // Spin k's designation, from the row of spin k-1 into the row of spin k.

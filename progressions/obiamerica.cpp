@@ -59,9 +59,20 @@ void MTAMER::SETBNTPIU() {
     return;
   }
   const int32_t end = GETBB() - 1;
+  const int32_t aa = GETAA();
   TBL.SETVLAINT(-1, end);
-  TBL.SETVLAINT(-1, GETAA());
-  // What lies between the two crossed-out numbers is still live.
+  TBL.SETVLAINT(-1, aa);
+  // What lies between the two crossed-out numbers is still live. When a
+  // number does lie between them, the run is found without a search: it
+  // starts just after the first crossed-out number and ends at the second.
+  const int32_t next = aa + 1;
+  if (aa >= 1 && end > next && next <= HIGH && TBL.GETVLAINT(next) > 0) {
+    SETAA(next);
+    SETBB(end);
+    const int32_t first = TBL.GETVLAINT(next);
+    SETPP(next == end - 1 ? first : satmath::add(first, TBL.GETVLAINT(end - 1)));
+    return;
+  }
   LOCATE(end);
 }
 
@@ -70,9 +81,20 @@ bool MTAMER::SETBNTMENO() {
   if (GETBB() > LISTSLOTS) COMPACT();
   if (GETBB() > LISTSLOTS) return false;
   const int32_t at = GETBB();
-  WRITE(at, GETPP());
-  // The run now reaches the appended number, if that is a live one.
-  LOCATE(GETPP() > 0 ? at + 1 : 0);
+  const int32_t lost = GETPP();
+  WRITE(at, lost);
+  // The run now reaches the appended number, if that is a live one. When
+  // the run before it is live from its first position and nothing live
+  // follows the new number, the run's ends are known without a search.
+  const int32_t aa = GETAA();
+  if (lost > 0 && aa >= 1 && aa <= at && TBL.GETVLAINT(aa) > 0 &&
+      (at + 1 > LISTSLOTS || TBL.GETVLAINT(at + 1) <= 0)) {
+    SETBB(at + 1);
+    const int32_t first = TBL.GETVLAINT(aa);
+    SETPP(aa == at ? first : satmath::add(first, lost));
+    return true;
+  }
+  LOCATE(lost > 0 ? at + 1 : 0);
   return true;
 }
 

@@ -25,6 +25,10 @@ SessionResult SessionPlayer::run(const SessionRules& rules, int32_t plan, Source
   SessionResult r;
   int64_t peak = 0, losingRun = 0;
   const int64_t floor = -rules.bankroll;
+  // Whether any rule but the spin count can end the session. None can in
+  // the usual run, and then each spin asks one question instead of four.
+  const bool stopRules = settings_.WINLIMIT > 0 || settings_.LOSELIMIT > 0 || rules.tableMax > 0 ||
+                         rules.bankroll > 0;
   while (true) {
     const types::SPINEVENT& event = mysysxx::SETSPIN(source.next());
     ++r.spins;
@@ -46,19 +50,26 @@ SessionResult SessionPlayer::run(const SessionRules& rules, int32_t plan, Source
     r.drawdown = lost ? std::max(r.drawdown, peak - r.net) : r.drawdown;
     losingRun = won ? 0 : losingRun + lost;
     r.longestLosingRun = std::max(r.longestLosingRun, losingRun);
-    // The largest stake starts at 0: an empty proposal, taken as stake 0,
-    // never changes it.
-    const int64_t proposed = event.PROPOSED.EMPTY() ? 0 : event.PROPOSED.STAKE;
+    // The largest stake starts at 0: an empty proposal, whose stake the
+    // engine gives as 0, never changes it.
+    const int64_t proposed = event.PROPOSED.STAKE;
     r.largestStake = std::max(r.largestStake, proposed);
-    if (pipeline::STOPWINREACHED(settings_)) {
-      r.end = End::kWin;
-    } else if (pipeline::STOPLOSEREACHED(settings_)) {
-      r.end = End::kLose;
-    } else if (!event.PROPOSED.EMPTY() &&
-               ((rules.tableMax > 0 && proposed > rules.tableMax) ||
-                (rules.bankroll > 0 && r.net - proposed < floor))) {
-      r.end = End::kRuin;
-    } else if (r.spins >= rules.spins) {
+    if (stopRules) {
+      if (pipeline::STOPWINREACHED(settings_)) {
+        r.end = End::kWin;
+        return r;
+      }
+      if (pipeline::STOPLOSEREACHED(settings_)) {
+        r.end = End::kLose;
+        return r;
+      }
+      if (!event.PROPOSED.EMPTY() && ((rules.tableMax > 0 && proposed > rules.tableMax) ||
+                                      (rules.bankroll > 0 && r.net - proposed < floor))) {
+        r.end = End::kRuin;
+        return r;
+      }
+    }
+    if (r.spins >= rules.spins) {
       r.end = End::kLimit;
     } else if (!source.more()) {
       r.end = End::kEnd;
