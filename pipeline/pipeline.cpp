@@ -14,6 +14,18 @@ namespace pipeline {
 using namespace xmodul;
 
 std::optional<int32_t> TOINTEGER(std::string_view text) {
+  // The usual "Value", a few digits without a sign, read at once: nine
+  // digits at most cannot leave the range. Every spin reads it.
+  if (!text.empty() && text.size() <= 9) {
+    uint32_t value = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+      if (d > 9) break;
+      value = value * 10 + d;
+    }
+    if (i == text.size()) return static_cast<int32_t>(value);
+  }
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -109,11 +121,34 @@ void PUT(SHEETCELL& cell, int32_t v) {
   cell.RESIZE(static_cast<size_t>(DECIMAL(at, v) - at));
 }
 
-// A letter cell of a CSV line: the code's letters.
+// Every code's letters in two bytes with their count, so that a CSV line
+// takes a code's letters with one fixed two-byte move.
+struct LETTERCELL {
+  char TEXT[2];
+  uint8_t SIZE;
+};
+constexpr std::array<LETTERCELL, CODE::COUNT> LETTERCELLS = [] {
+  std::array<LETTERCELL, CODE::COUNT> cells{};
+  for (int c = 0; c < CODE::COUNT; ++c) {
+    const std::string_view letters = CODE(static_cast<CODE::VALUE>(c)).view();
+    cells[static_cast<size_t>(c)].SIZE = static_cast<uint8_t>(letters.size());
+    for (size_t i = 0; i < letters.size() && i < 2; ++i) cells[static_cast<size_t>(c)].TEXT[i] = letters[i];
+  }
+  return cells;
+}();
+constexpr bool LETTERSFIT() {
+  for (int c = 0; c < CODE::COUNT; ++c)
+    if (CODE(static_cast<CODE::VALUE>(c)).view().size() > 2) return false;
+  return true;
+}
+static_assert(LETTERSFIT(), "a CSV line takes a code's letters as two bytes at most");
+
+// A letter cell of a CSV line: the code's letters. Two bytes are written
+// whatever the count; the cell's room (12 bytes) holds them.
 char* LETTERS(char* at, CODE c) {
-  const std::string_view letters = c.view();
-  std::memcpy(at, letters.data(), letters.size());
-  return at + letters.size();
+  const LETTERCELL& cell = LETTERCELLS[c.value() < CODE::COUNT ? c.value() : CODE::NONE];
+  std::memcpy(at, cell.TEXT, 2);
+  return at + cell.SIZE;
 }
 
 }  // namespace
@@ -232,40 +267,36 @@ void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
 }
 
 void SPINPIPE::SETMEMOS() {
-  struct OUTCOME {
-    BASE& (*tracker)();
-    CODE first, second;           // first at the left edge, second indented
-    std::string_view secondline;  // the second chance as its memo line
-    int32_t SPINPIPE::*countfirst;
-    int32_t SPINPIPE::*countsecond;
-    PAIR pair;
-  };
-  // A constant table: the memos are updated after every nonzero spin.
-  static constexpr OUTCOME OUTCOMES[3] = {
-      {[]() -> BASE& { return TBRN; }, XXN, XXR, "   R", &SPINPIPE::CNN, &SPINPIPE::CNR, PAIR::RN},
-      {[]() -> BASE& { return TBPM; }, XXP, XXM, "   M", &SPINPIPE::CNP, &SPINPIPE::CNM, PAIR::PM},
-      {[]() -> BASE& { return TBEO; }, XXE, XXO, "   O", &SPINPIPE::CNE, &SPINPIPE::CNO, PAIR::EO}};
-  for (const OUTCOME& o : OUTCOMES) {
-    const BASE& tracker = o.tracker();
+  // One pair's memo after a nonzero spin: first at the left edge, second
+  // indented. Written out for the three pairs, as it runs after every spin.
+  const auto OUTCOME = [this](const BASE& tracker, CODE first, CODE second,
+                              std::string_view secondline, int32_t& countfirst,
+                              int32_t& countsecond, PAIR pair) {
     const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
-    if (letter == o.first) {
-      if (C) C->appendOutcome(o.pair, o.first.view());
-      this->*o.countfirst = satmath::inc(this->*o.countfirst);
-    } else if (letter == o.second) {
-      if (C) C->appendOutcome(o.pair, o.secondline);
-      this->*o.countsecond = satmath::inc(this->*o.countsecond);
+    if (letter == first) {
+      if (C) C->appendOutcome(pair, first.view());
+      countfirst = satmath::inc(countfirst);
+    } else if (letter == second) {
+      if (C) C->appendOutcome(pair, secondline);
+      countsecond = satmath::inc(countsecond);
     }
-  }
+  };
+  OUTCOME(TBRN, XXN, XXR, "   R", CNN, CNR, PAIR::RN);
+  OUTCOME(TBPM, XXP, XXM, "   M", CNP, CNM, PAIR::PM);
+  OUTCOME(TBEO, XXE, XXO, "   O", CNE, CNO, PAIR::EO);
   if (!C) return;
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
-  for (const OUTCOME& o : OUTCOMES) {
+  const auto LABEL = [this](PAIR pair, int32_t countfirst, int32_t countsecond) {
     char label[32];  // two counts of at most 10 digits and the comma
-    char* p = DECIMAL(label, this->*o.countfirst);
+    char* p = DECIMAL(label, countfirst);
     *p++ = ',';
-    p = DECIMAL(p, this->*o.countsecond);
-    C->setCountLabel(o.pair, std::string_view(label, static_cast<size_t>(p - label)));
-  }
+    p = DECIMAL(p, countsecond);
+    C->setCountLabel(pair, std::string_view(label, static_cast<size_t>(p - label)));
+  };
+  LABEL(PAIR::RN, CNN, CNR);
+  LABEL(PAIR::PM, CNP, CNM);
+  LABEL(PAIR::EO, CNE, CNO);
 }
 
 void SPINPIPE::SETHEAD() {
