@@ -78,39 +78,56 @@ int32_t DRAWNUMBER(std::mt19937_64& rng) {
 
 namespace {
 
-// Plain decimal at `at` (room for 11 characters), returning the end. Most of
-// what a row or a label shows is a tracker state, a number of the wheel, a
-// small stake or balance: those take a shortcut.
+// The numbers 0..999 as text, four bytes each: SHORTDIGITS without leading
+// zeros, PADDEDDIGITS with three digits always; the bytes after the digits
+// are zero.
+using DIGITS4 = std::array<char, 4>;
+constexpr std::array<DIGITS4, 1000> SHORTDIGITS = [] {
+  std::array<DIGITS4, 1000> t{};
+  for (int u = 0; u < 1000; ++u) {
+    int n = 0;
+    if (u >= 100) t[static_cast<size_t>(u)][static_cast<size_t>(n++)] = static_cast<char>('0' + u / 100);
+    if (u >= 10) t[static_cast<size_t>(u)][static_cast<size_t>(n++)] = static_cast<char>('0' + u / 10 % 10);
+    t[static_cast<size_t>(u)][static_cast<size_t>(n)] = static_cast<char>('0' + u % 10);
+  }
+  return t;
+}();
+constexpr std::array<DIGITS4, 1000> PADDEDDIGITS = [] {
+  std::array<DIGITS4, 1000> t{};
+  for (int u = 0; u < 1000; ++u) {
+    t[static_cast<size_t>(u)][0] = static_cast<char>('0' + u / 100);
+    t[static_cast<size_t>(u)][1] = static_cast<char>('0' + u / 10 % 10);
+    t[static_cast<size_t>(u)][2] = static_cast<char>('0' + u % 10);
+  }
+  return t;
+}();
+
+// How many digits 0..999 has.
+inline size_t DIGITCOUNT(uint32_t u) { return 1 + size_t{u >= 10} + size_t{u >= 100}; }
+
+// Plain decimal at `at` (room for 11 characters), returning the end. What a
+// row or a label shows is mostly a tracker state (-1, 0, 1), a number of the
+// wheel, a stake or a balance, which rise and fall at random from one spin
+// to the next: up to six digits are written as whole table entries, the
+// sign always stored and kept only when there is one, so that the length of
+// the number decides no branch. A few zero bytes may follow the end.
 char* DECIMAL(char* at, int32_t v) {
-  // "00" to "99": two digits at a time.
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445"
-      "46"
-      "47484950515253545556575859606162636465666768697071727374757677787980818283848586878889909192"
-      "93"
-      "949596979899";
-  uint32_t u = static_cast<uint32_t>(v);
-  if (v < 0) {
-    *at++ = '-';
-    u = 0u - u;  // the magnitude, also of the most negative value
-  }
-  if (u < 10) {
-    *at = static_cast<char>('0' + u);
-    return at + 1;
-  }
-  if (u < 100) {
-    std::memcpy(at, PAIRS + 2 * u, 2);
-    return at + 2;
-  }
+  // All ones for a negative number, else zero: the magnitude (also of the
+  // most negative value) and the sign's place by arithmetic.
+  const uint32_t negative = static_cast<uint32_t>(v >> 31);
+  const uint32_t u = (static_cast<uint32_t>(v) ^ negative) - negative;
+  *at = '-';
+  at += negative & 1;
   if (u < 1000) {
-    *at = static_cast<char>('0' + u / 100);
-    std::memcpy(at + 1, PAIRS + 2 * (u % 100), 2);
-    return at + 3;
+    std::memcpy(at, SHORTDIGITS[u].data(), 4);
+    return at + DIGITCOUNT(u);
   }
-  if (u < 10000) {
-    std::memcpy(at, PAIRS + 2 * (u / 100), 2);
-    std::memcpy(at + 2, PAIRS + 2 * (u % 100), 2);
-    return at + 4;
+  if (u < 1000000) {
+    const uint32_t high = u / 1000, low = u % 1000;
+    std::memcpy(at, SHORTDIGITS[high].data(), 4);
+    at += DIGITCOUNT(high);
+    std::memcpy(at, PADDEDDIGITS[low].data(), 4);
+    return at + 3;
   }
   return std::to_chars(at, at + 10, u).ptr;
 }
@@ -273,13 +290,15 @@ void SPINPIPE::SETMEMOS() {
                               std::string_view secondline, int32_t& countfirst,
                               int32_t& countsecond, PAIR pair) {
     const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
-    if (letter == first) {
-      if (C) C->appendOutcome(pair, first.view());
-      countfirst = satmath::inc(countfirst);
-    } else if (letter == second) {
-      if (C) C->appendOutcome(pair, secondline);
-      countsecond = satmath::inc(countsecond);
+    const bool isfirst = letter == first, issecond = letter == second;
+    if (C) {
+      if (isfirst) C->appendOutcome(pair, first.view());
+      else if (issecond) C->appendOutcome(pair, secondline);
     }
+    // Counted by arithmetic rather than a branch, as the letters come at
+    // random; a count at the largest value stays there.
+    countfirst += static_cast<int32_t>(isfirst) & static_cast<int32_t>(countfirst != satmath::MAXI);
+    countsecond += static_cast<int32_t>(issecond) & static_cast<int32_t>(countsecond != satmath::MAXI);
   };
   OUTCOME(TBRN, XXN, XXR, "   R", CNN, CNR, PAIR::RN);
   OUTCOME(TBPM, XXP, XXM, "   M", CNP, CNM, PAIR::PM);
@@ -342,6 +361,7 @@ void SPINPIPE::SETMISES() {
     return;
   }
   SETPUNTA(TBFG2.MMT.GETVLAINT(k));
+  if (!C) return;  // no stake box to colour
   const CODE c = TBFG2.MMP.GETVLASTR(k);
   static constexpr struct {
     CODE letter;

@@ -373,12 +373,11 @@ Reader::Next Reader::next() {
       const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
       const unsigned d1 = static_cast<unsigned char>(p[1]) - '0';
       if (d0 <= 9) {
-        size_t len = 1;
-        unsigned n = d0;
-        if (d1 <= 9) {
-          len = 2;
-          n = d0 * 10 + d1;
-        }
+        // One digit or two, told apart by arithmetic rather than a branch:
+        // the lengths come at random.
+        const unsigned two = d1 <= 9 ? 1 : 0;
+        const size_t len = 1 + two;
+        const unsigned n = d0 + two * (9 * d0 + d1);
         const ByteClass after = classOf(p[len]);
         if (n <= 36 && (after == kSeparator || after == kLineEnd)) {
           token_ = std::string_view(p, len);
