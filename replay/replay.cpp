@@ -180,6 +180,41 @@ class CsvDisplay final : public pipeline::DISPLAY {
   const bool csv_;
 };
 
+// Calls step() until it returns false, in pieces of kPiece calls, each piece
+// one call of a function of its own. A WebAssembly engine first compiles a
+// function quickly and plainly, and compiles it again, optimised, only once
+// it has run a while: a loop already running keeps the plain code to its
+// end. A loop over a whole script in one call would never run optimised;
+// played piece by piece, all but the first few pieces do.
+class Pieces {
+ public:
+  static constexpr int kPiece = 1024;
+  virtual ~Pieces() = default;
+  // Up to kPiece steps; false once a step returned false.
+  virtual bool play() = 0;
+};
+
+template <class Step>
+void inPieces(Step step) {
+  // Virtual and never inlined, so that the piece stays a function of its own
+  // through the link-time optimisation of the WebAssembly build.
+  class Of final : public Pieces {
+   public:
+    explicit Of(Step& step) : step_(step) {}
+    [[gnu::noinline]] bool play() override {
+      for (int i = 0; i < kPiece; ++i)
+        if (!step_()) return false;
+      return true;
+    }
+
+   private:
+    Step& step_;
+  };
+  Of pieces(step);
+  while (pieces.play()) {
+  }
+}
+
 // The figures of --summary, gathered spin by spin from the engine's ledgers.
 struct Summary {
   int64_t spins = 0, zeros = 0, sheets = 0;
@@ -210,10 +245,7 @@ class Runner {
     }
     Action a{};
     std::string_view text;
-    while (next(a, text)) {
-      if (!apply(a, text)) break;
-      if (!out_.ok() || !err_.ok()) break;
-    }
+    inPieces([&] { return next(a, text) && apply(a, text) && out_.ok() && err_.ok(); });
     if (options_.summary) printSummary();
     if (options_.stats) out_.put(statsJson(counter_.report()));
     const bool outok = out_.flush();
@@ -423,8 +455,8 @@ int runReplay(script::Source& source, const Options& options, Sink& out, Sink& e
   // then it is read again and run.
   {
     script::Reader check(source, options.read);
-    script::Reader::Next what;
-    while ((what = check.next()) == script::Reader::Next::kAction) {}
+    script::Reader::Next what = script::Reader::Next::kEnd;
+    inPieces([&] { return (what = check.next()) == script::Reader::Next::kAction; });
     if (what != script::Reader::Next::kEnd) return refuse(check, what);
   }
   if (!source.rewind()) {

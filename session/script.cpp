@@ -389,7 +389,16 @@ Reader::Next Reader::next() {
       }
     }
   }
-  Next n = mode_ == Mode::kStart ? start() : mode_ == Mode::kTable ? tableRow() : scriptToken();
+  // Everything else the long way, by the reading of the mode. Called
+  // through a table, the long ways stay functions of their own rather than
+  // being folded into this one by the WebAssembly build's link-time
+  // optimiser: this function runs for every token and is compiled again,
+  // optimised, by the engine that runs it; small, it is quickly compiled.
+  static constexpr Next (Reader::*kReadings[])() = {&Reader::start, &Reader::scriptToken,
+                                                    &Reader::tableRow};
+  static_assert(static_cast<int>(Mode::kStart) == 0 && static_cast<int>(Mode::kScript) == 1 &&
+                static_cast<int>(Mode::kTable) == 2);
+  const Next n = (this->*kReadings[static_cast<size_t>(mode_)])();
   if (n == Next::kEnd && failed_) {
     error_ = source_.error();
     return Next::kUnreadable;
