@@ -14,6 +14,18 @@ namespace pipeline {
 using namespace xmodul;
 
 std::optional<int32_t> TOINTEGER(std::string_view text) {
+  // The usual "Value", a few digits without a sign, read at once: nine
+  // digits at most cannot leave the range. Every spin reads it.
+  if (!text.empty() && text.size() <= 9) {
+    uint32_t value = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+      if (d > 9) break;
+      value = value * 10 + d;
+    }
+    if (i == text.size()) return static_cast<int32_t>(value);
+  }
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -66,39 +78,56 @@ int32_t DRAWNUMBER(std::mt19937_64& rng) {
 
 namespace {
 
-// Plain decimal at `at` (room for 11 characters), returning the end. Most of
-// what a row or a label shows is a tracker state, a number of the wheel, a
-// small stake or balance: those take a shortcut.
+// The numbers 0..999 as text, four bytes each: SHORTDIGITS without leading
+// zeros, PADDEDDIGITS with three digits always; the bytes after the digits
+// are zero.
+using DIGITS4 = std::array<char, 4>;
+constexpr std::array<DIGITS4, 1000> SHORTDIGITS = [] {
+  std::array<DIGITS4, 1000> t{};
+  for (int u = 0; u < 1000; ++u) {
+    int n = 0;
+    if (u >= 100) t[static_cast<size_t>(u)][static_cast<size_t>(n++)] = static_cast<char>('0' + u / 100);
+    if (u >= 10) t[static_cast<size_t>(u)][static_cast<size_t>(n++)] = static_cast<char>('0' + u / 10 % 10);
+    t[static_cast<size_t>(u)][static_cast<size_t>(n)] = static_cast<char>('0' + u % 10);
+  }
+  return t;
+}();
+constexpr std::array<DIGITS4, 1000> PADDEDDIGITS = [] {
+  std::array<DIGITS4, 1000> t{};
+  for (int u = 0; u < 1000; ++u) {
+    t[static_cast<size_t>(u)][0] = static_cast<char>('0' + u / 100);
+    t[static_cast<size_t>(u)][1] = static_cast<char>('0' + u / 10 % 10);
+    t[static_cast<size_t>(u)][2] = static_cast<char>('0' + u % 10);
+  }
+  return t;
+}();
+
+// How many digits 0..999 has.
+inline size_t DIGITCOUNT(uint32_t u) { return 1 + size_t{u >= 10} + size_t{u >= 100}; }
+
+// Plain decimal at `at` (room for 11 characters), returning the end. What a
+// row or a label shows is mostly a tracker state (-1, 0, 1), a number of the
+// wheel, a stake or a balance, which rise and fall at random from one spin
+// to the next: up to six digits are written as whole table entries, the
+// sign always stored and kept only when there is one, so that the length of
+// the number decides no branch. A few zero bytes may follow the end.
 char* DECIMAL(char* at, int32_t v) {
-  // "00" to "99": two digits at a time.
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445"
-      "46"
-      "47484950515253545556575859606162636465666768697071727374757677787980818283848586878889909192"
-      "93"
-      "949596979899";
-  uint32_t u = static_cast<uint32_t>(v);
-  if (v < 0) {
-    *at++ = '-';
-    u = 0u - u;  // the magnitude, also of the most negative value
-  }
-  if (u < 10) {
-    *at = static_cast<char>('0' + u);
-    return at + 1;
-  }
-  if (u < 100) {
-    std::memcpy(at, PAIRS + 2 * u, 2);
-    return at + 2;
-  }
+  // All ones for a negative number, else zero: the magnitude (also of the
+  // most negative value) and the sign's place by arithmetic.
+  const uint32_t negative = static_cast<uint32_t>(v >> 31);
+  const uint32_t u = (static_cast<uint32_t>(v) ^ negative) - negative;
+  *at = '-';
+  at += negative & 1;
   if (u < 1000) {
-    *at = static_cast<char>('0' + u / 100);
-    std::memcpy(at + 1, PAIRS + 2 * (u % 100), 2);
-    return at + 3;
+    std::memcpy(at, SHORTDIGITS[u].data(), 4);
+    return at + DIGITCOUNT(u);
   }
-  if (u < 10000) {
-    std::memcpy(at, PAIRS + 2 * (u / 100), 2);
-    std::memcpy(at + 2, PAIRS + 2 * (u % 100), 2);
-    return at + 4;
+  if (u < 1000000) {
+    const uint32_t high = u / 1000, low = u % 1000;
+    std::memcpy(at, SHORTDIGITS[high].data(), 4);
+    at += DIGITCOUNT(high);
+    std::memcpy(at, PADDEDDIGITS[low].data(), 4);
+    return at + 3;
   }
   return std::to_chars(at, at + 10, u).ptr;
 }
@@ -109,11 +138,34 @@ void PUT(SHEETCELL& cell, int32_t v) {
   cell.RESIZE(static_cast<size_t>(DECIMAL(at, v) - at));
 }
 
-// A letter cell of a CSV line: the code's letters.
+// Every code's letters in two bytes with their count, so that a CSV line
+// takes a code's letters with one fixed two-byte move.
+struct LETTERCELL {
+  char TEXT[2];
+  uint8_t SIZE;
+};
+constexpr std::array<LETTERCELL, CODE::COUNT> LETTERCELLS = [] {
+  std::array<LETTERCELL, CODE::COUNT> cells{};
+  for (int c = 0; c < CODE::COUNT; ++c) {
+    const std::string_view letters = CODE(static_cast<CODE::VALUE>(c)).view();
+    cells[static_cast<size_t>(c)].SIZE = static_cast<uint8_t>(letters.size());
+    for (size_t i = 0; i < letters.size() && i < 2; ++i) cells[static_cast<size_t>(c)].TEXT[i] = letters[i];
+  }
+  return cells;
+}();
+constexpr bool LETTERSFIT() {
+  for (int c = 0; c < CODE::COUNT; ++c)
+    if (CODE(static_cast<CODE::VALUE>(c)).view().size() > 2) return false;
+  return true;
+}
+static_assert(LETTERSFIT(), "a CSV line takes a code's letters as two bytes at most");
+
+// A letter cell of a CSV line: the code's letters. Two bytes are written
+// whatever the count; the cell's room (12 bytes) holds them.
 char* LETTERS(char* at, CODE c) {
-  const std::string_view letters = c.view();
-  std::memcpy(at, letters.data(), letters.size());
-  return at + letters.size();
+  const LETTERCELL& cell = LETTERCELLS[c.value() < CODE::COUNT ? c.value() : CODE::NONE];
+  std::memcpy(at, cell.TEXT, 2);
+  return at + cell.SIZE;
 }
 
 }  // namespace
@@ -232,40 +284,38 @@ void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
 }
 
 void SPINPIPE::SETMEMOS() {
-  struct OUTCOME {
-    BASE& (*tracker)();
-    CODE first, second;           // first at the left edge, second indented
-    std::string_view secondline;  // the second chance as its memo line
-    int32_t SPINPIPE::*countfirst;
-    int32_t SPINPIPE::*countsecond;
-    PAIR pair;
-  };
-  // A constant table: the memos are updated after every nonzero spin.
-  static constexpr OUTCOME OUTCOMES[3] = {
-      {[]() -> BASE& { return TBRN; }, XXN, XXR, "   R", &SPINPIPE::CNN, &SPINPIPE::CNR, PAIR::RN},
-      {[]() -> BASE& { return TBPM; }, XXP, XXM, "   M", &SPINPIPE::CNP, &SPINPIPE::CNM, PAIR::PM},
-      {[]() -> BASE& { return TBEO; }, XXE, XXO, "   O", &SPINPIPE::CNE, &SPINPIPE::CNO, PAIR::EO}};
-  for (const OUTCOME& o : OUTCOMES) {
-    const BASE& tracker = o.tracker();
+  // One pair's memo after a nonzero spin: first at the left edge, second
+  // indented. Written out for the three pairs, as it runs after every spin.
+  const auto OUTCOME = [this](const BASE& tracker, CODE first, CODE second,
+                              std::string_view secondline, int32_t& countfirst,
+                              int32_t& countsecond, PAIR pair) {
     const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
-    if (letter == o.first) {
-      if (C) C->appendOutcome(o.pair, o.first.view());
-      this->*o.countfirst = satmath::inc(this->*o.countfirst);
-    } else if (letter == o.second) {
-      if (C) C->appendOutcome(o.pair, o.secondline);
-      this->*o.countsecond = satmath::inc(this->*o.countsecond);
+    const bool isfirst = letter == first, issecond = letter == second;
+    if (C) {
+      if (isfirst) C->appendOutcome(pair, first.view());
+      else if (issecond) C->appendOutcome(pair, secondline);
     }
-  }
+    // Counted by arithmetic rather than a branch, as the letters come at
+    // random; a count at the largest value stays there.
+    countfirst += static_cast<int32_t>(isfirst) & static_cast<int32_t>(countfirst != satmath::MAXI);
+    countsecond += static_cast<int32_t>(issecond) & static_cast<int32_t>(countsecond != satmath::MAXI);
+  };
+  OUTCOME(TBRN, XXN, XXR, "   R", CNN, CNR, PAIR::RN);
+  OUTCOME(TBPM, XXP, XXM, "   M", CNP, CNM, PAIR::PM);
+  OUTCOME(TBEO, XXE, XXO, "   O", CNE, CNO, PAIR::EO);
   if (!C) return;
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
-  for (const OUTCOME& o : OUTCOMES) {
+  const auto LABEL = [this](PAIR pair, int32_t countfirst, int32_t countsecond) {
     char label[32];  // two counts of at most 10 digits and the comma
-    char* p = DECIMAL(label, this->*o.countfirst);
+    char* p = DECIMAL(label, countfirst);
     *p++ = ',';
-    p = DECIMAL(p, this->*o.countsecond);
-    C->setCountLabel(o.pair, std::string_view(label, static_cast<size_t>(p - label)));
-  }
+    p = DECIMAL(p, countsecond);
+    C->setCountLabel(pair, std::string_view(label, static_cast<size_t>(p - label)));
+  };
+  LABEL(PAIR::RN, CNN, CNR);
+  LABEL(PAIR::PM, CNP, CNM);
+  LABEL(PAIR::EO, CNE, CNO);
 }
 
 void SPINPIPE::SETHEAD() {
@@ -311,6 +361,7 @@ void SPINPIPE::SETMISES() {
     return;
   }
   SETPUNTA(TBFG2.MMT.GETVLAINT(k));
+  if (!C) return;  // no stake box to colour
   const CODE c = TBFG2.MMP.GETVLASTR(k);
   static constexpr struct {
     CODE letter;

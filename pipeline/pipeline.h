@@ -51,7 +51,8 @@ struct SHEETLINE {
 SHEETROW SHEETTEXTS(const SHEETLINE& line);
 
 // The row as a CSV line (cells comma-separated, no line end) written at
-// `at`, which has room for SHEETCSVMAX characters; returns its end.
+// `at`, which has room for SHEETCSVMAX characters; returns its end. Bytes
+// of that room past the end may be written as well.
 inline constexpr size_t SHEETCSVMAX = SHEETCOLS * 12;
 char* SHEETCSV(char* at, const SHEETLINE& line);
 

@@ -14,6 +14,26 @@ namespace replay {
 
 namespace {
 
+// Copies n bytes (at most 32) with a few fixed-size moves instead of a call:
+// the pieces of a message line are that short, and a backtest writes
+// millions of them.
+inline void copyShort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Output gathered in a large buffer and handed to the sink in big pieces:
 // a backtest writes millions of rows, and one write per row would cost more
 // than the engine itself.
@@ -49,6 +69,15 @@ class Buffered {
     n_ += s.size();
   }
   void raw(char c) { buf_[n_++] = c; }
+  // A piece of at most 32 bytes, room already made.
+  void rawShort(std::string_view s) {
+    copyShort(buf_.get() + n_, s.data(), s.size());
+    n_ += s.size();
+  }
+  // What raw pieces filled is handed over once the buffer is full.
+  void handOver() {
+    if (n_ >= kCapacity) flush();
+  }
   // A record sheet row as CSV, room already made.
   void rawRow(const pipeline::SHEETLINE& line) {
     char* const at = buf_.get() + n_;
@@ -72,25 +101,34 @@ class Buffered {
   bool ok_ = true;
 };
 
-// A count kept in decimal as well: counting up one touches the last digits
-// only, and the text is at hand whenever a line names the count.
-class DecimalCount {
+// The head of a message line, "spin S: ", kept as text: counting up one
+// touches the last digits only, and the line's head is at hand whenever a
+// message is written.
+class SpinLabel {
  public:
+  SpinLabel() {
+    text_[first_] = '0';
+    std::memcpy(text_ + kDigitsEnd, ": ", 2);
+    putWord();
+  }
   void next() {
-    size_t i = n_;
-    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
-    if (i > 0) {
-      ++digits_[i - 1];
-    } else {  // all nines: one digit more
-      std::memmove(digits_ + 1, digits_, n_++);
-      digits_[0] = '1';
+    size_t i = kDigitsEnd;
+    while (i > first_ && text_[i - 1] == '9') text_[--i] = '0';
+    if (i > first_) {
+      ++text_[i - 1];
+    } else {  // all nines: one digit more, in front
+      text_[--first_] = '1';
+      putWord();
     }
   }
-  std::string_view text() const { return {digits_, n_}; }
+  std::string_view text() const { return {text_ + first_ - kWord.size(), kDigitsEnd + 2 - (first_ - kWord.size())}; }
 
  private:
-  char digits_[24] = {'0'};
-  size_t n_ = 1;
+  static constexpr std::string_view kWord = "spin ";
+  static constexpr size_t kDigitsEnd = 28;  // room for 20 digits and the word before them
+  void putWord() { std::memcpy(text_ + first_ - kWord.size(), kWord.data(), kWord.size()); }
+  char text_[kDigitsEnd + 2] = {};
+  size_t first_ = kDigitsEnd - 1;  // the first digit; the count starts at 0
 };
 
 // The display of a run without a window: the record sheet rows become CSV
@@ -99,7 +137,7 @@ class CsvDisplay final : public pipeline::DISPLAY {
  public:
   CsvDisplay(Buffered& out, Buffered& err, bool csv) : out_(out), err_(err), csv_(csv) {}
 
-  DecimalCount spin;  // the script's spin being processed, from 1
+  SpinLabel spin;  // the script's spin being processed, from 1
 
   void writeCell(int, int, std::string_view) override {}
   void clearSheet() override {}
@@ -110,7 +148,7 @@ class CsvDisplay final : public pipeline::DISPLAY {
     out_.room(pipeline::SHEETCSVMAX + 1);
     out_.rawRow(line);
     out_.raw('\n');
-    out_.put(std::string_view());  // hands a full buffer over
+    out_.handOver();
   }
   void showMessage(std::string_view text) override {
     writeLine(text);
@@ -119,17 +157,63 @@ class CsvDisplay final : public pipeline::DISPLAY {
 
  private:
   void writeLine(std::string_view text) {
-    err_.room(32);
-    err_.raw("spin ");
-    err_.raw(spin.text());
-    err_.raw(": ");
-    err_.put(text);  // any length: an invalid "Value" is named in full
-    err_.put('\n');
+    // A full buffer is handed over after the text, before the line end:
+    // when standard error and standard output share one file, where their
+    // pieces fall is part of what a run writes, and it must not depend on
+    // the length of a message.
+    const std::string_view head = spin.text();
+    if (text.size() > 32) {  // an invalid "Value" is named in full, at any length
+      err_.room(head.size());
+      err_.rawShort(head);
+      err_.put(text);
+      err_.put('\n');
+      return;
+    }
+    err_.room(head.size() + text.size() + 1);
+    err_.rawShort(head);
+    err_.rawShort(text);
+    err_.handOver();
+    err_.raw('\n');
   }
   Buffered& out_;
   Buffered& err_;
   const bool csv_;
 };
+
+// Calls step() until it returns false, in pieces of kPiece calls, each piece
+// one call of a function of its own. A WebAssembly engine first compiles a
+// function quickly and plainly, and compiles it again, optimised, only once
+// it has run a while: a loop already running keeps the plain code to its
+// end. A loop over a whole script in one call would never run optimised;
+// played piece by piece, all but the first few pieces do.
+class Pieces {
+ public:
+  static constexpr int kPiece = 1024;
+  virtual ~Pieces() = default;
+  // Up to kPiece steps; false once a step returned false.
+  virtual bool play() = 0;
+};
+
+template <class Step>
+void inPieces(Step step) {
+  // Virtual and never inlined, so that the piece stays a function of its own
+  // through the link-time optimisation of the WebAssembly build.
+  class Of final : public Pieces {
+   public:
+    explicit Of(Step& step) : step_(step) {}
+    [[gnu::noinline]] bool play() override {
+      for (int i = 0; i < kPiece; ++i)
+        if (!step_()) return false;
+      return true;
+    }
+
+   private:
+    Step& step_;
+  };
+  Of pieces(step);
+  while (pieces.play()) {
+  }
+}
 
 // The figures of --summary, gathered spin by spin from the engine's ledgers.
 struct Summary {
@@ -161,10 +245,7 @@ class Runner {
     }
     Action a{};
     std::string_view text;
-    while (next(a, text)) {
-      if (!apply(a, text)) break;
-      if (!out_.ok() || !err_.ok()) break;
-    }
+    inPieces([&] { return next(a, text) && apply(a, text) && out_.ok() && err_.ok(); });
     if (options_.summary) printSummary();
     if (options_.stats) out_.put(statsJson(counter_.report()));
     const bool outok = out_.flush();
@@ -374,8 +455,8 @@ int runReplay(script::Source& source, const Options& options, Sink& out, Sink& e
   // then it is read again and run.
   {
     script::Reader check(source, options.read);
-    script::Reader::Next what;
-    while ((what = check.next()) == script::Reader::Next::kAction) {}
+    script::Reader::Next what = script::Reader::Next::kEnd;
+    inPieces([&] { return (what = check.next()) == script::Reader::Next::kAction; });
     if (what != script::Reader::Next::kEnd) return refuse(check, what);
   }
   if (!source.rewind()) {

@@ -356,7 +356,49 @@ Reader::Next Reader::bad(std::string message) {
 std::string_view Reader::text() const { return token_.substr(std::min(token_.size(), kValuePrefix.size())); }
 
 Reader::Next Reader::next() {
-  Next n = mode_ == Mode::kStart ? start() : mode_ == Mode::kTable ? tableRow() : scriptToken();
+  // Most of a long script is numbers of the wheel, one or two digits each
+  // between blanks or line ends: those are read here, straight from the
+  // buffer, with the blank before them (left by a token read the long way)
+  // and the one after.
+  if (mode_ == Mode::kScript) {
+    size_t at = pos_;
+    uint64_t line = line_;
+    if (at < end_) {
+      const ByteClass before = classOf(buf_[at]);
+      if (before == kLineEnd) ++line;
+      if (before == kLineEnd || before == kSeparator) ++at;
+    }
+    if (end_ - at >= 3) {
+      const char* const p = buf_.get() + at;
+      const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
+      const unsigned d1 = static_cast<unsigned char>(p[1]) - '0';
+      if (d0 <= 9) {
+        // One digit or two, told apart by arithmetic rather than a branch:
+        // the lengths come at random.
+        const unsigned two = d1 <= 9 ? 1 : 0;
+        const size_t len = 1 + two;
+        const unsigned n = d0 + two * (9 * d0 + d1);
+        const ByteClass after = classOf(p[len]);
+        if (n <= 36 && (after == kSeparator || after == kLineEnd)) {
+          token_ = std::string_view(p, len);
+          action_ = {static_cast<uint32_t>(line), Kind::kNumber, static_cast<int32_t>(n)};
+          pos_ = at + len + 1;
+          line_ = after == kLineEnd ? line + 1 : line;
+          return Next::kAction;
+        }
+      }
+    }
+  }
+  // Everything else the long way, by the reading of the mode. Called
+  // through a table, the long ways stay functions of their own rather than
+  // being folded into this one by the WebAssembly build's link-time
+  // optimiser: this function runs for every token and is compiled again,
+  // optimised, by the engine that runs it; small, it is quickly compiled.
+  static constexpr Next (Reader::*kReadings[])() = {&Reader::start, &Reader::scriptToken,
+                                                    &Reader::tableRow};
+  static_assert(static_cast<int>(Mode::kStart) == 0 && static_cast<int>(Mode::kScript) == 1 &&
+                static_cast<int>(Mode::kTable) == 2);
+  const Next n = (this->*kReadings[static_cast<size_t>(mode_)])();
   if (n == Next::kEnd && failed_) {
     error_ = source_.error();
     return Next::kUnreadable;

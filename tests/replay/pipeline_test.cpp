@@ -3,6 +3,7 @@
 // the random draw, the capacity end, the stop checks and the "Value" text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,12 +174,42 @@ TEST(ToInteger, WholeNumbersOnly) {
       {"99999999999999999999", std::nullopt},
       {"0", 0},                  {"+7", 7},                   {"-0", 0},
       {"007", 7},                {"2147483647", 2147483647},  {"-2147483648", INT32_MIN},
-      {"+2147483647", 2147483647},
+      {"+2147483647", 2147483647}, {"999999999", 999999999},    {"12345678a", std::nullopt},
   };
   for (const CASE& c : cases) EXPECT_EQ(pipeline::TOINTEGER(c.text), c.want) << '"' << c.text << '"';
   EXPECT_EQ(pipeline::TOINTEGER(std::string(10000, '7')), std::nullopt);
   EXPECT_EQ(pipeline::TOINTEGER(std::string(9999, '0') + "5"), 5);
   EXPECT_EQ(pipeline::INVALIDINTEGER("a b"), "\"a b\" is an invalid integer");
+}
+
+// A row's whole numbers as the grid and the CSV show them: plain decimal at
+// every length the writing treats apart, signs and both limits included,
+// and nothing but zero bytes after a cell's digits; the letters of a code,
+// none, one or two.
+TEST(SheetTexts, WholeNumbersInPlainDecimal) {
+  const int32_t values[] = {0,      1,        -1,       9,        10,        36,       -36,
+                            99,     100,      999,      -999,     1000,      -1000,    9990,
+                            99999,  999999,   -999999,  1000000,  -1000000,  123456789, INT32_MAX,
+                            INT32_MIN};
+  for (const int32_t v : values) {
+    SCOPED_TRACE(v);
+    pipeline::SHEETLINE l;
+    l.R = l.PERM = l.SNR = l.SPM = l.SEO = l.MT = l.MS = l.MG = v;
+    l.RN = divobj::CODE::R;
+    l.PM = divobj::CODE::NONE;
+    l.EO = divobj::CODE::O;
+    l.MP = divobj::CODE::D1;
+    const std::string t = std::to_string(v);
+    const pipeline::SHEETROW row = pipeline::SHEETTEXTS(l);
+    const pipeline::SHEETCELL want(t);
+    for (const int c : {0, 1, 5, 6, 7, 9, 10, 11}) {
+      EXPECT_EQ(row[static_cast<size_t>(c)].view(), t) << c;
+      EXPECT_EQ(std::memcmp(&row[static_cast<size_t>(c)], &want, sizeof want), 0) << c;
+    }
+    char buf[pipeline::SHEETCSVMAX];
+    EXPECT_EQ(std::string(buf, pipeline::SHEETCSV(buf, l)),
+              t + "," + t + ",R,,O," + t + "," + t + "," + t + ",D1," + t + "," + t + "," + t);
+  }
 }
 
 TEST(ValueProduct, DigitsOfTheProduct) {

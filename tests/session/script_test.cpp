@@ -90,6 +90,8 @@ const std::vector<Layout>& layouts() {
       {"one a line, CRLF", "17\r\n5\r\n0\r\n36\r\n8\r\n", "", "17@1 5@2 0@3 36@4 8@5"},
       {"commas", "17,5,0,36,8\n", "", "17@1 5@1 0@1 36@1 8@1"},
       {"semicolons and blanks", "17; 5 ;0\n36,\n;8", "", "17@1 5@1 0@1 36@2 8@3"},
+      {"numbers among commands, comments and empty lines",
+       "17\n# note\n5 prog:2\n0\n\n36 #x\n7,\r\n8", "", "17@1 5@3 kind2:2@3 0@4 36@6 7@7 8@8"},
       {"byte-order mark", "\xef\xbb\xbf" "17 5 0\n36 8\n", "", "17@1 5@1 0@1 36@2 8@2"},
       {"table, other columns ignored",
        "Round,Winning Number,Winning Index,Color\n1,17,3,red\n2,5,9,red\n3,0,0,green\n"
