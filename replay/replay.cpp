@@ -185,16 +185,17 @@ class CsvDisplay final : public pipeline::DISPLAY {
 // function quickly and plainly, and compiles it again, optimised, only once
 // it has run a while: a loop already running keeps the plain code to its
 // end. A loop over a whole script in one call would never run optimised;
-// played piece by piece, all but the first few pieces do.
+// played piece by piece, all but the first few pieces do. A step that plays
+// many numbers takes a smaller piece, so that a piece stays about a thousand
+// numbers.
 class Pieces {
  public:
-  static constexpr int kPiece = 1024;
   virtual ~Pieces() = default;
-  // Up to kPiece steps; false once a step returned false.
+  // Up to a piece of steps; false once a step returned false.
   virtual bool play() = 0;
 };
 
-template <class Step>
+template <int kPiece = 1024, class Step>
 void inPieces(Step step) {
   // Virtual and never inlined, so that the piece stays a function of its own
   // through the link-time optimisation of the WebAssembly build.
@@ -215,6 +216,11 @@ void inPieces(Step step) {
   }
 }
 
+// The plain numbers the reader hands over at a time (Reader::numbers), and
+// the steps of such a batch in one piece.
+constexpr size_t kBatch = 64;
+constexpr int kBatchPiece = 16;
+
 // The figures of --summary, gathered spin by spin from the engine's ledgers.
 struct Summary {
   int64_t spins = 0, zeros = 0, sheets = 0;
@@ -232,10 +238,8 @@ class Runner {
   Runner(const Options& options, Sink& out, Sink& err)
       : options_(options), out_(out), err_(err), display_(out_, err_, !options.summary && !options.stats), pipe_(display_) {}
 
-  // next(a, text) gives the next action and a value: action's text; false
-  // at the end of the script.
-  template <class Next>
-  int run(Next next) {
+  // The run's start: the engine as at start-up, the CSV heading.
+  void begin() {
     xmodul::SETENGINECL();
     pipe_.FORMCREATE();
     if (options_.seed) rng_.seed(*options_.seed);
@@ -243,9 +247,18 @@ class Runner {
       out_.put(kCsvHeader);
       out_.put('\n');
     }
-    Action a{};
-    std::string_view text;
-    inPieces([&] { return next(a, text) && apply(a, text) && out_.ok() && err_.ok(); });
+  }
+
+  // One action of the script (a value: action's text with it); false once
+  // the run has ended or an output failed.
+  bool act(const Action& a, std::string_view text) { return apply(a, text) && ok(); }
+
+  // A number clicked: the same as act() with its kNumber action.
+  bool number(int32_t num) { return oneSpin(num) != pipeline::SPINPIPE::SPIN::ENDED && ok(); }
+
+  // The run's end: the summary or the statistics, everything handed over;
+  // the exit status.
+  int finish() {
     if (options_.summary) printSummary();
     if (options_.stats) out_.put(statsJson(counter_.report()));
     const bool outok = out_.flush();
@@ -254,6 +267,8 @@ class Runner {
   }
 
  private:
+  bool ok() const { return out_.ok() && err_.ok(); }
+
   // One action; false once the run has ended.
   bool apply(const Action& a, std::string_view text) {
     switch (a.what) {
@@ -431,14 +446,15 @@ std::string statsJson(const wheelstats::Report& r) {
 
 int runScript(const Script& script, const Options& options, Sink& out, Sink& err) {
   Runner runner(options, out, err);
+  runner.begin();
   size_t i = 0;
-  return runner.run([&](Action& a, std::string_view& text) {
+  inPieces([&] {
     if (i == script.actions.size()) return false;
-    a = script.actions[i++];
-    text = a.what == Kind::kValue ? std::string_view(script.texts[static_cast<size_t>(a.arg)])
-                                  : std::string_view();
-    return true;
+    const Action& a = script.actions[i++];
+    return runner.act(a, a.what == Kind::kValue ? std::string_view(script.texts[static_cast<size_t>(a.arg)])
+                                                : std::string_view());
   });
+  return runner.finish();
 }
 
 int runReplay(script::Source& source, const Options& options, Sink& out, Sink& err) {
@@ -451,12 +467,18 @@ int runReplay(script::Source& source, const Options& options, Sink& out, Sink& e
     err.write(message);
     return kExitScript;
   };
+  // Most of a long script is plain numbers: the reader hands them over a
+  // batch at a time, and the rest one action at a time.
+  int32_t numbers[kBatch];
   // The whole script is checked before anything runs, reading it in pieces;
   // then it is read again and run.
   {
     script::Reader check(source, options.read);
     script::Reader::Next what = script::Reader::Next::kEnd;
-    inPieces([&] { return (what = check.next()) == script::Reader::Next::kAction; });
+    inPieces<kBatchPiece>([&] {
+      return check.numbers(numbers, kBatch) == kBatch ||
+             (what = check.next()) == script::Reader::Next::kAction;
+    });
     if (what != script::Reader::Next::kEnd) return refuse(check, what);
   }
   if (!source.rewind()) {
@@ -466,13 +488,16 @@ int runReplay(script::Source& source, const Options& options, Sink& out, Sink& e
   script::Reader reader(source, options.read);
   script::Reader::Next what = script::Reader::Next::kEnd;
   Runner runner(options, out, err);
-  const int status = runner.run([&](Action& a, std::string_view& text) {
+  runner.begin();
+  inPieces<kBatchPiece>([&] {
+    const size_t n = reader.numbers(numbers, kBatch);
+    for (size_t i = 0; i < n; ++i)
+      if (!runner.number(numbers[i])) return false;
+    if (n == kBatch) return true;
     what = reader.next();
-    if (what != script::Reader::Next::kAction) return false;
-    a = reader.action();
-    text = reader.text();
-    return true;
+    return what == script::Reader::Next::kAction && runner.act(reader.action(), reader.text());
   });
+  const int status = runner.finish();
   // Only a script that changed under the reader is refused at this point.
   if (what == script::Reader::Next::kBad || what == script::Reader::Next::kUnreadable)
     return refuse(reader, what);

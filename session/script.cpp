@@ -406,6 +406,52 @@ Reader::Next Reader::next() {
   return n;
 }
 
+size_t Reader::numbers(int32_t* numbers, size_t max) {
+  if (mode_ != Mode::kScript) return 0;
+  // As next()'s own reading of a number: the one blank or line end before
+  // it (left by a token read the long way, or the second byte of a CRLF),
+  // one or two digits, the blank or line end after; here in a loop that
+  // keeps its place and line count in registers.
+  const char* const b = buf_.get();
+  size_t at = pos_;
+  uint64_t line = line_;
+  uint64_t lastLine = line;
+  size_t n = 0;
+  size_t len = 0;
+  while (n < max && end_ - at >= 4) {
+    const ByteClass before = classOf(b[at]);
+    if (before == kLineEnd || before == kSeparator) {
+      line += before == kLineEnd;
+      ++at;
+    }
+    const char* const p = b + at;
+    const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
+    const unsigned d1 = static_cast<unsigned char>(p[1]) - '0';
+    const unsigned two = d1 <= 9 ? 1 : 0;
+    len = 1 + two;
+    const unsigned v = d0 + two * (9 * d0 + d1);
+    const ByteClass after = classOf(p[len]);
+    if (d0 > 9 || v > 36 || (after != kSeparator && after != kLineEnd)) {
+      // Not a plain number: it is left, with the blank before it, to next().
+      at = p - b - (before == kLineEnd || before == kSeparator);
+      line -= before == kLineEnd;
+      break;
+    }
+    lastLine = line;
+    numbers[n++] = static_cast<int32_t>(v);
+    at += len + 1;
+    line += after == kLineEnd;
+  }
+  if (n > 0) {
+    const char* const last = b + at - len - 1;
+    token_ = std::string_view(last, len);
+    action_ = {static_cast<uint32_t>(lastLine), Kind::kNumber, numbers[n - 1]};
+  }
+  pos_ = at;
+  line_ = line;
+  return n;
+}
+
 // Whether `line` is a table's heading; if so the table's separator and
 // number column are set.
 bool Reader::heading(std::string_view line) {
