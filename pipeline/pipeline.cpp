@@ -205,9 +205,11 @@ constexpr bool LETTERSFIT() {
   return true;
 }
 static_assert(LETTERSFIT(), "a CSV line takes a code's letters and the comma as three bytes at most");
-constexpr std::array<DIGITS4, CODE::COUNT> CSVCODES = [] {
-  std::array<DIGITS4, CODE::COUNT> t{};
-  for (size_t c = 0; c < CODE::COUNT; ++c) {
+// Every byte has its entry, so that a code is looked up without a check;
+// one that is no code shows as NONE, as CODE::view() shows it.
+constexpr std::array<DIGITS4, 256> CSVCODES = [] {
+  std::array<DIGITS4, 256> t{};
+  for (size_t c = 0; c < 256; ++c) {
     const std::string_view letters = CODE(static_cast<CODE::VALUE>(c)).view();
     for (size_t i = 0; i < letters.size(); ++i) t[c][i] = letters[i];
     t[c][letters.size()] = ',';
@@ -217,7 +219,7 @@ constexpr std::array<DIGITS4, CODE::COUNT> CSVCODES = [] {
 }();
 
 [[gnu::always_inline]] inline char* CSVLETTERS(char* at, CODE c) {
-  const DIGITS4& cell = CSVCODES[c.value() < CODE::COUNT ? c.value() : CODE::NONE];
+  const DIGITS4& cell = CSVCODES[c.value()];
   std::memcpy(at, cell.data(), 4);
   return at + static_cast<uint8_t>(cell[3]);
 }

@@ -78,10 +78,17 @@ class Buffered {
   void handOver() {
     if (n_ >= kCapacity) flush();
   }
-  // A record sheet row as CSV, room already made.
+  // A record sheet row as a CSV line with its line end, room already made.
   void rawRow(const pipeline::SHEETLINE& line) {
-    char* const at = buf_.get() + n_;
-    n_ += static_cast<size_t>(pipeline::SHEETCSV(at, line) - at);
+    char* const end = pipeline::SHEETCSV(buf_.get() + n_, line);
+    *end = '\n';
+    n_ = static_cast<size_t>(end + 1 - buf_.get());
+  }
+  // A message line's head (SpinLabel::kHeadCopy bytes moved), room already
+  // made.
+  template <class Label>
+  void rawHead(const Label& label) {
+    n_ += label.putHead(buf_.get() + n_);
   }
   bool flush() {
     if (n_ > 0) {
@@ -122,12 +129,22 @@ class SpinLabel {
     }
   }
   std::string_view text() const { return {text_ + first_ - kWord.size(), kDigitsEnd + 2 - (first_ - kWord.size())}; }
+  // The head at `at` by a move of kHeadCopy bytes whatever its length (the
+  // bytes past it are the line's to overwrite); returns its length.
+  static constexpr size_t kHeadCopy = 32;
+  size_t putHead(char* at) const {
+    const std::string_view head = text();
+    std::memcpy(at, head.data(), kHeadCopy);
+    return head.size();
+  }
 
  private:
   static constexpr std::string_view kWord = "spin ";
   static constexpr size_t kDigitsEnd = 28;  // room for 20 digits and the word before them
   void putWord() { std::memcpy(text_ + first_ - kWord.size(), kWord.data(), kWord.size()); }
-  char text_[kDigitsEnd + 2] = {};
+  // The head and, behind it, room for a move of kHeadCopy bytes from its
+  // shortest start.
+  char text_[kDigitsEnd - 1 - kWord.size() + kHeadCopy] = {};
   size_t first_ = kDigitsEnd - 1;  // the first digit; the count starts at 0
 };
 
@@ -147,7 +164,6 @@ class CsvDisplay final : public pipeline::DISPLAY {
     if (!csv_) return;
     out_.room(pipeline::SHEETCSVMAX + 1);
     out_.rawRow(line);
-    out_.raw('\n');
     out_.handOver();
   }
   void showMessage(std::string_view text) override {
@@ -169,8 +185,8 @@ class CsvDisplay final : public pipeline::DISPLAY {
       err_.put('\n');
       return;
     }
-    err_.room(head.size() + text.size() + 1);
-    err_.rawShort(head);
+    err_.room(SpinLabel::kHeadCopy + text.size() + 1);
+    err_.rawHead(spin);
     err_.rawShort(text);
     err_.handOver();
     err_.raw('\n');
@@ -254,7 +270,13 @@ class Runner {
   bool act(const Action& a, std::string_view text) { return apply(a, text) && ok(); }
 
   // A number clicked: the same as act() with its kNumber action.
-  bool number(int32_t num) { return oneSpin(num) != pipeline::SPINPIPE::SPIN::ENDED && ok(); }
+  // Numbers clicked one after the other; false once the run has ended or an
+  // output failed. One call for a batch, the spin inlined in its loop.
+  bool numbers(const int32_t* nums, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (oneSpin(nums[i]) == pipeline::SPINPIPE::SPIN::ENDED || !ok()) return false;
+    return true;
+  }
 
   // The run's end: the summary or the statistics, everything handed over;
   // the exit status.
@@ -298,7 +320,7 @@ class Runner {
 
   void resetCarnet() { pipe_.RESETCARNET(); }
 
-  pipeline::SPINPIPE::SPIN oneSpin(int32_t num) {
+  [[gnu::always_inline]] pipeline::SPINPIPE::SPIN oneSpin(int32_t num) {
     if ((options_.autoReset || options_.stats) && pipe_.YT >= pipeline::XTLIM) resetCarnet();
     display_.spin.next();
     const bool newsheet = pipe_.YT == 0;
@@ -491,8 +513,7 @@ int runReplay(script::Source& source, const Options& options, Sink& out, Sink& e
   runner.begin();
   inPieces<kBatchPiece>([&] {
     const size_t n = reader.numbers(numbers, kBatch);
-    for (size_t i = 0; i < n; ++i)
-      if (!runner.number(numbers[i])) return false;
+    if (!runner.numbers(numbers, n)) return false;
     if (n == kBatch) return true;
     what = reader.next();
     return what == script::Reader::Next::kAction && runner.act(reader.action(), reader.text());
