@@ -406,49 +406,78 @@ Reader::Next Reader::next() {
   return n;
 }
 
-size_t Reader::numbers(int32_t* numbers, size_t max) {
-  if (mode_ != Mode::kScript) return 0;
-  // As next()'s own reading of a number: the one blank or line end before
-  // it (left by a token read the long way, or the second byte of a CRLF),
-  // one or two digits, the blank or line end after; here in a loop that
-  // keeps its place and line count in registers.
-  const char* const b = buf_.get();
-  size_t at = pos_;
-  uint64_t line = line_;
-  uint64_t lastLine = line;
+namespace {
+
+// Where a run of plain numbers stands: its place in the buffer, its line,
+// the line and length of the last number read.
+struct PlainRun {
+  size_t at;
+  uint64_t line, lastLine;
+  size_t len;
+};
+
+// Plain numbers from r.at, each one or two digits with one blank or line end
+// after it (kCrlf: with a CRLF after it), up to `max`, stopping at anything
+// else or within four bytes of `end`; how many.
+template <bool kCrlf>
+inline size_t plainNumbers(const char* b, size_t end, PlainRun& r, int32_t* numbers, size_t max) {
   size_t n = 0;
-  size_t len = 0;
-  while (n < max && end_ - at >= 4) {
-    const ByteClass before = classOf(b[at]);
-    if (before == kLineEnd || before == kSeparator) {
-      line += before == kLineEnd;
-      ++at;
-    }
+  size_t at = r.at;
+  uint64_t line = r.line;
+  while (n < max && end - at >= 4) {
     const char* const p = b + at;
     const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
     const unsigned d1 = static_cast<unsigned char>(p[1]) - '0';
+    // One digit or two, told apart by arithmetic rather than a branch: the
+    // lengths come at random.
     const unsigned two = d1 <= 9 ? 1 : 0;
-    len = 1 + two;
+    const size_t len = 1 + two;
     const unsigned v = d0 + two * (9 * d0 + d1);
     const ByteClass after = classOf(p[len]);
-    if (d0 > 9 || v > 36 || (after != kSeparator && after != kLineEnd)) {
-      // Not a plain number: it is left, with the blank before it, to next().
-      at = p - b - (before == kLineEnd || before == kSeparator);
-      line -= before == kLineEnd;
-      break;
+    if constexpr (kCrlf) {
+      if (d0 > 9 || v > 36 || p[len] != '\r' || p[len + 1] != '\n') break;
+    } else {
+      if (d0 > 9 || v > 36 || (after != kSeparator && after != kLineEnd)) break;
     }
-    lastLine = line;
+    r.lastLine = line;
+    r.len = len;
     numbers[n++] = static_cast<int32_t>(v);
-    at += len + 1;
-    line += after == kLineEnd;
+    at += len + 1 + kCrlf;
+    line += kCrlf || after == kLineEnd;
   }
-  if (n > 0) {
-    const char* const last = b + at - len - 1;
-    token_ = std::string_view(last, len);
-    action_ = {static_cast<uint32_t>(lastLine), Kind::kNumber, numbers[n - 1]};
+  r.at = at;
+  r.line = line;
+  return n;
+}
+
+}  // namespace
+
+size_t Reader::numbers(int32_t* numbers, size_t max) {
+  if (mode_ != Mode::kScript) return 0;
+  // As next()'s own reading of a number, here in a loop that keeps its
+  // place and line count in registers: one or two digits and the blank or
+  // line end after them. The one blank or line end before the first (left by
+  // a token read the long way; a CRLF counts as one) is passed over as the
+  // long way passes it over. Lines that end in CRLF are read by a loop of their own, which takes the
+  // two bytes at once.
+  const char* const b = buf_.get();
+  PlainRun r{pos_, line_, line_, 0};
+  if (end_ - r.at >= 2) {
+    const ByteClass before = classOf(b[r.at]);
+    const bool crlf = b[r.at] == '\r' && b[r.at + 1] == '\n';  // one line end
+    r.line += before == kLineEnd || crlf;
+    r.at += (before == kLineEnd || before == kSeparator) + crlf;
   }
-  pos_ = at;
-  line_ = line;
+  const bool crlf = end_ - r.at >= 4 && (b[r.at + 1] == '\r' || b[r.at + 2] == '\r');
+  const size_t n = crlf ? plainNumbers<true>(b, end_, r, numbers, max)
+                        : plainNumbers<false>(b, end_, r, numbers, max);
+  // Nothing read: the place stays where it was, blank before included.
+  if (n == 0) return 0;
+  const char* const last = b + r.at - r.len - 1 - crlf;
+  token_ = std::string_view(last, r.len);
+  action_ = {static_cast<uint32_t>(r.lastLine), Kind::kNumber, numbers[n - 1]};
+  pos_ = r.at;
+  line_ = r.line;
   return n;
 }
 

@@ -178,10 +178,11 @@ TEST(ScriptReader, PieceBoundariesChangeNothing) {
   // separator, with commands and comments among them, read by batches across
   // many buffer refills: what next() alone reads.
   std::string plain;
-  const char* const separators[] = {"\n", " ", "\r\n", ",", "\t", ", ", ";\n"};
+  const char* const separators[] = {"\n", " ", "\r\n", ",", "\t", "\r\r\n", " \r\n", "\r\n\r\n"};
   for (int i = 0; i < 60000; ++i) {
     plain += std::to_string(i * 7 % 37);
-    plain += separators[i % 7 == 3 ? i % 5 : 0];
+    // Runs of one line end, some of another, and now and then any of them.
+    plain += separators[i % 7 == 3 ? i % 8 : i / 3000 % 2 * 2];
     if (i % 1001 == 0) plain += "prog:3 # a note\n";
     if (i % 1777 == 0) plain += "value:2,5 ";
   }
@@ -192,7 +193,7 @@ TEST(ScriptReader, PieceBoundariesChangeNothing) {
     EXPECT_EQ(withoutLines(readAll(batches, {}, 64)), withoutLines(one)) << step;
   }
   EXPECT_EQ(withoutLines(readText(plain + "12 37", {}, 64)),
-            withoutLines(one) + " 12 ERROR line 54918: \"37\": a number must be 0..36 in decimal digits");
+            withoutLines(one) + " 12 ERROR line 57917: \"37\": a number must be 0..36 in decimal digits");
 }
 
 TEST(ScriptReader, ValueTextsKeepCommasAndOtherTokensSplitOnThem) {
