@@ -408,45 +408,38 @@ Reader::Next Reader::next() {
 
 namespace {
 
-// Where a run of plain numbers stands: its place in the buffer, its line,
-// the line and length of the last number read.
-struct PlainRun {
-  size_t at;
-  uint64_t line, lastLine;
-  size_t len;
-};
-
-// Plain numbers from r.at, each one or two digits with one blank or line end
+// Plain numbers from `at`, each one or two digits with one blank or line end
 // after it (kCrlf: with a CRLF after it), up to `max`, stopping at anything
-// else or within four bytes of `end`; how many.
+// else or within four bytes of `end`; how many. `at` and `line` are moved
+// past them.
 template <bool kCrlf>
-inline size_t plainNumbers(const char* b, size_t end, PlainRun& r, int32_t* numbers, size_t max) {
+inline size_t plainNumbers(const char* b, size_t end, size_t& at, uint64_t& line,
+                           int32_t* numbers, size_t max) {
   size_t n = 0;
-  size_t at = r.at;
-  uint64_t line = r.line;
-  while (n < max && end - at >= 4) {
-    const char* const p = b + at;
+  size_t i = at;
+  uint64_t l = line;
+  while (n < max && end - i >= 4) {
+    const char* const p = b + i;
     const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
     const unsigned d1 = static_cast<unsigned char>(p[1]) - '0';
-    // One digit or two, told apart by arithmetic rather than a branch: the
-    // lengths come at random.
-    const unsigned two = d1 <= 9 ? 1 : 0;
-    const size_t len = 1 + two;
-    const unsigned v = d0 + two * (9 * d0 + d1);
-    const ByteClass after = classOf(p[len]);
+    // One digit or two, told apart without a branch: the lengths come at
+    // random.
+    const size_t two = d1 <= 9;
+    const unsigned v = d0 + ((9 * d0 + d1) & (0u - static_cast<unsigned>(two)));
+    const char next = p[1 + two];
     if constexpr (kCrlf) {
-      if (d0 > 9 || v > 36 || p[len] != '\r' || p[len + 1] != '\n') break;
+      if (d0 > 9 || v > 36 || next != '\r' || p[2 + two] != '\n') break;
+      ++l;
     } else {
+      const ByteClass after = classOf(next);
       if (d0 > 9 || v > 36 || (after != kSeparator && after != kLineEnd)) break;
+      l += next == '\n';
     }
-    r.lastLine = line;
-    r.len = len;
     numbers[n++] = static_cast<int32_t>(v);
-    at += len + 1 + kCrlf;
-    line += kCrlf || after == kLineEnd;
+    i += 2 + two + kCrlf;
   }
-  r.at = at;
-  r.line = line;
+  at = i;
+  line = l;
   return n;
 }
 
@@ -458,26 +451,31 @@ size_t Reader::numbers(int32_t* numbers, size_t max) {
   // place and line count in registers: one or two digits and the blank or
   // line end after them. The one blank or line end before the first (left by
   // a token read the long way; a CRLF counts as one) is passed over as the
-  // long way passes it over. Lines that end in CRLF are read by a loop of their own, which takes the
-  // two bytes at once.
+  // long way passes it over. Lines that end in CRLF are read by a loop of
+  // their own, which takes the two bytes at once.
   const char* const b = buf_.get();
-  PlainRun r{pos_, line_, line_, 0};
-  if (end_ - r.at >= 2) {
-    const ByteClass before = classOf(b[r.at]);
-    const bool crlf = b[r.at] == '\r' && b[r.at + 1] == '\n';  // one line end
-    r.line += before == kLineEnd || crlf;
-    r.at += (before == kLineEnd || before == kSeparator) + crlf;
+  size_t at = pos_;
+  uint64_t line = line_;
+  if (end_ - at >= 2) {
+    const ByteClass before = classOf(b[at]);
+    const bool crlf = b[at] == '\r' && b[at + 1] == '\n';  // one line end
+    line += before == kLineEnd || crlf;
+    at += (before == kLineEnd || before == kSeparator) + crlf;
   }
-  const bool crlf = end_ - r.at >= 4 && (b[r.at + 1] == '\r' || b[r.at + 2] == '\r');
-  const size_t n = crlf ? plainNumbers<true>(b, end_, r, numbers, max)
-                        : plainNumbers<false>(b, end_, r, numbers, max);
+  const size_t first = at;
+  const bool crlf = end_ - at >= 4 && (b[at + 1] == '\r' || b[at + 2] == '\r');
+  const size_t n = crlf ? plainNumbers<true>(b, end_, at, line, numbers, max)
+                        : plainNumbers<false>(b, end_, at, line, numbers, max);
   // Nothing read: the place stays where it was, blank before included.
   if (n == 0) return 0;
-  const char* const last = b + r.at - r.len - 1 - crlf;
-  token_ = std::string_view(last, r.len);
-  action_ = {static_cast<uint32_t>(r.lastLine), Kind::kNumber, numbers[n - 1]};
-  pos_ = r.at;
-  line_ = r.line;
+  // The last number's token and line, from the bytes behind the place.
+  const size_t ending = at - 1 - crlf;  // its blank or line end
+  const size_t len = ending - 2 >= first && static_cast<unsigned>(b[ending - 2] - '0') <= 9 ? 2 : 1;
+  token_ = std::string_view(b + ending - len, len);
+  const uint64_t lastLine = line - (b[at - 1] == '\n');
+  action_ = {static_cast<uint32_t>(lastLine), Kind::kNumber, numbers[n - 1]};
+  pos_ = at;
+  line_ = line;
   return n;
 }
 
