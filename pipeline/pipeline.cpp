@@ -173,13 +173,8 @@ constexpr std::array<DIGITS4, 1000> CSVTHREES = [] {
   return t;
 }();
 
-// A whole number and its comma at `at`; returns the end. The sign is always
-// stored and kept only when there is one, as in DECIMAL.
-[[gnu::always_inline]] inline char* CSVNUMBER(char* at, int32_t v) {
-  const uint32_t negative = static_cast<uint32_t>(v >> 31);
-  const uint32_t u = (static_cast<uint32_t>(v) ^ negative) - negative;
-  *at = '-';
-  at += negative & 1;
+// A whole number's magnitude and its comma at `at`; returns the end.
+[[gnu::always_inline]] inline char* CSVMAGNITUDE(char* at, uint32_t u) {
   if (u < 1000) {
     const CSVSMALL& s = CSVSMALLS[u];
     std::memcpy(at, &s, sizeof s);
@@ -196,6 +191,24 @@ constexpr std::array<DIGITS4, 1000> CSVTHREES = [] {
   at = std::to_chars(at, at + 10, u).ptr;
   *at = ',';
   return at + 1;
+}
+
+// A whole number and its comma at `at`; returns the end. The sign is always
+// stored and kept only when there is one, as in DECIMAL: a balance is
+// negative or not at random.
+[[gnu::always_inline]] inline char* CSVNUMBER(char* at, int32_t v) {
+  const uint32_t negative = static_cast<uint32_t>(v >> 31);
+  const uint32_t u = (static_cast<uint32_t>(v) ^ negative) - negative;
+  *at = '-';
+  at += negative & 1;
+  return CSVMAGNITUDE(at, u);
+}
+
+// The same for a number that is never negative in play (a row number, a
+// number of the wheel, a stake): its sign is tested by a branch.
+[[gnu::always_inline]] inline char* CSVCOUNT(char* at, int32_t v) {
+  if (v < 0) [[unlikely]] return CSVNUMBER(at, v);
+  return CSVMAGNITUDE(at, static_cast<uint32_t>(v));
 }
 
 // A code's letters and the comma, the fourth byte their count.
@@ -279,14 +292,14 @@ SHEETROW SHEETTEXTS(const SHEETLINE& l) {
 }
 
 char* SHEETCSV(char* at, const SHEETLINE& l) {
-  at = CSVNUMBER(at, l.R);
-  at = CSVNUMBER(at, l.PERM);
+  at = CSVCOUNT(at, l.R);
+  at = CSVCOUNT(at, l.PERM);
   at = CSVLETTERS(at, l.RN);
   at = CSVLETTERS(at, l.PM);
   at = CSVLETTERS(at, l.EO);
   at = CSVSTATES(at, l.SNR, l.SPM, l.SEO);
   at = CSVLETTERS(at, l.MP);
-  at = CSVNUMBER(at, l.MT);
+  at = CSVCOUNT(at, l.MT);
   at = CSVNUMBER(at, l.MS);
   // The last cell has no comma after it: its place is the line's end.
   return CSVNUMBER(at, l.MG) - 1;
