@@ -119,6 +119,10 @@ class SpinLabel {
     putWord();
   }
   void next() {
+    if (text_[kDigitsEnd - 1] != '9') {  // nine counts in ten
+      ++text_[kDigitsEnd - 1];
+      return;
+    }
     size_t i = kDigitsEnd;
     while (i > first_ && text_[i - 1] == '9') text_[--i] = '0';
     if (i > first_) {
@@ -273,6 +277,11 @@ class Runner {
   // Numbers clicked one after the other; false once the run has ended or an
   // output failed. One call for a batch, the spin inlined in its loop.
   bool numbers(const int32_t* nums, size_t n) {
+    if (plain_) {  // the record sheet alone: nothing gathered spin by spin
+      for (size_t i = 0; i < n; ++i)
+        if (plainSpin(nums[i]) == pipeline::SPINPIPE::SPIN::ENDED || !ok()) return false;
+      return true;
+    }
     for (size_t i = 0; i < n; ++i)
       if (oneSpin(nums[i]) == pipeline::SPINPIPE::SPIN::ENDED || !ok()) return false;
     return true;
@@ -320,8 +329,16 @@ class Runner {
 
   void resetCarnet() { pipe_.RESETCARNET(); }
 
+  // oneSpin() for a run that writes the record sheet, without a summary or
+  // statistics to gather.
+  [[gnu::always_inline]] pipeline::SPINPIPE::SPIN plainSpin(int32_t num) {
+    if (pipe_.YT >= pipeline::XTLIM && resetFull_) resetCarnet();
+    display_.spin.next();
+    return pipe_.SETTEXT(num, settings_);
+  }
+
   [[gnu::always_inline]] pipeline::SPINPIPE::SPIN oneSpin(int32_t num) {
-    if ((options_.autoReset || options_.stats) && pipe_.YT >= pipeline::XTLIM) resetCarnet();
+    if (pipe_.YT >= pipeline::XTLIM && resetFull_) resetCarnet();
     display_.spin.next();
     const bool newsheet = pipe_.YT == 0;
 
@@ -391,6 +408,10 @@ class Runner {
   }
 
   const Options& options_;
+  // A full record sheet begun again ("reset Carnet") rather than the end.
+  const bool resetFull_ = options_.autoReset || options_.stats;
+  // Neither a summary nor statistics: the spins gather nothing.
+  const bool plain_ = !options_.summary && !options_.stats;
   Buffered out_, err_;
   CsvDisplay display_;
   pipeline::SPINPIPE pipe_;
