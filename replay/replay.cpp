@@ -273,9 +273,9 @@ class Runner {
   // the run has ended or an output failed.
   bool act(const Action& a, std::string_view text) { return apply(a, text) && ok(); }
 
-  // A number clicked: the same as act() with its kNumber action.
-  // Numbers clicked one after the other; false once the run has ended or an
-  // output failed. One call for a batch, the spin inlined in its loop.
+  // Numbers clicked one after the other, as act() plays their kNumber
+  // actions; false once the run has ended or an output failed. One call for
+  // a batch, the spin inlined in its loop.
   bool numbers(const int32_t* nums, size_t n) {
     if (plain_) {  // the record sheet alone: nothing gathered spin by spin
       for (size_t i = 0; i < n; ++i)
