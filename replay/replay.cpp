@@ -74,6 +74,13 @@ class Buffered {
     copyShort(buf_.get() + n_, s.data(), s.size());
     n_ += s.size();
   }
+  // A piece of 8 to 16 bytes by two moves of eight, room already made.
+  void rawEightToSixteen(std::string_view s) {
+    char* const at = buf_.get() + n_;
+    std::memcpy(at, s.data(), 8);
+    std::memcpy(at + s.size() - 8, s.data() + s.size() - 8, 8);
+    n_ += s.size();
+  }
   // What raw pieces filled is handed over once the buffer is full.
   void handOver() {
     if (n_ >= kCapacity) flush();
@@ -191,7 +198,10 @@ class CsvDisplay final : public pipeline::DISPLAY {
     }
     err_.room(SpinLabel::kHeadCopy + text.size() + 1);
     err_.rawHead(spin);
-    err_.rawShort(text);
+    if (text.size() >= 8 && text.size() <= 16)  // the stop messages
+      err_.rawEightToSixteen(text);
+    else
+      err_.rawShort(text);
     err_.handOver();
     err_.raw('\n');
   }
