@@ -418,7 +418,13 @@ inline size_t plainNumbers(const char* b, size_t end, size_t& at, uint64_t& line
   size_t n = 0;
   size_t i = at;
   uint64_t l = line;
-  while (n < max && end - i >= 4) {
+  // A number and its blank take three bytes at most (four with a CRLF):
+  // so many steps are sure to find the four bytes each reads, and need no
+  // other bound. The few numbers past them, at the buffer's end, are left to
+  // next().
+  const size_t most = 3 + kCrlf;
+  const size_t sure = std::min(max, end - i >= 4 ? (end - i - 4) / most + 1 : 0);
+  while (n < sure) {
     const char* const p = b + i;
     const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
     const unsigned d1 = static_cast<unsigned char>(p[1]) - '0';
