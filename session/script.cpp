@@ -431,7 +431,7 @@ inline size_t plainNumbers(const char* b, size_t end, size_t& at, uint64_t& line
     // One digit or two, told apart without a branch: the lengths come at
     // random.
     const size_t two = d1 <= 9;
-    const unsigned v = d0 + ((9 * d0 + d1) & (0u - static_cast<unsigned>(two)));
+    const unsigned v = d0 + static_cast<unsigned>(two) * (9 * d0 + d1);
     const char next = p[1 + two];
     if constexpr (kCrlf) {
       if (d0 > 9 || v > 36 || next != '\r' || p[2 + two] != '\n') break;
