@@ -476,7 +476,7 @@ size_t Reader::numbers(int32_t* numbers, size_t max) {
   if (n == 0) return 0;
   // The last number's token and line, from the bytes behind the place.
   const size_t ending = at - 1 - crlf;  // its blank or line end
-  const size_t len = ending - 2 >= first && static_cast<unsigned>(b[ending - 2] - '0') <= 9 ? 2 : 1;
+  const size_t len = ending - first >= 2 && static_cast<unsigned>(b[ending - 2] - '0') <= 9 ? 2 : 1;
   token_ = std::string_view(b + ending - len, len);
   const uint64_t lastLine = line - (b[at - 1] == '\n');
   action_ = {static_cast<uint32_t>(lastLine), Kind::kNumber, numbers[n - 1]};
