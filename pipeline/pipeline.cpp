@@ -138,34 +138,138 @@ void PUT(SHEETCELL& cell, int32_t v) {
   cell.RESIZE(static_cast<size_t>(DECIMAL(at, v) - at));
 }
 
-// Every code's letters in two bytes with their count, so that a CSV line
-// takes a code's letters with one fixed two-byte move.
-struct LETTERCELL {
-  char TEXT[2];
+// A CSV line is written cell by cell, each cell with the comma after it, by
+// whole table entries: a backtest writes millions of lines, and a cell is
+// mostly a small number (a number of the wheel, a stake, a balance) or a
+// tracker state. Every write stays within the cell's room of 12 bytes (11
+// characters and the comma); bytes past a cell's end are overwritten by the
+// next cell or, after the last, belong to the line's room.
+
+// 0..999 in decimal with its comma, in the first seven bytes; the eighth
+// counts the digits and the comma.
+struct CSVSMALL {
+  char TEXT[7];
   uint8_t SIZE;
 };
-constexpr std::array<LETTERCELL, CODE::COUNT> LETTERCELLS = [] {
-  std::array<LETTERCELL, CODE::COUNT> cells{};
-  for (int c = 0; c < CODE::COUNT; ++c) {
-    const std::string_view letters = CODE(static_cast<CODE::VALUE>(c)).view();
-    cells[static_cast<size_t>(c)].SIZE = static_cast<uint8_t>(letters.size());
-    for (size_t i = 0; i < letters.size() && i < 2; ++i) cells[static_cast<size_t>(c)].TEXT[i] = letters[i];
+static_assert(sizeof(CSVSMALL) == 8);
+constexpr std::array<CSVSMALL, 1000> CSVSMALLS = [] {
+  std::array<CSVSMALL, 1000> t{};
+  for (size_t u = 0; u < 1000; ++u) {
+    const DIGITS4& d = SHORTDIGITS[u];
+    const size_t n = 1 + size_t{u >= 10} + size_t{u >= 100};
+    for (size_t i = 0; i < n; ++i) t[u].TEXT[i] = d[i];
+    t[u].TEXT[n] = ',';
+    t[u].SIZE = static_cast<uint8_t>(n + 1);
   }
-  return cells;
+  return t;
 }();
+// 0..999 as three digits and the comma.
+constexpr std::array<DIGITS4, 1000> CSVTHREES = [] {
+  std::array<DIGITS4, 1000> t{};
+  for (size_t u = 0; u < 1000; ++u) {
+    for (size_t i = 0; i < 3; ++i) t[u][i] = PADDEDDIGITS[u][i];
+    t[u][3] = ',';
+  }
+  return t;
+}();
+
+// A whole number's magnitude and its comma at `at`; returns the end.
+[[gnu::always_inline]] inline char* CSVMAGNITUDE(char* at, uint32_t u) {
+  if (u < 1000) {
+    const CSVSMALL& s = CSVSMALLS[u];
+    std::memcpy(at, &s, sizeof s);
+    return at + s.SIZE;
+  }
+  if (u < 1000000) {
+    const uint32_t high = u / 1000, low = u - high * 1000;
+    const CSVSMALL& s = CSVSMALLS[high];
+    std::memcpy(at, &s, sizeof s);
+    at += s.SIZE - 1;  // the comma comes after the low digits
+    std::memcpy(at, CSVTHREES[low].data(), 4);
+    return at + 4;
+  }
+  at = std::to_chars(at, at + 10, u).ptr;
+  *at = ',';
+  return at + 1;
+}
+
+// A whole number and its comma at `at`; returns the end. The sign is always
+// stored and kept only when there is one, as in DECIMAL: a balance is
+// negative or not at random.
+[[gnu::always_inline]] inline char* CSVNUMBER(char* at, int32_t v) {
+  const uint32_t negative = static_cast<uint32_t>(v >> 31);
+  const uint32_t u = (static_cast<uint32_t>(v) ^ negative) - negative;
+  *at = '-';
+  at += negative & 1;
+  return CSVMAGNITUDE(at, u);
+}
+
+// The same for a number that is never negative in play (a row number, a
+// number of the wheel, a stake): its sign is tested by a branch.
+[[gnu::always_inline]] inline char* CSVCOUNT(char* at, int32_t v) {
+  if (v < 0) [[unlikely]] return CSVNUMBER(at, v);
+  return CSVMAGNITUDE(at, static_cast<uint32_t>(v));
+}
+
+// A code's letters and the comma, the fourth byte their count.
 constexpr bool LETTERSFIT() {
   for (int c = 0; c < CODE::COUNT; ++c)
     if (CODE(static_cast<CODE::VALUE>(c)).view().size() > 2) return false;
   return true;
 }
-static_assert(LETTERSFIT(), "a CSV line takes a code's letters as two bytes at most");
+static_assert(LETTERSFIT(), "a CSV line takes a code's letters and the comma as three bytes at most");
+// Every byte has its entry, so that a code is looked up without a check;
+// one that is no code shows as NONE, as CODE::view() shows it.
+constexpr std::array<DIGITS4, 256> CSVCODES = [] {
+  std::array<DIGITS4, 256> t{};
+  for (size_t c = 0; c < 256; ++c) {
+    const std::string_view letters = CODE(static_cast<CODE::VALUE>(c)).view();
+    for (size_t i = 0; i < letters.size(); ++i) t[c][i] = letters[i];
+    t[c][letters.size()] = ',';
+    t[c][3] = static_cast<char>(letters.size() + 1);
+  }
+  return t;
+}();
 
-// A letter cell of a CSV line: the code's letters. Two bytes are written
-// whatever the count; the cell's room (12 bytes) holds them.
-char* LETTERS(char* at, CODE c) {
-  const LETTERCELL& cell = LETTERCELLS[c.value() < CODE::COUNT ? c.value() : CODE::NONE];
-  std::memcpy(at, cell.TEXT, 2);
-  return at + cell.SIZE;
+[[gnu::always_inline]] inline char* CSVLETTERS(char* at, CODE c) {
+  const DIGITS4& cell = CSVCODES[c.value()];
+  std::memcpy(at, cell.data(), 4);
+  return at + static_cast<uint8_t>(cell[3]);
+}
+
+// The three tracker states, each -1, 0 or 1, with their commas: one entry of
+// 27, the sixteenth byte its length. A state out of that range (none is)
+// takes the long way.
+struct CSVTRIPLE {
+  char TEXT[15];
+  uint8_t SIZE;
+};
+static_assert(sizeof(CSVTRIPLE) == 16);
+constexpr std::array<CSVTRIPLE, 27> CSVTRIPLES = [] {
+  std::array<CSVTRIPLE, 27> t{};
+  for (size_t i = 0; i < 27; ++i) {
+    size_t n = 0;
+    for (const size_t state : {i / 9, i / 3 % 3, i % 3}) {
+      if (state == 0) t[i].TEXT[n++] = '-';
+      t[i].TEXT[n++] = state == 0 ? '1' : static_cast<char>('0' + state - 1);
+      t[i].TEXT[n++] = ',';
+    }
+    t[i].SIZE = static_cast<uint8_t>(n);
+  }
+  return t;
+}();
+
+[[gnu::always_inline]] inline char* CSVSTATES(char* at, int32_t a, int32_t b, int32_t c) {
+  const uint32_t ua = static_cast<uint32_t>(a + 1), ub = static_cast<uint32_t>(b + 1),
+                 uc = static_cast<uint32_t>(c + 1);
+  if (((ua > 2) | (ub > 2) | (uc > 2)) == 0) {
+    const CSVTRIPLE& t = CSVTRIPLES[ua * 9 + ub * 3 + uc];
+    std::memcpy(at, &t, sizeof t);
+    return at + t.SIZE;
+  }
+  at = CSVNUMBER(at, a);
+  at = CSVNUMBER(at, b);
+  return CSVNUMBER(at, c);
 }
 
 }  // namespace
@@ -188,29 +292,17 @@ SHEETROW SHEETTEXTS(const SHEETLINE& l) {
 }
 
 char* SHEETCSV(char* at, const SHEETLINE& l) {
-  at = DECIMAL(at, l.R);
-  *at++ = ',';
-  at = DECIMAL(at, l.PERM);
-  *at++ = ',';
-  at = LETTERS(at, l.RN);
-  *at++ = ',';
-  at = LETTERS(at, l.PM);
-  *at++ = ',';
-  at = LETTERS(at, l.EO);
-  *at++ = ',';
-  at = DECIMAL(at, l.SNR);
-  *at++ = ',';
-  at = DECIMAL(at, l.SPM);
-  *at++ = ',';
-  at = DECIMAL(at, l.SEO);
-  *at++ = ',';
-  at = LETTERS(at, l.MP);
-  *at++ = ',';
-  at = DECIMAL(at, l.MT);
-  *at++ = ',';
-  at = DECIMAL(at, l.MS);
-  *at++ = ',';
-  return DECIMAL(at, l.MG);
+  at = CSVCOUNT(at, l.R);
+  at = CSVCOUNT(at, l.PERM);
+  at = CSVLETTERS(at, l.RN);
+  at = CSVLETTERS(at, l.PM);
+  at = CSVLETTERS(at, l.EO);
+  at = CSVSTATES(at, l.SNR, l.SPM, l.SEO);
+  at = CSVLETTERS(at, l.MP);
+  at = CSVCOUNT(at, l.MT);
+  at = CSVNUMBER(at, l.MS);
+  // The last cell has no comma after it: its place is the line's end.
+  return CSVNUMBER(at, l.MG) - 1;
 }
 
 void SPINPIPE::FORMCREATE() {

@@ -74,14 +74,28 @@ class Buffered {
     copyShort(buf_.get() + n_, s.data(), s.size());
     n_ += s.size();
   }
+  // A piece of 8 to 16 bytes by two moves of eight, room already made.
+  void rawEightToSixteen(std::string_view s) {
+    char* const at = buf_.get() + n_;
+    std::memcpy(at, s.data(), 8);
+    std::memcpy(at + s.size() - 8, s.data() + s.size() - 8, 8);
+    n_ += s.size();
+  }
   // What raw pieces filled is handed over once the buffer is full.
   void handOver() {
     if (n_ >= kCapacity) flush();
   }
-  // A record sheet row as CSV, room already made.
+  // A record sheet row as a CSV line with its line end, room already made.
   void rawRow(const pipeline::SHEETLINE& line) {
-    char* const at = buf_.get() + n_;
-    n_ += static_cast<size_t>(pipeline::SHEETCSV(at, line) - at);
+    char* const end = pipeline::SHEETCSV(buf_.get() + n_, line);
+    *end = '\n';
+    n_ = static_cast<size_t>(end + 1 - buf_.get());
+  }
+  // A message line's head (SpinLabel::kHeadCopy bytes moved), room already
+  // made.
+  template <class Label>
+  void rawHead(const Label& label) {
+    n_ += label.putHead(buf_.get() + n_);
   }
   bool flush() {
     if (n_ > 0) {
@@ -112,6 +126,10 @@ class SpinLabel {
     putWord();
   }
   void next() {
+    if (text_[kDigitsEnd - 1] != '9') {  // nine counts in ten
+      ++text_[kDigitsEnd - 1];
+      return;
+    }
     size_t i = kDigitsEnd;
     while (i > first_ && text_[i - 1] == '9') text_[--i] = '0';
     if (i > first_) {
@@ -122,12 +140,22 @@ class SpinLabel {
     }
   }
   std::string_view text() const { return {text_ + first_ - kWord.size(), kDigitsEnd + 2 - (first_ - kWord.size())}; }
+  // The head at `at` by a move of kHeadCopy bytes whatever its length (the
+  // bytes past it are the line's to overwrite); returns its length.
+  static constexpr size_t kHeadCopy = 32;
+  size_t putHead(char* at) const {
+    const std::string_view head = text();
+    std::memcpy(at, head.data(), kHeadCopy);
+    return head.size();
+  }
 
  private:
   static constexpr std::string_view kWord = "spin ";
   static constexpr size_t kDigitsEnd = 28;  // room for 20 digits and the word before them
   void putWord() { std::memcpy(text_ + first_ - kWord.size(), kWord.data(), kWord.size()); }
-  char text_[kDigitsEnd + 2] = {};
+  // The head and, behind it, room for a move of kHeadCopy bytes from its
+  // shortest start.
+  char text_[kDigitsEnd - 1 - kWord.size() + kHeadCopy] = {};
   size_t first_ = kDigitsEnd - 1;  // the first digit; the count starts at 0
 };
 
@@ -147,7 +175,6 @@ class CsvDisplay final : public pipeline::DISPLAY {
     if (!csv_) return;
     out_.room(pipeline::SHEETCSVMAX + 1);
     out_.rawRow(line);
-    out_.raw('\n');
     out_.handOver();
   }
   void showMessage(std::string_view text) override {
@@ -169,9 +196,12 @@ class CsvDisplay final : public pipeline::DISPLAY {
       err_.put('\n');
       return;
     }
-    err_.room(head.size() + text.size() + 1);
-    err_.rawShort(head);
-    err_.rawShort(text);
+    err_.room(SpinLabel::kHeadCopy + text.size() + 1);
+    err_.rawHead(spin);
+    if (text.size() >= 8 && text.size() <= 16)  // the stop messages
+      err_.rawEightToSixteen(text);
+    else
+      err_.rawShort(text);
     err_.handOver();
     err_.raw('\n');
   }
@@ -185,16 +215,17 @@ class CsvDisplay final : public pipeline::DISPLAY {
 // function quickly and plainly, and compiles it again, optimised, only once
 // it has run a while: a loop already running keeps the plain code to its
 // end. A loop over a whole script in one call would never run optimised;
-// played piece by piece, all but the first few pieces do.
+// played piece by piece, all but the first few pieces do. A step that plays
+// many numbers takes a smaller piece, so that a piece stays about a thousand
+// numbers.
 class Pieces {
  public:
-  static constexpr int kPiece = 1024;
   virtual ~Pieces() = default;
-  // Up to kPiece steps; false once a step returned false.
+  // Up to a piece of steps; false once a step returned false.
   virtual bool play() = 0;
 };
 
-template <class Step>
+template <int kPiece = 1024, class Step>
 void inPieces(Step step) {
   // Virtual and never inlined, so that the piece stays a function of its own
   // through the link-time optimisation of the WebAssembly build.
@@ -215,6 +246,11 @@ void inPieces(Step step) {
   }
 }
 
+// The plain numbers the reader hands over at a time (Reader::numbers), and
+// the steps of such a batch in one piece.
+constexpr size_t kBatch = 64;
+constexpr int kBatchPiece = 16;
+
 // The figures of --summary, gathered spin by spin from the engine's ledgers.
 struct Summary {
   int64_t spins = 0, zeros = 0, sheets = 0;
@@ -232,10 +268,8 @@ class Runner {
   Runner(const Options& options, Sink& out, Sink& err)
       : options_(options), out_(out), err_(err), display_(out_, err_, !options.summary && !options.stats), pipe_(display_) {}
 
-  // next(a, text) gives the next action and a value: action's text; false
-  // at the end of the script.
-  template <class Next>
-  int run(Next next) {
+  // The run's start: the engine as at start-up, the CSV heading.
+  void begin() {
     xmodul::SETENGINECL();
     pipe_.FORMCREATE();
     if (options_.seed) rng_.seed(*options_.seed);
@@ -243,9 +277,29 @@ class Runner {
       out_.put(kCsvHeader);
       out_.put('\n');
     }
-    Action a{};
-    std::string_view text;
-    inPieces([&] { return next(a, text) && apply(a, text) && out_.ok() && err_.ok(); });
+  }
+
+  // One action of the script (a value: action's text with it); false once
+  // the run has ended or an output failed.
+  bool act(const Action& a, std::string_view text) { return apply(a, text) && ok(); }
+
+  // Numbers clicked one after the other, as act() plays their kNumber
+  // actions; false once the run has ended or an output failed. One call for
+  // a batch, the spin inlined in its loop.
+  bool numbers(const int32_t* nums, size_t n) {
+    if (plain_) {  // the record sheet alone: nothing gathered spin by spin
+      for (size_t i = 0; i < n; ++i)
+        if (plainSpin(nums[i]) == pipeline::SPINPIPE::SPIN::ENDED || !ok()) return false;
+      return true;
+    }
+    for (size_t i = 0; i < n; ++i)
+      if (oneSpin(nums[i]) == pipeline::SPINPIPE::SPIN::ENDED || !ok()) return false;
+    return true;
+  }
+
+  // The run's end: the summary or the statistics, everything handed over;
+  // the exit status.
+  int finish() {
     if (options_.summary) printSummary();
     if (options_.stats) out_.put(statsJson(counter_.report()));
     const bool outok = out_.flush();
@@ -254,6 +308,8 @@ class Runner {
   }
 
  private:
+  bool ok() const { return out_.ok() && err_.ok(); }
+
   // One action; false once the run has ended.
   bool apply(const Action& a, std::string_view text) {
     switch (a.what) {
@@ -283,8 +339,16 @@ class Runner {
 
   void resetCarnet() { pipe_.RESETCARNET(); }
 
-  pipeline::SPINPIPE::SPIN oneSpin(int32_t num) {
-    if ((options_.autoReset || options_.stats) && pipe_.YT >= pipeline::XTLIM) resetCarnet();
+  // oneSpin() for a run that writes the record sheet, without a summary or
+  // statistics to gather.
+  [[gnu::always_inline]] pipeline::SPINPIPE::SPIN plainSpin(int32_t num) {
+    if (pipe_.YT >= pipeline::XTLIM && resetFull_) resetCarnet();
+    display_.spin.next();
+    return pipe_.SETTEXT(num, settings_);
+  }
+
+  [[gnu::always_inline]] pipeline::SPINPIPE::SPIN oneSpin(int32_t num) {
+    if (pipe_.YT >= pipeline::XTLIM && resetFull_) resetCarnet();
     display_.spin.next();
     const bool newsheet = pipe_.YT == 0;
 
@@ -354,6 +418,10 @@ class Runner {
   }
 
   const Options& options_;
+  // A full record sheet begun again ("reset Carnet") rather than the end.
+  const bool resetFull_ = options_.autoReset || options_.stats;
+  // Neither a summary nor statistics: the spins gather nothing.
+  const bool plain_ = !options_.summary && !options_.stats;
   Buffered out_, err_;
   CsvDisplay display_;
   pipeline::SPINPIPE pipe_;
@@ -431,14 +499,15 @@ std::string statsJson(const wheelstats::Report& r) {
 
 int runScript(const Script& script, const Options& options, Sink& out, Sink& err) {
   Runner runner(options, out, err);
+  runner.begin();
   size_t i = 0;
-  return runner.run([&](Action& a, std::string_view& text) {
+  inPieces([&] {
     if (i == script.actions.size()) return false;
-    a = script.actions[i++];
-    text = a.what == Kind::kValue ? std::string_view(script.texts[static_cast<size_t>(a.arg)])
-                                  : std::string_view();
-    return true;
+    const Action& a = script.actions[i++];
+    return runner.act(a, a.what == Kind::kValue ? std::string_view(script.texts[static_cast<size_t>(a.arg)])
+                                                : std::string_view());
   });
+  return runner.finish();
 }
 
 int runReplay(script::Source& source, const Options& options, Sink& out, Sink& err) {
@@ -451,12 +520,18 @@ int runReplay(script::Source& source, const Options& options, Sink& out, Sink& e
     err.write(message);
     return kExitScript;
   };
+  // Most of a long script is plain numbers: the reader hands them over a
+  // batch at a time, and the rest one action at a time.
+  int32_t numbers[kBatch];
   // The whole script is checked before anything runs, reading it in pieces;
   // then it is read again and run.
   {
     script::Reader check(source, options.read);
     script::Reader::Next what = script::Reader::Next::kEnd;
-    inPieces([&] { return (what = check.next()) == script::Reader::Next::kAction; });
+    inPieces<kBatchPiece>([&] {
+      return check.numbers(numbers, kBatch) == kBatch ||
+             (what = check.next()) == script::Reader::Next::kAction;
+    });
     if (what != script::Reader::Next::kEnd) return refuse(check, what);
   }
   if (!source.rewind()) {
@@ -466,13 +541,15 @@ int runReplay(script::Source& source, const Options& options, Sink& out, Sink& e
   script::Reader reader(source, options.read);
   script::Reader::Next what = script::Reader::Next::kEnd;
   Runner runner(options, out, err);
-  const int status = runner.run([&](Action& a, std::string_view& text) {
+  runner.begin();
+  inPieces<kBatchPiece>([&] {
+    const size_t n = reader.numbers(numbers, kBatch);
+    if (!runner.numbers(numbers, n)) return false;
+    if (n == kBatch) return true;
     what = reader.next();
-    if (what != script::Reader::Next::kAction) return false;
-    a = reader.action();
-    text = reader.text();
-    return true;
+    return what == script::Reader::Next::kAction && runner.act(reader.action(), reader.text());
   });
+  const int status = runner.finish();
   // Only a script that changed under the reader is refused at this point.
   if (what == script::Reader::Next::kBad || what == script::Reader::Next::kUnreadable)
     return refuse(reader, what);

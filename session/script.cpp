@@ -406,6 +406,85 @@ Reader::Next Reader::next() {
   return n;
 }
 
+namespace {
+
+// Plain numbers from `at`, each one or two digits with one blank or line end
+// after it (kCrlf: with a CRLF after it), up to `max`, stopping at anything
+// else or within four bytes of `end`; how many. `at` and `line` are moved
+// past them.
+template <bool kCrlf>
+inline size_t plainNumbers(const char* b, size_t end, size_t& at, uint64_t& line,
+                           int32_t* numbers, size_t max) {
+  size_t n = 0;
+  size_t i = at;
+  uint64_t l = line;
+  // A number and its blank take three bytes at most (four with a CRLF):
+  // so many steps are sure to find the four bytes each reads, and need no
+  // other bound. The few numbers past them, at the buffer's end, are left to
+  // next().
+  const size_t most = 3 + kCrlf;
+  const size_t sure = std::min(max, end - i >= 4 ? (end - i - 4) / most + 1 : 0);
+  while (n < sure) {
+    const char* const p = b + i;
+    const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
+    const unsigned d1 = static_cast<unsigned char>(p[1]) - '0';
+    // One digit or two, told apart without a branch: the lengths come at
+    // random.
+    const size_t two = d1 <= 9;
+    const unsigned v = d0 + static_cast<unsigned>(two) * (9 * d0 + d1);
+    const char next = p[1 + two];
+    if constexpr (kCrlf) {
+      if (d0 > 9 || v > 36 || next != '\r' || p[2 + two] != '\n') break;
+      ++l;
+    } else {
+      const ByteClass after = classOf(next);
+      if (d0 > 9 || v > 36 || (after != kSeparator && after != kLineEnd)) break;
+      l += next == '\n';
+    }
+    numbers[n++] = static_cast<int32_t>(v);
+    i += 2 + two + kCrlf;
+  }
+  at = i;
+  line = l;
+  return n;
+}
+
+}  // namespace
+
+size_t Reader::numbers(int32_t* numbers, size_t max) {
+  if (mode_ != Mode::kScript) return 0;
+  // As next()'s own reading of a number, here in a loop that keeps its
+  // place and line count in registers: one or two digits and the blank or
+  // line end after them. The one blank or line end before the first (left by
+  // a token read the long way; a CRLF counts as one) is passed over as the
+  // long way passes it over. Lines that end in CRLF are read by a loop of
+  // their own, which takes the two bytes at once.
+  const char* const b = buf_.get();
+  size_t at = pos_;
+  uint64_t line = line_;
+  if (end_ - at >= 2) {
+    const ByteClass before = classOf(b[at]);
+    const bool crlf = b[at] == '\r' && b[at + 1] == '\n';  // one line end
+    line += before == kLineEnd || crlf;
+    at += (before == kLineEnd || before == kSeparator) + crlf;
+  }
+  const size_t first = at;
+  const bool crlf = end_ - at >= 4 && (b[at + 1] == '\r' || b[at + 2] == '\r');
+  const size_t n = crlf ? plainNumbers<true>(b, end_, at, line, numbers, max)
+                        : plainNumbers<false>(b, end_, at, line, numbers, max);
+  // Nothing read: the place stays where it was, blank before included.
+  if (n == 0) return 0;
+  // The last number's token and line, from the bytes behind the place.
+  const size_t ending = at - 1 - crlf;  // its blank or line end
+  const size_t len = ending - first >= 2 && static_cast<unsigned>(b[ending - 2] - '0') <= 9 ? 2 : 1;
+  token_ = std::string_view(b + ending - len, len);
+  const uint64_t lastLine = line - (b[at - 1] == '\n');
+  action_ = {static_cast<uint32_t>(lastLine), Kind::kNumber, numbers[n - 1]};
+  pos_ = at;
+  line_ = line;
+  return n;
+}
+
 // Whether `line` is a table's heading; if so the table's separator and
 // number column are set.
 bool Reader::heading(std::string_view line) {

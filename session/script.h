@@ -147,6 +147,12 @@ class Reader {
     kUnreadable,  // the source failed: error() is "cannot read NAME: REASON"
   };
   Next next();
+  // Plain numbers of the wheel, up to `max` of them, read in one go into
+  // `numbers`: how many (0 when the next token is anything else, or lies too
+  // near the end of what is buffered; next() then reads it). Each is a
+  // kNumber action that next() would have given, in the same order, with
+  // the lines counted the same; action() and token() are the last one's.
+  size_t numbers(int32_t* numbers, size_t max);
   // The last action read. A value: action's arg is 0; its text is text(),
   // valid until the next call.
   const Action& action() const { return action_; }

@@ -1,6 +1,7 @@
 // quibelo-replay's library in-process: the parser's actions and line
 // numbers, the "Value" rule of the two step fields, seeded draws, a failing
-// output and runs that do not depend on each other.
+// output, runs that do not depend on each other, and a script read in
+// pieces playing as the same script parsed whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +154,55 @@ TEST(Replay, RunsAreIndependentAndSeedsRepeat) {
   ASSERT_EQ(replay::runReplay("prog:2 rnd:100 reset-cn rnd:100", o, b, err), replay::kExitOk);
   EXPECT_EQ(a, b);
   EXPECT_EQ(lines(a).size(), 201u);
+}
+
+// A script read in pieces, its plain numbers a batch at a time, plays as the
+// same script parsed whole and played action by action: every option, a
+// full sheet begun again or the capacity end, the summary and the
+// statistics, and an output that fails part of the way (the run stops at
+// the same spin, its messages up to there).
+TEST(Replay, ReadInBatchesPlaysAsParsedActionByAction) {
+  std::string text = "prog:4 win:3 lose:5\n";
+  const char* const commands[] = {"prog:1", "numstep:3", "valstep:2", "value:7", "win:0",
+                                  "lose:0", "reset-cn", "prog:2", "rnd:3", "reset-carnet",
+                                  "prog:3", "value:x,y", "value:4", "win:2", "lose:9"};
+  for (int i = 0; i < 30000; ++i) {
+    text += std::to_string(i * 11 % 37);
+    text += i % 5 == 0 ? " " : i % 7 == 0 ? "\r\n" : "\n";
+    if (i % 997 == 0) text += std::string(commands[i / 997 % 15]) + "\n";
+  }
+  struct FailsAfter final : replay::Sink {
+    explicit FailsAfter(size_t n) : left(n) {}
+    bool write(std::string_view data) override {
+      if (data.size() > left) return false;
+      left -= data.size();
+      return true;
+    }
+    size_t left;
+  };
+  replay::Script parsed;
+  std::string error;
+  ASSERT_TRUE(replay::parseScript(text, parsed, error)) << error;
+  for (const int mode : {0, 1, 2, 3}) {
+    replay::Options o;
+    o.seed = 5;
+    o.autoReset = mode == 1;
+    o.summary = mode == 2;
+    o.stats = mode == 3;
+    replay::StringSink out1, err1, out2, err2;
+    EXPECT_EQ(replay::runReplay(text, o, out1, err1), replay::runScript(parsed, o, out2, err2)) << mode;
+    EXPECT_EQ(out1.text, out2.text) << mode;
+    EXPECT_EQ(err1.text, err2.text) << mode;
+  }
+  replay::Options o;
+  o.autoReset = true;
+  o.seed = 5;
+  FailsAfter out1(300000), out2(300000);
+  replay::StringSink err1, err2;
+  EXPECT_EQ(replay::runReplay(text, o, out1, err1), replay::kExitWrite);
+  EXPECT_EQ(replay::runScript(parsed, o, out2, err2), replay::kExitWrite);
+  EXPECT_EQ(err1.text, err2.text);
+  EXPECT_FALSE(err1.text.empty());
 }
 
 TEST(Replay, FailingOutputIsReported) {

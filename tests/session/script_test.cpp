@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,11 +21,29 @@ namespace {
 using script::Reader;
 
 // What a reader gives, written down: the numbers as "17 5 0", other actions
-// by their kind and argument, and at the end the error, if any.
-std::string readAll(script::Source& source, const script::ReadOptions& options = {}) {
+// by their kind and argument, each with its line, and at the end the error,
+// if any. With a batch, the plain numbers are taken `batch` at a time
+// (Reader::numbers) before each next(), as the replay reads; only the last
+// number of a batch has its line then.
+std::string readAll(script::Source& source, const script::ReadOptions& options = {},
+                    size_t batch = 0) {
   Reader reader(source, options);
   std::string got;
+  std::vector<int32_t> numbers(batch);
   for (;;) {
+    if (batch > 0) {
+      const size_t n = reader.numbers(numbers.data(), batch);
+      for (size_t i = 0; i < n; ++i) {
+        if (!got.empty()) got += ' ';
+        got += std::to_string(numbers[i]);
+      }
+      if (n > 0) {
+        EXPECT_EQ(reader.action().what, script::Kind::kNumber);
+        EXPECT_EQ(reader.action().arg, numbers[n - 1]);
+        got += "@" + std::to_string(reader.action().line);
+      }
+      if (n == batch) continue;
+    }
     switch (reader.next()) {
       case Reader::Next::kAction: {
         const script::Action& a = reader.action();
@@ -47,9 +66,17 @@ std::string readAll(script::Source& source, const script::ReadOptions& options =
   }
 }
 
-std::string readText(std::string_view text, const script::ReadOptions& options = {}) {
+std::string readText(std::string_view text, const script::ReadOptions& options = {},
+                     size_t batch = 0) {
   script::TextSource source(text);
-  return readAll(source, options);
+  return readAll(source, options, batch);
+}
+
+// A reading without the lines of its actions: what a reading by batches,
+// which has the line of a batch's last number only, is compared with. The
+// lines an error names stay.
+std::string withoutLines(const std::string& got) {
+  return std::regex_replace(got, std::regex("@[0-9]+"), "");
 }
 
 // A source that hands its text over `step` bytes at a time, so that tokens,
@@ -118,7 +145,12 @@ const std::vector<Layout>& layouts() {
 }
 
 TEST(ScriptReader, ReadsEveryLayout) {
-  for (const Layout& l : layouts()) EXPECT_EQ(readText(l.text, {l.column}), l.want) << l.what;
+  for (const Layout& l : layouts()) {
+    EXPECT_EQ(readText(l.text, {l.column}), l.want) << l.what;
+    // Plain numbers by batches: the same numbers, lines and actions.
+    EXPECT_EQ(readText(l.text, {l.column}, 1), l.want) << l.what;
+    EXPECT_EQ(withoutLines(readText(l.text, {l.column}, 64)), withoutLines(l.want)) << l.what;
+  }
 }
 
 // Pieces of one byte, of a few bytes and of an odd size: the same actions.
@@ -127,6 +159,8 @@ TEST(ScriptReader, PieceBoundariesChangeNothing) {
     for (const size_t step : {1, 2, 3, 7}) {
       Trickle source(l.text, step);
       EXPECT_EQ(readAll(source, {l.column}), l.want) << l.what << ", pieces of " << step;
+      Trickle batches(l.text, step);
+      EXPECT_EQ(readAll(batches, {l.column}, 1), l.want) << l.what << ", pieces of " << step;
     }
   }
   // A long table across many buffer refills, heading included in the first.
@@ -140,6 +174,26 @@ TEST(ScriptReader, PieceBoundariesChangeNothing) {
   }
   Trickle source(text, 4093);
   EXPECT_EQ(readAll(source), want);
+  // A long script of numbers, one or two digits between every kind of
+  // separator, with commands and comments among them, read by batches across
+  // many buffer refills: what next() alone reads.
+  std::string plain;
+  const char* const separators[] = {"\n", " ", "\r\n", ",", "\t", "\r\r\n", " \r\n", "\r\n\r\n"};
+  for (int i = 0; i < 60000; ++i) {
+    plain += std::to_string(i * 7 % 37);
+    // Runs of one line end, some of another, and now and then any of them.
+    plain += separators[i % 7 == 3 ? i % 8 : i / 3000 % 2 * 2];
+    if (i % 1001 == 0) plain += "prog:3 # a note\n";
+    if (i % 1777 == 0) plain += "value:2,5 ";
+  }
+  const std::string one = readText(plain);
+  EXPECT_EQ(readText(plain, {}, 1), one);
+  for (const size_t step : {size_t{4093}, size_t{65536}}) {
+    Trickle batches(plain, step);
+    EXPECT_EQ(withoutLines(readAll(batches, {}, 64)), withoutLines(one)) << step;
+  }
+  EXPECT_EQ(withoutLines(readText(plain + "12 37", {}, 64)),
+            withoutLines(one) + " 12 ERROR line 57917: \"37\": a number must be 0..36 in decimal digits");
 }
 
 TEST(ScriptReader, ValueTextsKeepCommasAndOtherTokensSplitOnThem) {
@@ -177,7 +231,11 @@ TEST(ScriptReader, RefusesNamingLineAndToken) {
       {"number\n" + longest + "7\n", "", "ERROR line 2: a token longer than 32773 characters: \"" +
                                              std::string(60, '0') + "...\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(readText(c.text, {c.column}), c.want) << c.text.substr(0, 40);
+  for (const auto& c : cases) {
+    EXPECT_EQ(readText(c.text, {c.column}), c.want) << c.text.substr(0, 40);
+    EXPECT_EQ(readText(c.text, {c.column}, 1), c.want) << c.text.substr(0, 40);
+    EXPECT_EQ(withoutLines(readText(c.text, {c.column}, 64)), withoutLines(c.want)) << c.text.substr(0, 40);
+  }
   // A value: text may be as long as the window's field.
   EXPECT_EQ(readText("value:" + std::string(script::kMaxValueText, 'v') + " 1"),
             "value[" + std::string(script::kMaxValueText, 'v') + "]@1 1@1");
