@@ -188,8 +188,8 @@ std::string optionsList(const json::Document& options) {
     if (key == "plans") {
       for (const json::Document& p : value) {
         const auto n = json::toInteger(p);
-        shown += (shown.empty() ? "" : ", ") +
-                 std::string(planName(static_cast<int32_t>(n.value_or(0))));
+        if (!shown.empty()) shown += ", ";
+        shown += planName(static_cast<int32_t>(n.value_or(0)));
       }
     } else if (key == "permanence") {
       if (value.is_null()) {

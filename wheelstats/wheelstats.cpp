@@ -270,7 +270,7 @@ std::vector<std::string> verdict(const Report& r, const FairRange& fair) {
   std::vector<std::string> lines;
   const double n = static_cast<double>(r.spins);
   if (r.spins == 0) {
-    lines.push_back("No numbers yet: the figures start with the first spin.");
+    lines.emplace_back("No numbers yet: the figures start with the first spin.");
     return lines;
   }
   if (r.pValue < 0.05) {
@@ -305,7 +305,7 @@ std::vector<std::string> verdict(const Report& r, const FairRange& fair) {
       static_cast<double>(d.anyNumber), static_cast<double>(d.namedNumber));
   if (n < static_cast<double>(d.anyNumber)) power += format(" %.0f spins are too few for that.", n);
   lines.push_back(power);
-  lines.push_back(
+  lines.emplace_back(
       "On a fair wheel the past does not steer the next spin: a sleeper is not due, and a hot "
       "number is not more likely to come again.");
   return lines;
