@@ -118,14 +118,23 @@ function draw() {
   for (const el of scroll) toBottom(el);
 }
 
-// A memo shows its newest lines: only the lines that fit are made.
-function fillMemo(el, count, line) {
-  const shown = Math.min(count, 400);
-  const parts = [];
-  for (let i = count - shown; i < count; ++i) parts.push(line(i));
-  const text = parts.join('\n');
-  if (el.dataset.text !== text) {
-    el.dataset.text = text;
+// An outcome memo shows its newest lines, at most MEMOLINES. Within one
+// generation of the displays its lines are only added: the lines drawn are
+// kept, and only the new ones are asked of the table.
+const MEMOLINES = 400;
+const memoDrawn = [null, null, null];  // by memo: {generation, count, lines, text}
+function fillMemo(m, el, generation, count) {
+  let d = memoDrawn[m];
+  const from = Math.max(0, count - MEMOLINES);
+  if (!d || d.generation !== generation || d.count > count || d.count < from) {
+    d = memoDrawn[m] = { generation, count: from, lines: [], text: d ? d.text : null };
+  }
+  for (let i = Math.max(d.count, from); i < count; ++i) d.lines.push(app.outcome(m, i));
+  if (d.lines.length > MEMOLINES) d.lines.splice(0, d.lines.length - MEMOLINES);
+  d.count = count;
+  const text = d.lines.join('\n');
+  if (d.text !== text) {
+    d.text = text;
     el.textContent = text;
     toBottom(el);
   }
@@ -145,6 +154,10 @@ function staleMemos() {
 }
 
 const LISTED = 400;  // the number list's newest lines
+// The list's entries are held in blocks of BLOCK lines of the session (lines
+// 0-19, 20-39, ...): a new number lays out its own block and the oldest one,
+// not every line the list holds.
+const BLOCK = 20;
 function listEntry(line, num) {
   const d = document.createElement('div');
   d.textContent = num;
@@ -154,6 +167,28 @@ function listEntry(line, num) {
   d.setAttribute('aria-label', `line ${line + 1}: ${num}`);
   return d;
 }
+// Adds the entries of lines from..to-1 to the list (or a fragment of it),
+// each in its line's block.
+function addEntries(holder, from, to) {
+  let block = holder.lastElementChild;
+  for (let i = from; i < to; ++i) {
+    const b = Math.floor(i / BLOCK);
+    if (!block || Number(block.dataset.block) !== b) {
+      block = document.createElement('div');
+      block.dataset.block = b;
+      holder.appendChild(block);
+    }
+    block.appendChild(listEntry(i, app.number(i)));
+  }
+}
+// The entry after (step 1) or before (step -1) one of the list, across blocks.
+function nextEntry(entry, step) {
+  const near = step > 0 ? entry.nextElementSibling : entry.previousElementSibling;
+  if (near) return near;
+  const block = step > 0 ? entry.parentElement.nextElementSibling : entry.parentElement.previousElementSibling;
+  return block && (step > 0 ? block.firstElementChild : block.lastElementChild);
+}
+function listEntries(memo) { return memo.querySelectorAll('[data-line]'); }
 function drawTable() {
   // The number list shows its newest lines, each its line number of the
   // session for the corrections. Within one generation of the displays
@@ -167,27 +202,31 @@ function drawTable() {
   } else if (drawnGeneration === generation && Number(drawn) < n && listFocus === null &&
              !memo.contains(document.activeElement)) {
     memo.dataset.key = generation + ':' + n;
-    const frag = document.createDocumentFragment();
-    for (let i = Math.max(Number(drawn), n - LISTED); i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
     const tab = memo.querySelector('[tabindex="0"]');
     if (tab) tab.tabIndex = -1;
-    memo.appendChild(frag);
-    while (memo.children.length > LISTED) memo.firstChild.remove();
-    memo.lastChild.tabIndex = 0;  // the newest takes Tab
+    addEntries(memo, Math.max(Number(drawn), n - LISTED), n);
+    // The oldest lines go: whole blocks, then the first lines of the first.
+    const oldest = n - LISTED;
+    while (memo.firstElementChild && (Number(memo.firstElementChild.dataset.block) + 1) * BLOCK <= oldest)
+      memo.firstElementChild.remove();
+    const first = memo.firstElementChild;
+    while (Number(first.firstElementChild.dataset.line) < oldest) first.firstElementChild.remove();
+    memo.lastElementChild.lastElementChild.tabIndex = 0;  // the newest takes Tab
     toBottom(memo);
   } else {
-    let focused = document.activeElement && document.activeElement.parentElement === memo
-      ? Number(document.activeElement.dataset.line) : null;
+    const active = document.activeElement;
+    let focused = active && active.dataset && active.dataset.line !== undefined && memo.contains(active)
+      ? Number(active.dataset.line) : null;
     // A correction made from the keyboard gives the focus back to the list.
     if (focused === null && listFocus !== null) focused = listFocus;
     listFocus = null;
     memo.dataset.key = generation + ':' + n;
     const shown = Math.min(n, LISTED);
     const frag = document.createDocumentFragment();
-    for (let i = n - shown; i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
+    addEntries(frag, n - shown, n);
     memo.replaceChildren(frag);
     // One entry of the list takes Tab, the newest unless the player was on another.
-    const entries = memo.children;
+    const entries = listEntries(memo);
     if (entries.length) {
       let at = entries.length - 1;
       if (focused !== null) at = Math.max(0, Math.min(entries.length - 1, focused - (n - shown)));
@@ -218,7 +257,7 @@ function drawMemos() {
     const el = $('memo' + (m + 3)), count = app.outcomeCount(m), key = generation + ':' + count;
     if (el.dataset.key !== key) {
       el.dataset.key = key;
-      fillMemo(el, count, (i) => app.outcome(m, i));
+      fillMemo(m, el, generation, count);
     }
     const label = $('label' + (m + 11)), text = app.countLabel(m);
     if (label.textContent !== text) label.textContent = text;
@@ -860,7 +899,7 @@ function onKey(e) {
   }
   if (entry && (e.key === 'ArrowUp' || e.key === 'ArrowDown')) {
     e.preventDefault();
-    const next = e.key === 'ArrowUp' ? entry.previousElementSibling : entry.nextElementSibling;
+    const next = nextEntry(entry, e.key === 'ArrowUp' ? -1 : 1);
     if (next) { entry.tabIndex = -1; next.tabIndex = 0; next.focus(); }
     return;
   }

@@ -66,6 +66,9 @@ return out;
 # The native quibelo-replay of the main build, when there is one (./test
 # builds it first): the page's files are checked against it as well.
 NATIVE = os.environ.get('QUIBELO_NATIVE_REPLAY', '')
+# The number list's newest entry, as a script's result (the entries are held
+# in blocks of lines).
+NEWEST_ENTRY = "const e = document.querySelectorAll('#memo1 [data-line]'); return e.length && e[e.length - 1].textContent"
 
 
 def replay(script_path):
@@ -422,13 +425,13 @@ class ResumeTest(SiteCase):
         # drew it brings it back after the reload.
         self.browser.js("storage.mirror = () => new Promise(() => {});"
                         "document.querySelector('.num[data-num=\"11\"]').click();")
-        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '11'")
+        self.browser.wait(NEWEST_ENTRY + " === '11'")
         self.browser.js("location.reload()")
         self.browser.answer('Resume')
         self.assert_numbers([2, 29, 11])
         # The browser killed as soon as the number shows.
         self.browser.js("document.querySelector('.num[data-num=\"0\"]').click()")
-        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '0'")
+        self.browser.wait(NEWEST_ENTRY + " === '0'")
         self.browser.kill()
         self.browser.start()
         self.browser.load(self.server.url, resume=True)
@@ -817,7 +820,7 @@ class AccessibilityTest(SiteCase):
             found += self.findings(f'{tag} menu')
             ActionChains(driver).send_keys(Keys.ESCAPE).perform()
             self.browser.settled()
-            driver.find_element(By.CSS_SELECTOR, '#memo1 [data-line]:last-child').click()
+            driver.find_elements(By.CSS_SELECTOR, '#memo1 [data-line]')[-1].click()
             found += self.findings(f'{tag} corrections menu')
             driver.find_elements(By.CSS_SELECTOR, '#linemenu button')[0].click()
             field = driver.find_element(By.ID, 'asknumber')
