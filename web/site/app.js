@@ -943,7 +943,10 @@ function layout() {
     if (out.parentElement.id !== 'options') $('options').insertBefore(out, $('button4'));
     scale = Math.max(0.5, Math.min(innerWidth / 456, innerHeight / 242));
   }
-  document.documentElement.style.setProperty('--scale', scale);
+  // Every element inherits the scale: it is set only when it changes, as
+  // each setting styles the whole page again.
+  const root = document.documentElement.style;
+  if (root.getPropertyValue('--scale') !== String(scale)) root.setProperty('--scale', scale);
   columns = null;  // the chosen columns on a narrow screen, all on a wide one
   staleMemos();
   if (page === 'chart') drawChart();
@@ -1050,6 +1053,9 @@ function wire() {
 
 // --------------------------------------------------------------- start-up
 async function start() {
+  // The page takes its layout before it is first styled, so that it is not
+  // styled twice.
+  layout();
   // The module's code was compiled from the page's head while the page loaded.
   Q = await createQuibelo({
     instantiateWasm(imports, receive) {
@@ -1058,7 +1064,13 @@ async function start() {
     },
   });
   app = new Q.App();
+  // Until the table has started on what the storage holds, the page takes
+  // no input (follow() gives it back).
+  held = true;
   wire();
+  // The Table page takes the focus, which styles and lays out the page,
+  // while the storage is still being read.
+  showPage('table');
   try {
     const stored = await storage.ready;
     if (stored.journal) app.restoreJournal(stored.journal);
@@ -1069,7 +1081,6 @@ async function start() {
   }
   const need = app.start();
   showOptions();
-  showPage('table');
   draw();
   if (need !== Q.Need.kNothing) document.body.dataset.ready = 'ask';
   await follow(need);
