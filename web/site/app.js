@@ -103,7 +103,7 @@ function run(command) { if (!held && !boxOpen()) follow(command()); }
 function draw() {
   toScroll = new Set();
   drawTable();
-  drawMemos();
+  if (outcomesOnShow()) drawMemos();
   if (page === 'carnet') drawSheet(true);
   if (page === 'chart') drawChart();
   if (page === 'stats') drawStats();
@@ -250,6 +250,10 @@ function drawTable() {
   });
 }
 
+// The outcome memos and their counts are on the Table page of the layouts
+// that flow and on the options page of the window's: they are drawn while
+// they are on show, and when they come into view.
+function outcomesOnShow() { return phone.matches || page === 'options'; }
 function drawMemos() {
   const generation = app.generation();
   for (let m = 0; m < 3; ++m) {
@@ -623,6 +627,7 @@ function showPage(name) {
   if (name === 'carnet') drawSheet(true);
   if (name === 'chart') drawChart();
   if (name === 'stats') drawStats();
+  if (app && outcomesOnShow()) drawMemos();
   // The page is in view already: its focus needs no layout to scroll to it.
   if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus({ preventScroll: true });
   staleMemos();
@@ -948,6 +953,7 @@ function layout() {
   const root = document.documentElement.style;
   if (root.getPropertyValue('--scale') !== String(scale)) root.setProperty('--scale', scale);
   columns = null;  // the chosen columns on a narrow screen, all on a wide one
+  if (app && outcomesOnShow()) drawMemos();
   staleMemos();
   if (page === 'chart') drawChart();
   if (page === 'carnet') drawSheet(false);

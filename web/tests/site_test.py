@@ -965,6 +965,26 @@ class KeyboardTest(SiteCase):
         self.keys(Keys.ARROW_RIGHT)
         self.assertEqual(self.browser.js('return page'), 'carnet')
 
+    def test_the_number_list_keeps_its_newest_lines_and_the_arrows_go_along_them(self):
+        # The list holds its newest 400 lines in blocks of 20 lines: the
+        # oldest go, whole blocks and then lines, as numbers come; the arrows
+        # cross from one block to the next.
+        played = 0
+        for count, first in [(390, 0), (30, 20), (30, 50)]:
+            self.browser.js("const pad = [...document.querySelectorAll('.num')];"
+                            " for (let i = arguments[0]; i < arguments[1]; ++i) pad[(i * 7 + 3) % 37].click();",
+                            played, played + count)
+            played += count
+            self.browser.settled()
+            shown = self.browser.js("return [...document.querySelectorAll('#memo1 [data-line]')]"
+                                    ".map((e) => [Number(e.dataset.line), Number(e.textContent)])")
+            self.assertEqual(shown, [[i, (i * 7 + 3) % 37] for i in range(first, played)])
+        self.browser.js("document.querySelector('#memo1 [data-line=\"60\"]').focus()")
+        for key, line in [(Keys.ARROW_UP, '59'), (Keys.ARROW_UP, '58'), (Keys.ARROW_DOWN, '59'),
+                          (Keys.ARROW_DOWN, '60')]:
+            self.keys(key)
+            self.assertEqual(self.focused()[0], line)
+
     def test_every_control_has_a_name_and_the_stakes_are_out_of_the_tab_order(self):
         nameless = self.browser.js("""
             return [...document.querySelectorAll('button, input, [tabindex="0"]')].filter(e =>
