@@ -937,6 +937,7 @@ function onKey(e) {
 
 // --- the layout: the window's, scaled to fit; or the phone's
 let scale = 1;
+let scaledBy = null;  // the window's transform as last set
 function layout() {
   const out = $('outcomes');
   // A memo moved to the other page loses its scroll position.
@@ -948,10 +949,10 @@ function layout() {
     if (out.parentElement.id !== 'options') $('options').insertBefore(out, $('button4'));
     scale = Math.max(0.5, Math.min(innerWidth / 456, innerHeight / 242));
   }
-  // Every element inherits the scale: it is set only when it changes, as
-  // each setting styles the whole page again.
-  const root = document.documentElement.style;
-  if (root.getPropertyValue('--scale') !== String(scale)) root.setProperty('--scale', scale);
+  // The scale is the window's own transform, which no other element
+  // inherits: a new one styles that element again, not the whole page.
+  const transform = phone.matches ? '' : `scale(${scale})`;
+  if (transform !== scaledBy) $('form1').style.transform = scaledBy = transform;
   columns = null;  // the chosen columns on a narrow screen, all on a wide one
   if (app && outcomesOnShow()) drawMemos();
   staleMemos();
@@ -1059,8 +1060,8 @@ function wire() {
 
 // --------------------------------------------------------------- start-up
 async function start() {
-  // The page takes its layout before it is first styled, so that it is not
-  // styled twice.
+  // The page takes its layout (the window's scale, where the outcome memos
+  // go) while the module is still on its way.
   layout();
   // The module's code was compiled from the page's head while the page loaded.
   Q = await createQuibelo({
