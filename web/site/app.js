@@ -120,24 +120,48 @@ function draw() {
 
 // An outcome memo shows its newest lines, at most MEMOLINES. Within one
 // generation of the displays its lines are only added: the lines drawn are
-// kept, and only the new ones are asked of the table.
+// kept, and only the new ones are asked of the table. They are held in
+// blocks of BLOCK lines of the memo, as the number list's: a new line lays
+// out its own block and the oldest one, not every line (on the layouts that
+// flow, where the memos are beside the pad, the whole text of three memos
+// took some 13 ms to lay out again at every number).
 const MEMOLINES = 400;
-const memoDrawn = [null, null, null];  // by memo: {generation, count, lines, text}
+const memoDrawn = [null, null, null];  // by memo: {generation, first, count, lines}
 function fillMemo(m, el, generation, count) {
   let d = memoDrawn[m];
   const from = Math.max(0, count - MEMOLINES);
   if (!d || d.generation !== generation || d.count > count || d.count < from) {
-    d = memoDrawn[m] = { generation, count: from, lines: [], text: d ? d.text : null };
+    d = memoDrawn[m] = { generation, first: from, count: from, lines: [] };
+    el.replaceChildren();
   }
-  for (let i = Math.max(d.count, from); i < count; ++i) d.lines.push(app.outcome(m, i));
-  if (d.lines.length > MEMOLINES) d.lines.splice(0, d.lines.length - MEMOLINES);
+  const changed = new Set();  // the blocks whose lines changed
+  for (let i = d.count; i < count; ++i) {
+    d.lines.push(app.outcome(m, i));
+    changed.add(Math.floor(i / BLOCK));
+  }
   d.count = count;
-  const text = d.lines.join('\n');
-  if (d.text !== text) {
-    d.text = text;
-    el.textContent = text;
-    toBottom(el);
+  if (from > d.first) {
+    d.lines.splice(0, from - d.first);
+    d.first = from;
+    changed.add(Math.floor(from / BLOCK));
   }
+  if (!changed.size) return;
+  while (el.firstElementChild && (Number(el.firstElementChild.dataset.block) + 1) * BLOCK <= d.first)
+    el.firstElementChild.remove();
+  for (const b of [...changed].sort((x, y) => x - y)) {
+    const lo = Math.max(b * BLOCK, d.first), hi = Math.min((b + 1) * BLOCK, d.count);
+    if (lo >= hi) continue;
+    // A block that changed is the first one (its oldest lines went) or the
+    // last (lines were added); a new one comes after the others.
+    let block = [el.firstElementChild, el.lastElementChild].find((e) => e && Number(e.dataset.block) === b);
+    if (!block) {
+      block = document.createElement('div');
+      block.dataset.block = b;
+      el.appendChild(block);
+    }
+    block.textContent = d.lines.slice(lo - d.first, hi - d.first).join('\n');
+  }
+  toBottom(el);
 }
 // A memo shows its newest line; one filled while out of view does so once
 // it is in view again.
