@@ -52,9 +52,10 @@ class LoggedServer(Server):
         return re.findall(r'"GET (\S+) HTTP/[\d.]+" (\d+)', text)
 
 
-# The page drawn after one click: the number list changes (the mutation is
-# seen in the microtask after the drawing), then style and layout are forced
-# as the next frame would do them.
+# The page drawn after one click: the number list changes (the mutation, in
+# the list or in one of its blocks of entries, is seen in the microtask after
+# the drawing), then style and layout are forced as the next frame would do
+# them.
 CLICK = """
 const done = arguments[arguments.length - 1];
 const n = arguments[0];
@@ -64,7 +65,7 @@ const seen = new MutationObserver(() => {
   void document.body.getBoundingClientRect().height, memo.lastChild.offsetTop;
   done(performance.now() - t0);
 });
-seen.observe(memo, { childList: true });
+seen.observe(memo, { childList: true, subtree: true });
 const t0 = performance.now();
 document.querySelector('.num[data-num="' + n + '"]').click();
 """

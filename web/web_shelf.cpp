@@ -49,7 +49,10 @@ bool WebShelf::appendJournal(std::string_view lines, std::string& error) {
     error = broken_;
     return false;
   }
-  journal_ = journal_.value_or(std::string()) + std::string(lines);
+  // Added in place: a copy of the whole journal at every number would grow
+  // with the session.
+  if (!journal_) journal_.emplace();
+  journal_->append(lines);
   ops_.push_back({StorageOp::Kind::kAppend, {}, 0, std::string(lines)});
   return true;
 }

@@ -103,7 +103,7 @@ function run(command) { if (!held && !boxOpen()) follow(command()); }
 function draw() {
   toScroll = new Set();
   drawTable();
-  drawMemos();
+  if (outcomesOnShow()) drawMemos();
   if (page === 'carnet') drawSheet(true);
   if (page === 'chart') drawChart();
   if (page === 'stats') drawStats();
@@ -118,17 +118,50 @@ function draw() {
   for (const el of scroll) toBottom(el);
 }
 
-// A memo shows its newest lines: only the lines that fit are made.
-function fillMemo(el, count, line) {
-  const shown = Math.min(count, 400);
-  const parts = [];
-  for (let i = count - shown; i < count; ++i) parts.push(line(i));
-  const text = parts.join('\n');
-  if (el.dataset.text !== text) {
-    el.dataset.text = text;
-    el.textContent = text;
-    toBottom(el);
+// An outcome memo shows its newest lines, at most MEMOLINES. Within one
+// generation of the displays its lines are only added: the lines drawn are
+// kept, and only the new ones are asked of the table. They are held in
+// blocks of BLOCK lines of the memo, as the number list's: a new line lays
+// out its own block and the oldest one, not every line (on the layouts that
+// flow, where the memos are beside the pad, the whole text of three memos
+// took some 13 ms to lay out again at every number).
+const MEMOLINES = 400;
+const memoDrawn = [null, null, null];  // by memo: {generation, first, count, lines}
+function fillMemo(m, el, generation, count) {
+  let d = memoDrawn[m];
+  const from = Math.max(0, count - MEMOLINES);
+  if (!d || d.generation !== generation || d.count > count || d.count < from) {
+    d = memoDrawn[m] = { generation, first: from, count: from, lines: [] };
+    el.replaceChildren();
   }
+  const changed = new Set();  // the blocks whose lines changed
+  for (let i = d.count; i < count; ++i) {
+    d.lines.push(app.outcome(m, i));
+    changed.add(Math.floor(i / BLOCK));
+  }
+  d.count = count;
+  if (from > d.first) {
+    d.lines.splice(0, from - d.first);
+    d.first = from;
+    changed.add(Math.floor(from / BLOCK));
+  }
+  if (!changed.size) return;
+  while (el.firstElementChild && (Number(el.firstElementChild.dataset.block) + 1) * BLOCK <= d.first)
+    el.firstElementChild.remove();
+  for (const b of [...changed].sort((x, y) => x - y)) {
+    const lo = Math.max(b * BLOCK, d.first), hi = Math.min((b + 1) * BLOCK, d.count);
+    if (lo >= hi) continue;
+    // A block that changed is the first one (its oldest lines went) or the
+    // last (lines were added); a new one comes after the others.
+    let block = [el.firstElementChild, el.lastElementChild].find((e) => e && Number(e.dataset.block) === b);
+    if (!block) {
+      block = document.createElement('div');
+      block.dataset.block = b;
+      el.appendChild(block);
+    }
+    block.textContent = d.lines.slice(lo - d.first, hi - d.first).join('\n');
+  }
+  toBottom(el);
 }
 // A memo shows its newest line; one filled while out of view does so once
 // it is in view again.
@@ -145,6 +178,10 @@ function staleMemos() {
 }
 
 const LISTED = 400;  // the number list's newest lines
+// The list's entries are held in blocks of BLOCK lines of the session (lines
+// 0-19, 20-39, ...): a new number lays out its own block and the oldest one,
+// not every line the list holds.
+const BLOCK = 20;
 function listEntry(line, num) {
   const d = document.createElement('div');
   d.textContent = num;
@@ -154,6 +191,28 @@ function listEntry(line, num) {
   d.setAttribute('aria-label', `line ${line + 1}: ${num}`);
   return d;
 }
+// Adds the entries of lines from..to-1 to the list (or a fragment of it),
+// each in its line's block.
+function addEntries(holder, from, to) {
+  let block = holder.lastElementChild;
+  for (let i = from; i < to; ++i) {
+    const b = Math.floor(i / BLOCK);
+    if (!block || Number(block.dataset.block) !== b) {
+      block = document.createElement('div');
+      block.dataset.block = b;
+      holder.appendChild(block);
+    }
+    block.appendChild(listEntry(i, app.number(i)));
+  }
+}
+// The entry after (step 1) or before (step -1) one of the list, across blocks.
+function nextEntry(entry, step) {
+  const near = step > 0 ? entry.nextElementSibling : entry.previousElementSibling;
+  if (near) return near;
+  const block = step > 0 ? entry.parentElement.nextElementSibling : entry.parentElement.previousElementSibling;
+  return block && (step > 0 ? block.firstElementChild : block.lastElementChild);
+}
+function listEntries(memo) { return memo.querySelectorAll('[data-line]'); }
 function drawTable() {
   // The number list shows its newest lines, each its line number of the
   // session for the corrections. Within one generation of the displays
@@ -167,27 +226,31 @@ function drawTable() {
   } else if (drawnGeneration === generation && Number(drawn) < n && listFocus === null &&
              !memo.contains(document.activeElement)) {
     memo.dataset.key = generation + ':' + n;
-    const frag = document.createDocumentFragment();
-    for (let i = Math.max(Number(drawn), n - LISTED); i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
     const tab = memo.querySelector('[tabindex="0"]');
     if (tab) tab.tabIndex = -1;
-    memo.appendChild(frag);
-    while (memo.children.length > LISTED) memo.firstChild.remove();
-    memo.lastChild.tabIndex = 0;  // the newest takes Tab
+    addEntries(memo, Math.max(Number(drawn), n - LISTED), n);
+    // The oldest lines go: whole blocks, then the first lines of the first.
+    const oldest = n - LISTED;
+    while (memo.firstElementChild && (Number(memo.firstElementChild.dataset.block) + 1) * BLOCK <= oldest)
+      memo.firstElementChild.remove();
+    const first = memo.firstElementChild;
+    while (Number(first.firstElementChild.dataset.line) < oldest) first.firstElementChild.remove();
+    memo.lastElementChild.lastElementChild.tabIndex = 0;  // the newest takes Tab
     toBottom(memo);
   } else {
-    let focused = document.activeElement && document.activeElement.parentElement === memo
-      ? Number(document.activeElement.dataset.line) : null;
+    const active = document.activeElement;
+    let focused = active && active.dataset && active.dataset.line !== undefined && memo.contains(active)
+      ? Number(active.dataset.line) : null;
     // A correction made from the keyboard gives the focus back to the list.
     if (focused === null && listFocus !== null) focused = listFocus;
     listFocus = null;
     memo.dataset.key = generation + ':' + n;
     const shown = Math.min(n, LISTED);
     const frag = document.createDocumentFragment();
-    for (let i = n - shown; i < n; ++i) frag.appendChild(listEntry(i, app.number(i)));
+    addEntries(frag, n - shown, n);
     memo.replaceChildren(frag);
     // One entry of the list takes Tab, the newest unless the player was on another.
-    const entries = memo.children;
+    const entries = listEntries(memo);
     if (entries.length) {
       let at = entries.length - 1;
       if (focused !== null) at = Math.max(0, Math.min(entries.length - 1, focused - (n - shown)));
@@ -211,6 +274,10 @@ function drawTable() {
   });
 }
 
+// The outcome memos and their counts are on the Table page of the layouts
+// that flow and on the options page of the window's: they are drawn while
+// they are on show, and when they come into view.
+function outcomesOnShow() { return phone.matches || page === 'options'; }
 function drawMemos() {
   const generation = app.generation();
   for (let m = 0; m < 3; ++m) {
@@ -218,7 +285,7 @@ function drawMemos() {
     const el = $('memo' + (m + 3)), count = app.outcomeCount(m), key = generation + ':' + count;
     if (el.dataset.key !== key) {
       el.dataset.key = key;
-      fillMemo(el, count, (i) => app.outcome(m, i));
+      fillMemo(m, el, generation, count);
     }
     const label = $('label' + (m + 11)), text = app.countLabel(m);
     if (label.textContent !== text) label.textContent = text;
@@ -584,6 +651,7 @@ function showPage(name) {
   if (name === 'carnet') drawSheet(true);
   if (name === 'chart') drawChart();
   if (name === 'stats') drawStats();
+  if (app && outcomesOnShow()) drawMemos();
   // The page is in view already: its focus needs no layout to scroll to it.
   if (name === 'table' && !$('table').contains(document.activeElement)) $('table').focus({ preventScroll: true });
   staleMemos();
@@ -860,7 +928,7 @@ function onKey(e) {
   }
   if (entry && (e.key === 'ArrowUp' || e.key === 'ArrowDown')) {
     e.preventDefault();
-    const next = e.key === 'ArrowUp' ? entry.previousElementSibling : entry.nextElementSibling;
+    const next = nextEntry(entry, e.key === 'ArrowUp' ? -1 : 1);
     if (next) { entry.tabIndex = -1; next.tabIndex = 0; next.focus(); }
     return;
   }
@@ -893,6 +961,7 @@ function onKey(e) {
 
 // --- the layout: the window's, scaled to fit; or the phone's
 let scale = 1;
+let scaledBy = null;  // the window's transform as last set
 function layout() {
   const out = $('outcomes');
   // A memo moved to the other page loses its scroll position.
@@ -904,8 +973,12 @@ function layout() {
     if (out.parentElement.id !== 'options') $('options').insertBefore(out, $('button4'));
     scale = Math.max(0.5, Math.min(innerWidth / 456, innerHeight / 242));
   }
-  document.documentElement.style.setProperty('--scale', scale);
+  // The scale is the window's own transform, which no other element
+  // inherits: a new one styles that element again, not the whole page.
+  const transform = phone.matches ? '' : `scale(${scale})`;
+  if (transform !== scaledBy) $('form1').style.transform = scaledBy = transform;
   columns = null;  // the chosen columns on a narrow screen, all on a wide one
+  if (app && outcomesOnShow()) drawMemos();
   staleMemos();
   if (page === 'chart') drawChart();
   if (page === 'carnet') drawSheet(false);
@@ -1011,6 +1084,9 @@ function wire() {
 
 // --------------------------------------------------------------- start-up
 async function start() {
+  // The page takes its layout (the window's scale, where the outcome memos
+  // go) while the module is still on its way.
+  layout();
   // The module's code was compiled from the page's head while the page loaded.
   Q = await createQuibelo({
     instantiateWasm(imports, receive) {
@@ -1019,7 +1095,13 @@ async function start() {
     },
   });
   app = new Q.App();
+  // Until the table has started on what the storage holds, the page takes
+  // no input (follow() gives it back).
+  held = true;
   wire();
+  // The Table page takes the focus, which styles and lays out the page,
+  // while the storage is still being read.
+  showPage('table');
   try {
     const stored = await storage.ready;
     if (stored.journal) app.restoreJournal(stored.journal);
@@ -1030,7 +1112,6 @@ async function start() {
   }
   const need = app.start();
   showOptions();
-  showPage('table');
   draw();
   if (need !== Q.Need.kNothing) document.body.dataset.ready = 'ask';
   await follow(need);

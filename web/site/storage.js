@@ -43,6 +43,9 @@ const storage = {
       req.onblocked = () => reject(new Error('the storage is held by another tab of an older version'));
     });
   },
+  // Every store at once. The reads answer in order, so the last one's answer
+  // has them all: the page does not wait for the transaction to be closed
+  // too, one more exchange with the browser.
   read() {
     return new Promise((resolve, reject) => {
       const tx = this.db.transaction(['journal', 'kept', 'aside', 'state'], 'readonly');
@@ -50,8 +53,7 @@ const storage = {
       tx.objectStore('journal').getAll().onsuccess = (e) => { out.journal = e.target.result.join(''); };
       tx.objectStore('kept').getAll().onsuccess = (e) => { out.kept = e.target.result; };
       tx.objectStore('aside').getAllKeys().onsuccess = (e) => { out.aside = e.target.result; };
-      tx.objectStore('state').get('written').onsuccess = (e) => { out.written = e.target.result || 0; };
-      tx.oncomplete = () => resolve(out);
+      tx.objectStore('state').get('written').onsuccess = (e) => { out.written = e.target.result || 0; resolve(out); };
       tx.onerror = tx.onabort = () => reject(tx.error);
     });
   },
@@ -100,10 +102,11 @@ const storage = {
   // Opens the storage and reads it, once IndexedDB holds what the
   // write-ahead journal kept past it.
   async start() {
-    // localStorage's first use waits for the browser to hand it over: it is
-    // read while IndexedDB opens.
+    // IndexedDB is asked first: localStorage's first use waits for the
+    // browser to hand it over, and is read while IndexedDB opens.
+    const opening = this.open();
     const ahead = this.readAhead();
-    await this.open();
+    await opening;
     let stored = await this.read();
     const missed = ahead.filter((o) => o.seq > stored.written);
     // What follows a gap cannot be played on: the write-ahead journal is

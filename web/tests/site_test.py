@@ -66,6 +66,9 @@ return out;
 # The native quibelo-replay of the main build, when there is one (./test
 # builds it first): the page's files are checked against it as well.
 NATIVE = os.environ.get('QUIBELO_NATIVE_REPLAY', '')
+# The number list's newest entry, as a script's result (the entries are held
+# in blocks of lines).
+NEWEST_ENTRY = "const e = document.querySelectorAll('#memo1 [data-line]'); return e.length && e[e.length - 1].textContent"
 
 
 def replay(script_path):
@@ -422,13 +425,13 @@ class ResumeTest(SiteCase):
         # drew it brings it back after the reload.
         self.browser.js("storage.mirror = () => new Promise(() => {});"
                         "document.querySelector('.num[data-num=\"11\"]').click();")
-        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '11'")
+        self.browser.wait(NEWEST_ENTRY + " === '11'")
         self.browser.js("location.reload()")
         self.browser.answer('Resume')
         self.assert_numbers([2, 29, 11])
         # The browser killed as soon as the number shows.
         self.browser.js("document.querySelector('.num[data-num=\"0\"]').click()")
-        self.browser.wait("return document.querySelector('#memo1 div:last-child').textContent === '0'")
+        self.browser.wait(NEWEST_ENTRY + " === '0'")
         self.browser.kill()
         self.browser.start()
         self.browser.load(self.server.url, resume=True)
@@ -817,7 +820,7 @@ class AccessibilityTest(SiteCase):
             found += self.findings(f'{tag} menu')
             ActionChains(driver).send_keys(Keys.ESCAPE).perform()
             self.browser.settled()
-            driver.find_element(By.CSS_SELECTOR, '#memo1 [data-line]:last-child').click()
+            driver.find_elements(By.CSS_SELECTOR, '#memo1 [data-line]')[-1].click()
             found += self.findings(f'{tag} corrections menu')
             driver.find_elements(By.CSS_SELECTOR, '#linemenu button')[0].click()
             field = driver.find_element(By.ID, 'asknumber')
@@ -961,6 +964,26 @@ class KeyboardTest(SiteCase):
         self.assertEqual(self.focused()[0], 'tab-table')
         self.keys(Keys.ARROW_RIGHT)
         self.assertEqual(self.browser.js('return page'), 'carnet')
+
+    def test_the_number_list_keeps_its_newest_lines_and_the_arrows_go_along_them(self):
+        # The list holds its newest 400 lines in blocks of 20 lines: the
+        # oldest go, whole blocks and then lines, as numbers come; the arrows
+        # cross from one block to the next.
+        played = 0
+        for count, first in [(390, 0), (30, 20), (30, 50)]:
+            self.browser.js("const pad = [...document.querySelectorAll('.num')];"
+                            " for (let i = arguments[0]; i < arguments[1]; ++i) pad[(i * 7 + 3) % 37].click();",
+                            played, played + count)
+            played += count
+            self.browser.settled()
+            shown = self.browser.js("return [...document.querySelectorAll('#memo1 [data-line]')]"
+                                    ".map((e) => [Number(e.dataset.line), Number(e.textContent)])")
+            self.assertEqual(shown, [[i, (i * 7 + 3) % 37] for i in range(first, played)])
+        self.browser.js("document.querySelector('#memo1 [data-line=\"60\"]').focus()")
+        for key, line in [(Keys.ARROW_UP, '59'), (Keys.ARROW_UP, '58'), (Keys.ARROW_DOWN, '59'),
+                          (Keys.ARROW_DOWN, '60')]:
+            self.keys(key)
+            self.assertEqual(self.focused()[0], line)
 
     def test_every_control_has_a_name_and_the_stakes_are_out_of_the_tab_order(self):
         nameless = self.browser.js("""
