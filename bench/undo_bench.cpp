@@ -1,0 +1,101 @@
+// The full-sheet rebuild in the window, alone: a record sheet of 9990 rows
+// clicked on the pad with the journal kept, the sheet page on show, then
+// ROUNDS undos, each followed by the redo that fills the sheet again, each
+// timed until the window has shown it (events processed).
+//
+//   undo_bench [ROUNDS] [DIR]   (ROUNDS: 15; DIR: where to write, after one
+//                                undo, the record sheet as exported (undo.csv)
+//                                and the journal as it then stands
+//                                (undo.quibelo), to compare two builds)
+//
+// With a small ROUNDS it suits callgrind: the undos and redos are the calls
+// of undoOnce() and redoOnce(), e.g.
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*undoOnce*' undo_bench 3
+// Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench_util.h"
+#include "ui_unit1.h"
+#include "unit1.h"
+#include "xmodul.h"
+
+namespace {
+
+using bench::Clock;
+using bench::median;
+using bench::ms;
+using bench::settle;
+
+// Apart, so that a profiler can count exactly what one undo costs, the
+// window's drawing included.
+[[gnu::noinline]] bool undoOnce(TForm1& w) {
+  const bool done = w.UNDOSTEP();
+  settle();
+  return done;
+}
+
+[[gnu::noinline]] bool redoOnce(TForm1& w) {
+  const bool done = w.REDOSTEP();
+  settle();
+  return done;
+}
+
+bool copyOut(const QString& from, const QString& to) {
+  QFile::remove(to);
+  return QFile::copy(from, to);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const QString dump = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  QTemporaryDir dir;
+  qputenv("XDG_STATE_HOME", (dir.path() + "/xdg").toUtf8());
+  const QString journal = dir.path() + "/journal.quibelo";
+
+  xmodul::SETENGINECL();
+  TForm1 w;
+  w.SETBOXHOOK([](TForm1::BOX, const QString&) {});
+  w.SETJOURNAL(journal);
+  w.show();
+  settle();
+  for (int i = 0; i < pipeline::XTLIM; ++i) {
+    const int num = (i * 7 + i / 37) % 37;
+    w.SPEEDBUTTON(num == 0 ? 37 : num)->click();
+    if (i % 100 == 99) settle();
+  }
+  settle();
+  w.UI().PageControl1->setCurrentIndex(1);  // the sheet on show, at its foot
+  settle();
+
+  std::vector<double> undo, redo;
+  for (int i = 0; i < rounds; ++i) {
+    auto t = Clock::now();
+    const bool undone = undoOnce(w);
+    undo.push_back(ms(t, Clock::now()));
+    if (i == 0 && !dump.isEmpty()) {
+      if (!w.EXPORTCSV(dump + "/undo.csv") || !copyOut(journal, dump + "/undo.quibelo"))
+        std::fprintf(stderr, "could not write to %s\n", qPrintable(dump));
+    }
+    t = Clock::now();
+    const bool redone = redoOnce(w);
+    redo.push_back(ms(t, Clock::now()));
+    if (!undone || !redone) {
+      std::fprintf(stderr, "undo or redo on the full sheet did nothing\n");
+      return 1;
+    }
+  }
+  std::printf("undo on a full sheet of %d rows, sheet on show: median %.2f ms (least %.2f), redo median %.2f ms, %d rounds\n",
+              pipeline::XTLIM, median(undo), *std::min_element(undo.begin(), undo.end()), median(redo),
+              rounds);
+  return 0;
+}
