@@ -170,6 +170,9 @@ void Session::apply(const Edit& e, bool forward) {
   entries_.erase(at, at + static_cast<ptrdiff_t>(out.size()));
   entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(e.pos), in.begin(), in.end());
   stateId_ = forward ? e.after : e.before;
+  change_.at = e.pos;
+  change_.carnetOut = std::any_of(out.begin(), out.end(),
+                                  [](const Entry& x) { return x.kind == EntryKind::kResetCarnet; });
 }
 
 void Session::record(Edit e) {
@@ -528,9 +531,10 @@ bool Session::load(std::string_view text, Source source, std::string& error, siz
 
 namespace {
 
-void playEntries(pipeline::SPINPIPE& pipe, const std::vector<Entry>& entries,
+void playEntries(pipeline::SPINPIPE& pipe, const Entry* first, const Entry* last,
                  const std::vector<Settings>& settings) {
-  for (const Entry& e : entries) {
+  for (; first != last; ++first) {
+    const Entry& e = *first;
     switch (e.kind) {
       case EntryKind::kSpin:
         pipe.SETTEXT(e.number, settings[e.settings]);
@@ -547,12 +551,41 @@ void playEntries(pipeline::SPINPIPE& pipe, const std::vector<Entry>& entries,
 
 }  // namespace
 
-void Session::play(pipeline::SPINPIPE& pipe) const { playEntries(pipe, entries_, table_); }
+void Session::play(pipeline::SPINPIPE& pipe) const { play(pipe, 0, entries_.size()); }
+
+void Session::play(pipeline::SPINPIPE& pipe, size_t from, size_t to) const {
+  to = std::min(to, entries_.size());
+  if (from < to) playEntries(pipe, entries_.data() + from, entries_.data() + to, table_);
+}
+
+size_t Session::shownBefore(size_t at) const {
+  at = std::min(at, entries_.size());
+  size_t n = 0;
+  for (size_t i = 0; i < at; ++i) n += shown(entries_[i]) ? 1 : 0;
+  return n;
+}
+
+size_t Session::controlsFrom(size_t from) const {
+  // The count labels show what the last spin of a number other than zero
+  // set. The stake boxes, all six set at once by every spin and reset, show
+  // what that spin or one after it set; with no such spin they are as they
+  // start, as only a bet colours one and a bet follows such a spin. It is
+  // sought from the end, where it nearly always stands.
+  for (size_t i = entries_.size(); i-- > 0;)
+    if (shown(entries_[i]) && entries_[i].number != 0) return std::min(from, i);
+  return std::min(from, entries_.size());
+}
+
+size_t Session::sheetStart(size_t at) const {
+  for (size_t i = std::min(at, entries_.size()); i-- > 0;)
+    if (entries_[i].kind == EntryKind::kResetCarnet) return i + 1;
+  return 0;
+}
 
 void Session::play(pipeline::SPINPIPE& pipe, int32_t plan) const {
   std::vector<Settings> other = table_;
   for (Settings& s : other) s.PROGRESSION = plan;
-  playEntries(pipe, entries_, other);
+  playEntries(pipe, entries_.data(), entries_.data() + entries_.size(), other);
 }
 
 // -------------------------------------------------------------------- Rebuilt
@@ -587,30 +620,31 @@ void Rebuilt::writeRow(int row, const pipeline::SHEETLINE& line) {
 namespace {
 
 template <class T, class Same>
-size_t sameFromStart(const std::vector<T>& a, const std::vector<T>& b, Same same) {
+size_t sameFromStart(const std::vector<T>& a, const std::vector<T>& b, Same same, size_t from) {
   const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
+  size_t i = std::min(from, n);
   while (i < n && same(a[i], b[i])) ++i;
   return i;
 }
 
 }  // namespace
 
-Rebuilt::Common Rebuilt::common(const Rebuilt& before, const Rebuilt& after) {
+Rebuilt::Common Rebuilt::common(const Rebuilt& before, const Rebuilt& after, const Common& known) {
   Common c;
-  c.numbers = sameFromStart(before.numbers, after.numbers, std::equal_to<>{});
+  c.numbers = sameFromStart(before.numbers, after.numbers, std::equal_to<>{}, known.numbers);
   for (size_t m = 0; m < 3; ++m) {
     // A memo's lines are indexes into its own texts, in the order each text
     // first came: the texts are compared, not the indexes.
     const std::vector<std::string>& a = before.outcomeTexts[m];
     const std::vector<std::string>& b = after.outcomeTexts[m];
     if (a == b)  // as is usual: the indexes say it
-      c.outcomes[m] = sameFromStart(before.outcomes[m], after.outcomes[m], std::equal_to<>{});
+      c.outcomes[m] =
+          sameFromStart(before.outcomes[m], after.outcomes[m], std::equal_to<>{}, known.outcomes[m]);
     else
       c.outcomes[m] = sameFromStart(before.outcomes[m], after.outcomes[m],
-                                    [&](uint8_t x, uint8_t y) { return a[x] == b[y]; });
+                                    [&](uint8_t x, uint8_t y) { return a[x] == b[y]; }, known.outcomes[m]);
   }
-  c.rows = sameFromStart(before.rows, after.rows, std::equal_to<>{});
+  c.rows = sameFromStart(before.rows, after.rows, std::equal_to<>{}, known.rows);
   return c;
 }
 
