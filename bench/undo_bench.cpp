@@ -1,16 +1,21 @@
 // The full-sheet rebuild in the window, alone: a record sheet of 9990 rows
-// clicked on the pad with the journal kept, the sheet page on show, then
-// ROUNDS undos, each followed by the redo that fills the sheet again, each
-// timed until the window has shown it (events processed).
+// clicked on the pad with the journal kept, then ROUNDS undos, each followed
+// by the redo that fills the sheet again, each timed until the window has
+// shown it (events processed): first with the Table page on show, then with
+// the sheet (the CARNET page) on show, at its foot.
 //
-//   undo_bench [ROUNDS] [DIR]   (ROUNDS: 15; DIR: where to write, after one
-//                                undo, the record sheet as exported (undo.csv)
-//                                and the journal as it then stands
-//                                (undo.quibelo), to compare two builds)
+//   undo_bench [ROUNDS] [DIR]   (ROUNDS: 15 on each page; DIR: where to
+//                                write, after the first undo, the record
+//                                sheet as exported (undo.csv) and the journal
+//                                as it then stands (undo.quibelo), and the
+//                                same after a change, a deletion and an
+//                                insertion (change.*, delete.*, insert.*), to
+//                                compare two builds)
 //
-// With a small ROUNDS it suits callgrind: the undos and redos are the calls
-// of undoOnce() and redoOnce(), e.g.
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*undoOnce*' undo_bench 3
+// With a small ROUNDS it suits callgrind: the undos are the calls of
+// undoOnTablePage() and undoOnSheetPage(), e.g.
+//   valgrind --tool=callgrind --collect-atstart=no
+//     --toggle-collect='*undoOnSheetPage*' undo_bench 3
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include <QApplication>
 #include <QFile>
@@ -35,13 +40,16 @@ using bench::settle;
 
 // Apart, so that a profiler can count exactly what one undo costs, the
 // window's drawing included.
-[[gnu::noinline]] bool undoOnce(TForm1& w) {
+bool undoOnce(TForm1& w) {
   const bool done = w.UNDOSTEP();
   settle();
   return done;
 }
 
-[[gnu::noinline]] bool redoOnce(TForm1& w) {
+[[gnu::noinline]] bool undoOnTablePage(TForm1& w) { return undoOnce(w); }
+[[gnu::noinline]] bool undoOnSheetPage(TForm1& w) { return undoOnce(w); }
+
+bool redoOnce(TForm1& w) {
   const bool done = w.REDOSTEP();
   settle();
   return done;
@@ -74,28 +82,45 @@ int main(int argc, char* argv[]) {
     if (i % 100 == 99) settle();
   }
   settle();
-  w.UI().PageControl1->setCurrentIndex(1);  // the sheet on show, at its foot
-  settle();
 
-  std::vector<double> undo, redo;
-  for (int i = 0; i < rounds; ++i) {
-    auto t = Clock::now();
-    const bool undone = undoOnce(w);
-    undo.push_back(ms(t, Clock::now()));
-    if (i == 0 && !dump.isEmpty()) {
-      if (!w.EXPORTCSV(dump + "/undo.csv") || !copyOut(journal, dump + "/undo.quibelo"))
-        std::fprintf(stderr, "could not write to %s\n", qPrintable(dump));
+  bool dumped = dump.isEmpty();
+  for (const int page : {0, 1}) {  // Table, CARNET
+    w.UI().PageControl1->setCurrentIndex(page);
+    settle();
+    std::vector<double> undo, redo;
+    for (int i = 0; i < rounds; ++i) {
+      auto t = Clock::now();
+      const bool undone = page == 0 ? undoOnTablePage(w) : undoOnSheetPage(w);
+      undo.push_back(ms(t, Clock::now()));
+      if (!dumped) {
+        dumped = true;
+        if (!w.EXPORTCSV(dump + "/undo.csv") || !copyOut(journal, dump + "/undo.quibelo"))
+          std::fprintf(stderr, "could not write to %s\n", qPrintable(dump));
+      }
+      t = Clock::now();
+      const bool redone = redoOnce(w);
+      redo.push_back(ms(t, Clock::now()));
+      if (!undone || !redone) {
+        std::fprintf(stderr, "undo or redo on the full sheet did nothing\n");
+        return 1;
+      }
     }
-    t = Clock::now();
-    const bool redone = redoOnce(w);
-    redo.push_back(ms(t, Clock::now()));
-    if (!undone || !redone) {
-      std::fprintf(stderr, "undo or redo on the full sheet did nothing\n");
-      return 1;
-    }
+    std::printf("undo on a full sheet of %d rows, %s on show: median %.2f ms (least %.2f), redo median %.2f ms, %d rounds\n",
+                pipeline::XTLIM, page == 0 ? "Table page" : "sheet", median(undo),
+                *std::min_element(undo.begin(), undo.end()), median(redo), rounds);
   }
-  std::printf("undo on a full sheet of %d rows, sheet on show: median %.2f ms (least %.2f), redo median %.2f ms, %d rounds\n",
-              pipeline::XTLIM, median(undo), *std::min_element(undo.begin(), undo.end()), median(redo),
-              rounds);
+  // The same files after corrections in the middle of the sheet and near
+  // its start.
+  const auto keep = [&](const QString& name) {
+    if (!dump.isEmpty() &&
+        (!w.EXPORTCSV(dump + "/" + name + ".csv") || !copyOut(journal, dump + "/" + name + ".quibelo")))
+      std::fprintf(stderr, "could not write to %s\n", qPrintable(dump));
+  };
+  if (!w.CHANGENUMBER(5000, 0) || (keep("change"), !w.DELETENUMBER(100)) ||
+      (keep("delete"), !w.INSERTNUMBER(7, 36))) {
+    std::fprintf(stderr, "a correction on the full sheet did nothing\n");
+    return 1;
+  }
+  keep("insert");
   return 0;
 }
