@@ -39,15 +39,16 @@ using bench::ms;
 using bench::settle;
 
 // Apart, so that a profiler can count exactly what one undo costs, the
-// window's drawing included.
+// window's drawing included; one function for each page, which the
+// optimizer must not fold into one.
 bool undoOnce(TForm1& w) {
   const bool done = w.UNDOSTEP();
   settle();
   return done;
 }
 
-[[gnu::noinline]] bool undoOnTablePage(TForm1& w) { return undoOnce(w); }
-[[gnu::noinline]] bool undoOnSheetPage(TForm1& w) { return undoOnce(w); }
+[[gnu::noipa]] bool undoOnTablePage(TForm1& w) { return undoOnce(w); }
+[[gnu::noipa]] bool undoOnSheetPage(TForm1& w) { return undoOnce(w); }
 
 bool redoOnce(TForm1& w) {
   const bool done = w.REDOSTEP();

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <utility>
@@ -278,35 +279,76 @@ bool Session::insertNumber(size_t line, int32_t number, std::string& error) {
 
 // ------------------------------------------------------------- written form
 
-void Session::appendLine(std::string& out, size_t from, size_t to, Settings& cur,
+// A session's text as it is written: the words gathered in a buffer and
+// handed to the string a piece at a time. A whole session is written after
+// every undo and every correction, and a spin is two or three characters.
+struct Session::Words {
+  explicit Words(std::string& text) : out(text) {}
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
+  ~Words() { flush(); }
+
+  void flush() {
+    out.append(buf, n);
+    n = 0;
+  }
+  void put(std::string_view text) {
+    if (n + text.size() > sizeof buf) flush();
+    if (text.size() > sizeof buf) return (void)out.append(text);
+    std::memcpy(buf + n, text.data(), text.size());
+    n += text.size();
+  }
+  // The last character, when it is a blank, taken back.
+  void dropBlank() {
+    if (n > 0) {
+      n -= buf[n - 1] == ' ' ? 1 : 0;
+    } else if (!out.empty() && out.back() == ' ') {
+      out.pop_back();
+    }
+  }
+
+  std::string& out;
+  char buf[4096];
+  size_t n = 0;
+};
+
+void Session::appendLine(Words& out, size_t from, size_t to, Settings& cur,
                          const Settings*& written) const {
   // Spins in a row mostly share their options: those are compared with
   // `cur` only when they are other options than the last spin written's
   // (`written`, null at first).
   for (size_t i = from; i < to; ++i) {
     const Entry& e = entries_[i];
+    if (out.n > sizeof out.buf - 16) out.flush();
+    char* at = out.buf + out.n;
     switch (e.kind) {
       case EntryKind::kSpin: {
         const Settings& s = table_[e.settings];
         if (&s != written) {
-          appendOptionTokens(out, cur, s);
+          out.flush();
+          appendOptionTokens(out.out, cur, s);
           cur = s;
           written = &s;
+          at = out.buf;
         }
-        if (e.number >= 10) out += static_cast<char>('0' + e.number / 10);
-        out += static_cast<char>('0' + e.number % 10);
-        out += ' ';
+        *at = static_cast<char>('0' + e.number / 10);
+        at += e.number >= 10 ? 1 : 0;
+        *at++ = static_cast<char>('0' + e.number % 10);
+        *at++ = ' ';
         break;
       }
       case EntryKind::kResetCn:
-        out += "reset-cn ";
+        std::memcpy(at, "reset-cn ", 9);
+        at += 9;
         break;
       case EntryKind::kResetCarnet:
-        out += "reset-carnet ";
+        std::memcpy(at, "reset-carnet ", 13);
+        at += 13;
         break;
     }
+    out.n = static_cast<size_t>(at - out.buf);
   }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
+  out.dropBlank();
 }
 
 std::string Session::serialize() const {
@@ -314,12 +356,15 @@ std::string Session::serialize() const {
   out.reserve(entries_.size() * 3 + 64);
   Settings cur;
   const Settings* written = nullptr;
-  for (size_t i = 0; i < entries_.size();) {
-    size_t j = i + 1;
-    while (j < entries_.size() && !entries_[j].stepStart) ++j;
-    appendLine(out, i, j, cur, written);
-    out += '\n';
-    i = j;
+  {
+    Words words(out);
+    for (size_t i = 0; i < entries_.size();) {
+      size_t j = i + 1;
+      while (j < entries_.size() && !entries_[j].stepStart) ++j;
+      appendLine(words, i, j, cur, written);
+      words.put("\n");
+      i = j;
+    }
   }
   std::string trailing;
   appendOptionTokens(trailing, cur, options_);
@@ -334,16 +379,19 @@ std::string Session::unjournalled() {
   std::string out;
   journalled_ = std::min(journalled_, entries_.size());
   const Settings* written = nullptr;
-  for (size_t i = journalled_; i < entries_.size();) {
-    size_t j = i + 1;
-    while (j < entries_.size() && !entries_[j].stepStart) ++j;
-    appendLine(out, i, j, journalledOptions_, written);
-    if (!entries_[i].stepStart) {
-      out += ' ';
-      out += kContinuedMark;
+  {
+    Words words(out);
+    for (size_t i = journalled_; i < entries_.size();) {
+      size_t j = i + 1;
+      while (j < entries_.size() && !entries_[j].stepStart) ++j;
+      appendLine(words, i, j, journalledOptions_, written);
+      if (!entries_[i].stepStart) {
+        words.put(" ");
+        words.put(kContinuedMark);
+      }
+      words.put("\n");
+      i = j;
     }
-    out += '\n';
-    i = j;
   }
   journalled_ = entries_.size();
   std::string options;

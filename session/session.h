@@ -217,8 +217,8 @@ class Session {
   size_t entryOfLine(size_t line) const;
   // Number-list lines on the record sheet that holds entry `at`.
   int32_t rowsOnSheetOf(size_t at) const;
-  void appendLine(std::string& out, size_t from, size_t to, Settings& cur,
-                  const Settings*& written) const;
+  struct Words;  // a session's text as it is being written
+  void appendLine(Words& out, size_t from, size_t to, Settings& cur, const Settings*& written) const;
 
   std::vector<Entry> entries_;
   std::vector<Settings> table_;
