@@ -118,12 +118,11 @@ function draw() {
   for (const el of scroll) toBottom(el);
 }
 
-// A memo shows its newest lines: only the lines that fit are made.
-function fillMemo(el, count, line) {
+// A memo shows its newest lines: only the lines that fit are made, asked of
+// the table at once.
+function fillMemo(el, count, lines) {
   const shown = Math.min(count, 400);
-  const parts = [];
-  for (let i = count - shown; i < count; ++i) parts.push(line(i));
-  const text = parts.join('\n');
+  const text = lines(count - shown, count);
   if (el.dataset.text !== text) {
     el.dataset.text = text;
     el.textContent = text;
@@ -175,6 +174,29 @@ function drawTable() {
     while (memo.children.length > LISTED) memo.firstChild.remove();
     memo.lastChild.tabIndex = 0;  // the newest takes Tab
     toBottom(memo);
+  } else if (Number(drawnGeneration) + 1 === Number(generation) && listFocus === null &&
+             !memo.contains(document.activeElement)) {
+    // Displays made anew (an undo, a correction) keep the lines the table
+    // says are alike with those drawn: only the entries after them are made
+    // again, and those that come into the list's reach at its top.
+    memo.dataset.key = generation + ':' + n;
+    const keep = Math.min(app.unchangedNumbers(), Number(drawn));
+    const first = Math.max(0, n - LISTED);
+    const line = (el) => Number(el.dataset.line);
+    while (memo.lastChild && line(memo.lastChild) >= keep) memo.lastChild.remove();
+    while (memo.firstChild && line(memo.firstChild) < first) memo.firstChild.remove();
+    const top = memo.firstChild ? line(memo.firstChild) : n;
+    const before = document.createDocumentFragment();
+    for (let i = first; i < Math.min(top, keep, n); ++i) before.appendChild(listEntry(i, app.number(i)));
+    memo.prepend(before);
+    const after = document.createDocumentFragment();
+    for (let i = Math.max(memo.lastChild ? line(memo.lastChild) + 1 : first, first); i < n; ++i)
+      after.appendChild(listEntry(i, app.number(i)));
+    memo.appendChild(after);
+    const tab = memo.querySelector('[tabindex="0"]');
+    if (tab) tab.tabIndex = -1;
+    if (memo.lastChild) memo.lastChild.tabIndex = 0;  // the newest takes Tab
+    toBottom(memo);
   } else {
     let focused = document.activeElement && document.activeElement.parentElement === memo
       ? Number(document.activeElement.dataset.line) : null;
@@ -218,7 +240,7 @@ function drawMemos() {
     const el = $('memo' + (m + 3)), count = app.outcomeCount(m), key = generation + ':' + count;
     if (el.dataset.key !== key) {
       el.dataset.key = key;
-      fillMemo(el, count, (i) => app.outcome(m, i));
+      fillMemo(el, count, (from, to) => app.outcomeLines(m, from, to));
     }
     const label = $('label' + (m + 11)), text = app.countLabel(m);
     if (label.textContent !== text) label.textContent = text;
