@@ -143,11 +143,13 @@ void Session::beginStep() {
 }
 
 void Session::addSpin(int32_t number) {
+  changedFrom(entries_.size());
   entries_.push_back(
       {EntryKind::kSpin, entries_.size() == stepBegin_, static_cast<int8_t>(number), intern(options_)});
 }
 
 void Session::addReset(EntryKind kind) {
+  changedFrom(entries_.size());
   entries_.push_back({kind, entries_.size() == stepBegin_, 0, 0});
 }
 
@@ -167,6 +169,7 @@ void Session::endStep() {
 void Session::apply(const Edit& e, bool forward) {
   const std::vector<Entry>& out = forward ? e.removed : e.inserted;
   const std::vector<Entry>& in = forward ? e.inserted : e.removed;
+  changedFrom(e.pos);
   const auto at = entries_.begin() + static_cast<ptrdiff_t>(e.pos);
   entries_.erase(at, at + static_cast<ptrdiff_t>(out.size()));
   entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(e.pos), in.begin(), in.end());
@@ -352,20 +355,43 @@ void Session::appendLine(Words& out, size_t from, size_t to, Settings& cur,
 }
 
 std::string Session::serialize() const {
-  std::string out(kHeader);
-  out.reserve(entries_.size() * 3 + 64);
+  // The lines of the text made last that end before the first entry
+  // changed since, where a line still ends, are kept as they are.
+  const size_t same = std::min(textSame_, entries_.size());
+  size_t keep = static_cast<size_t>(
+      std::upper_bound(lineEnds_.begin(), lineEnds_.end(), same,
+                       [](size_t at, const std::pair<size_t, size_t>& line) { return at < line.first; }) -
+      lineEnds_.begin());
+  while (keep > 0 && lineEnds_[keep - 1].first < entries_.size() && !entries_[lineEnds_[keep - 1].first].stepStart)
+    --keep;
+  lineEnds_.resize(keep);
+  if (keep == 0)
+    text_.assign(kHeader);
+  else
+    text_.resize(lineEnds_.back().second);
+  text_.reserve(entries_.size() * 3 + 64);
+  // A line's options are written against those of the last spin before it.
+  const size_t from = keep == 0 ? 0 : lineEnds_.back().first;
   Settings cur;
+  for (size_t i = from; i-- > 0;)
+    if (entries_[i].kind == EntryKind::kSpin) {
+      cur = table_[entries_[i].settings];
+      break;
+    }
   const Settings* written = nullptr;
   {
-    Words words(out);
-    for (size_t i = 0; i < entries_.size();) {
+    Words words(text_);
+    for (size_t i = from; i < entries_.size();) {
       size_t j = i + 1;
       while (j < entries_.size() && !entries_[j].stepStart) ++j;
       appendLine(words, i, j, cur, written);
       words.put("\n");
+      lineEnds_.emplace_back(j, text_.size() + words.n);
       i = j;
     }
   }
+  textSame_ = entries_.size();
+  std::string out = text_;
   std::string trailing;
   appendOptionTokens(trailing, cur, options_);
   if (!trailing.empty()) {

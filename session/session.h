@@ -9,11 +9,13 @@
 // actions, undoes and redoes them, corrects an earlier number, writes itself
 // out and reads itself back, and plays itself through a spin pipeline; the
 // window shows the result and the journal keeps it on disk.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pipeline.h"
@@ -236,6 +238,15 @@ class Session {
   // The journal's view: entries written so far and the options as it last had them.
   size_t journalled_ = 0;
   Settings journalledOptions_;
+  // The text serialize() last made, without its last line of options, and
+  // where each of its lines ends (the entry after it, the byte after its
+  // line end): after an undo or a correction only the lines from the first
+  // entry changed are written again. The entries before `textSame_` are
+  // those it was made from.
+  mutable std::string text_;
+  mutable std::vector<std::pair<size_t, size_t>> lineEnds_;
+  mutable size_t textSame_ = 0;
+  void changedFrom(size_t at) { textSame_ = std::min(textSame_, at); }
 };
 
 // A display that keeps, without a toolkit, what a replay of a session leaves
