@@ -39,16 +39,23 @@ using bench::ms;
 using bench::settle;
 
 // Apart, so that a profiler can count exactly what one undo costs, the
-// window's drawing included; one function for each page, which the
-// optimizer must not fold into one.
+// window's drawing included; one function for each page, unlike enough
+// that the optimizer does not fold them into one.
 bool undoOnce(TForm1& w) {
   const bool done = w.UNDOSTEP();
   settle();
   return done;
 }
 
-[[gnu::noipa]] bool undoOnTablePage(TForm1& w) { return undoOnce(w); }
-[[gnu::noipa]] bool undoOnSheetPage(TForm1& w) { return undoOnce(w); }
+volatile int undosOnTablePage = 0, undosOnSheetPage = 0;  // bodies unlike
+[[gnu::noinline]] bool undoOnTablePage(TForm1& w) {
+  undosOnTablePage = undosOnTablePage + 1;
+  return undoOnce(w);
+}
+[[gnu::noinline]] bool undoOnSheetPage(TForm1& w) {
+  undosOnSheetPage = undosOnSheetPage + 1;
+  return undoOnce(w);
+}
 
 bool redoOnce(TForm1& w) {
   const bool done = w.REDOSTEP();

@@ -65,7 +65,10 @@ Table::~Table() = default;
 void Table::writeCell(int col, int row, std::string_view text) { view_.writeCell(col, row, text); }
 
 void Table::writeRow(int row, const pipeline::SHEETLINE& line) {
-  if (!quiet_) view_.writeRow(row, line);
+  if (quiet_)
+    quietLast_ = &line;
+  else
+    view_.writeRow(row, line);
 }
 
 void Table::clearSheet() {
@@ -315,6 +318,7 @@ bool Table::replay(size_t quiet, const session::Rebuilt& before, session::Rebuil
   pipe_.SETPIPECL();
   rebuilding_ = true;
   if (quiet > 0) {
+    quietLast_ = nullptr;
     quiet_ = true;
     pipe_.SETCONTROLS(nullptr);
     session_.play(pipe_, 0, quiet);
@@ -332,10 +336,12 @@ bool Table::replay(size_t quiet, const session::Rebuilt& before, session::Rebuil
       kept = kept && lines[m] <= before.outcomes[m].size();
     }
     // The rows on show before are this sheet's, unless a "reset Carnet"
-    // still to come clears them (quietUntil saw to the rest).
+    // still to come clears them (quietUntil saw to the rest): the last one
+    // the quiet entries wrote stands there.
     const size_t rows = static_cast<size_t>(pipe_.YT);
     const bool cleared = session_.sheetStart(session_.entries().size()) > quiet;
-    kept = kept && (cleared || rows <= before.rows.size());
+    kept = kept && (cleared || rows == 0 ||
+                    (rows <= before.rows.size() && quietLast_ && before.rows[rows - 1] == *quietLast_));
     if (!kept) {
       rebuilding_ = false;
       return false;

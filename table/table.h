@@ -239,6 +239,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // many spins showed it.
   bool manySpins_ = false, rebuilding_ = false, recording_ = false;
   bool quiet_ = false;  // a rebuild plays entries whose rows are on show already
+  const pipeline::SHEETLINE* quietLast_ = nullptr;  // the last row they wrote
   std::vector<std::pair<Message, size_t>> shown_;
   std::vector<Message> messages_;
 
