@@ -2,7 +2,9 @@
 // clicked on the pad with the journal kept, then ROUNDS undos, each followed
 // by the redo that fills the sheet again, each timed until the window has
 // shown it (events processed): first with the Table page on show, then with
-// the sheet (the CARNET page) on show, at its foot.
+// the sheet (the CARNET page) on show, at its foot; then, the sheet on
+// show, ROUNDS undos of a correction of the first number, after which every
+// row is shown again.
 //
 //   undo_bench [ROUNDS] [DIR]   (ROUNDS: 15 on each page; DIR: where to
 //                                write, after the first undo, the record
@@ -13,7 +15,7 @@
 //                                compare two builds)
 //
 // With a small ROUNDS it suits callgrind: the undos are the calls of
-// undoOnTablePage() and undoOnSheetPage(), e.g.
+// undoOnTablePage(), undoOnSheetPage() and undoWholeSheet(), e.g.
 //   valgrind --tool=callgrind --collect-atstart=no
 //     --toggle-collect='*undoOnSheetPage*' undo_bench 3
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
@@ -56,6 +58,10 @@ volatile int undosOnTablePage = 0, undosOnSheetPage = 0;  // bodies unlike
   undosOnSheetPage = undosOnSheetPage + 1;
   return undoOnce(w);
 }
+
+// An undo of a correction of the first number: every row after it changes,
+// so the whole sheet is shown again.
+[[gnu::noinline]] bool undoWholeSheet(TForm1& w) { return undoOnce(w); }
 
 bool redoOnce(TForm1& w) {
   const bool done = w.REDOSTEP();
@@ -116,6 +122,21 @@ int main(int argc, char* argv[]) {
     std::printf("undo on a full sheet of %d rows, %s on show: median %.2f ms (least %.2f), redo median %.2f ms, %d rounds\n",
                 pipeline::XTLIM, page == 0 ? "Table page" : "sheet", median(undo),
                 *std::min_element(undo.begin(), undo.end()), median(redo), rounds);
+  }
+  {
+    std::vector<double> undo;
+    for (int i = 0; i < rounds; ++i) {
+      if (!w.CHANGENUMBER(0, i % 2 ? 5 : 6)) {
+        std::fprintf(stderr, "a correction of the first number did nothing\n");
+        return 1;
+      }
+      settle();
+      const auto t = Clock::now();
+      if (!undoWholeSheet(w)) return 1;
+      undo.push_back(ms(t, Clock::now()));
+    }
+    std::printf("undo of a correction of the first number (every row shown again), sheet on show: median %.2f ms (least %.2f), %d rounds\n",
+                median(undo), *std::min_element(undo.begin(), undo.end()), rounds);
   }
   // The same files after corrections in the middle of the sheet and near
   // its start.

@@ -426,21 +426,35 @@ struct Shown {
   std::vector<std::string> messages;
 };
 
-Shown shownBy(Table& t) {
+Shown shown(const session::Rebuilt& v, const pipeline::SPINPIPE& p) {
   Shown s;
-  const session::Rebuilt& v = t.view();
   s.numbers = v.numbers;
   for (size_t m = 0; m < 3; ++m)
     for (uint8_t line : v.outcomes[m]) s.outcomes[m].push_back(v.outcomeTexts[m][line]);
   s.labels = v.labels;
   for (const auto& b : v.boxes) s.boxes.push_back({b.text, b.yellow});
   s.rows = v.rows;
-  const pipeline::SPINPIPE& p = t.pipe();
   s.counters = {p.YT, p.CNN, p.CNR, p.CNP, p.CNM, p.CNE, p.CNO, p.PUNTA, p.ENDED()};
   s.engine = {xmodul::GETK(), xmodul::TBFG2.SIT.GETVLINT(), xmodul::TBFG2.SITG.GETVLINT(),
               xmodul::TBRN.SIT.GETCN(), xmodul::TBPM.SIT.GETCN(), xmodul::TBEO.SIT.GETCN()};
+  return s;
+}
+
+Shown shownBy(Table& t) {
+  Shown s = shown(t.view(), t.pipe());
   for (const table::Message& m : t.takeMessages()) s.messages.push_back(m.text);
   return s;
+}
+
+// The session played from a cleared engine on displays of its own, as a
+// table that knew nothing of the displays before would show it (the
+// messages are the table's: none here).
+Shown playedAnew(const session::Session& session) {
+  xmodul::SETENGINECL();
+  session::Rebuilt v;
+  pipeline::SPINPIPE p(v, &v);
+  session.play(p);
+  return shown(v, p);
 }
 
 void expectSame(const Shown& got, const Shown& want) {
@@ -466,7 +480,9 @@ void setValue(Table& t, const std::string& value, int32_t plan = 0, int32_t win 
 // A rebuild after an undo, a redo or a correction plays the entries before
 // the change on the engine alone and keeps what they showed: what it then
 // shows, says and leaves in the engine is what the same session opened
-// anew shows (a whole play), and so is what the next spins do. The sessions
+// anew shows, and so is what the next spins do; and what it shows and
+// leaves in the engine is what a play of the session on displays of its
+// own leaves. The sessions
 // end as play leaves the kept displays least like the new ones: a "reset
 // Carnet" taken back or kept, zeros and refused spins after the last spin
 // that set the labels, a "reset cn" last, a draw corrected inside, stop
@@ -581,6 +597,7 @@ TEST(Table, RebuildAfterAnEditShowsWhatAWholePlayShows) {
     EXPECT_EQ(t.unchanged().outcomes, whole.outcomes);
     EXPECT_EQ(t.unchanged().rows, whole.rows);
     const Shown edited = shownBy(t);
+    const session::Session atEdit = t.session();
     const std::string text = t.sessionText();
     spins(t, 4, 13);
     const Shown next = shownBy(t);
@@ -595,8 +612,14 @@ TEST(Table, RebuildAfterAnEditShowsWhatAWholePlayShows) {
       expectSame(edited, shownBy(anew));
     }
     spins(anew, 4, 13);
-    SCOPED_TRACE("the spins after it");
-    expectSame(next, shownBy(anew));
+    {
+      SCOPED_TRACE("the spins after it");
+      expectSame(next, shownBy(anew));
+    }
+    SCOPED_TRACE("the session played on displays of its own");
+    Shown plain = playedAnew(atEdit);
+    plain.messages = edited.messages;
+    expectSame(edited, plain);
   }
 }
 
