@@ -5,7 +5,9 @@
 // letters, whose widths are looked up once per font and then summed.
 #include <QFont>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 class AsciiWidths {
@@ -17,6 +19,9 @@ class AsciiWidths {
   // slanted last glyph included; never less than the laid-out text.
   int width(std::string_view text) const;
   int width(const QString& text) const;
+  // The most that any text of `chars` characters can cover: what width()
+  // never exceeds for it.
+  int most(size_t chars) const { return sum(static_cast<int>(std::min<size_t>(chars, 1 << 20)) * widest_); }
   // Pixels a slanted first glyph reaches left of the origin.
   int leftOverhang() const { return left_; }
 

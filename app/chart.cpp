@@ -127,6 +127,7 @@ void BalanceChart::addRow(int row, const table::ChartRow& r) {
   total_.append(QPointF(x, r.total));
   stake_.append(QPointF(x, r.stake));
   extremes_.add(r);
+  extremesUpTo_.push_back(extremes_);
   stale_ = true;
   schedule();
 }
@@ -136,6 +137,7 @@ void BalanceChart::restart() {
   total_.clear();
   stake_.clear();
   extremes_ = {};
+  extremesUpTo_.clear();
   refit_ = true;
   stale_ = true;
   schedule();
@@ -146,10 +148,8 @@ void BalanceChart::keepRows(int rows) {
   banked_.resize(n);
   total_.resize(n);
   stake_.resize(n);
-  extremes_ = {};
-  for (qsizetype i = 0; i < n; ++i)
-    extremes_.add({static_cast<int32_t>(total_[i].y()), static_cast<int32_t>(banked_[i].y()),
-                   static_cast<int32_t>(stake_[i].y())});
+  extremesUpTo_.resize(static_cast<size_t>(n));
+  extremes_ = n > 0 ? extremesUpTo_.back() : table::Extremes{};
   refit_ = true;
   stale_ = true;
   schedule();

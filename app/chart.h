@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "rules.h"
 #include "statistics.h"
@@ -88,6 +89,9 @@ class BalanceChart final : public QWidget {
   table::Extremes whatIfExtremes_;  // what the what-if lines add to the axes
   bool whatIfShown_ = false;
   table::Extremes extremes_;  // what the axes must hold
+  // What they must hold for the rows up to each one: a sheet cut back to
+  // its first rows (an undo) fits its axes to those at once.
+  std::vector<table::Extremes> extremesUpTo_;
   bool refit_ = true;           // the axes fit the sheet anew at the next flush
   int32_t winLimit_ = 0, loseLimit_ = 0;
   static constexpr qint64 kRedrawMs = 50;

@@ -431,20 +431,26 @@ void TForm1::SETCOLUMNWIDTHS(size_t keep) {
       COLWIDTH, windowfont_.width(std::to_string(pipeline::XTLIM)) + headloss_);
   for (int c = 1; c < pipeline::SHEETCOLS; ++c)
     colwidth_[c] = std::max(COLWIDTH, windowfont_.width(sheet_.CELL(c, 0)) + headloss_);
+  for (int c = 1; c < pipeline::SHEETCOLS; ++c) colbase_[c] = static_cast<uint16_t>(std::min(colwidth_[c], 0xffff));
   rowneeds_.resize(std::min(keep, rowneeds_.size()));
-  for (const auto& needs : rowneeds_)
-    for (int c = 1; c < pipeline::SHEETCOLS; ++c) colwidth_[c] = std::max<int>(colwidth_[c], needs[c]);
+  if (!rowneeds_.empty())
+    for (int c = 1; c < pipeline::SHEETCOLS; ++c) colwidth_[c] = std::max<int>(colwidth_[c], rowneeds_.back()[c]);
   g->verticalHeader()->setFixedWidth(colwidth_[0]);
   QHeaderView* h = g->horizontalHeader();
   for (int c = 1; c < pipeline::SHEETCOLS; ++c)
     if (h->sectionSize(c - 1) != colwidth_[c]) h->resizeSection(c - 1, colwidth_[c]);
 }
 
+// Row `row` comes after the rows drawn before it, whose room it extends.
+// A text too short to need more than that room is not measured.
 void TForm1::FITCOLUMNS(size_t row, const pipeline::SHEETROW& cells) {
-  if (rowneeds_.size() <= row) rowneeds_.resize(row + 1);
+  rowneeds_.resize(row);
+  rowneeds_.push_back(row > 0 ? rowneeds_[row - 1] : colbase_);
   for (int c = 1; c < pipeline::SHEETCOLS; ++c) {
-    const int needed = windowfont_.width(cells[c].view()) + cellloss_;
-    rowneeds_[row][c] = static_cast<uint16_t>(std::min(needed, 0xffff));
+    const std::string_view text = cells[c].view();
+    if (windowfont_.most(text.size()) + cellloss_ <= rowneeds_[row][c]) continue;
+    const int needed = windowfont_.width(text) + cellloss_;
+    rowneeds_[row][c] = std::max(rowneeds_[row][c], static_cast<uint16_t>(std::min(needed, 0xffff)));
     if (needed > colwidth_[c]) {
       colwidth_[c] = needed;
       ui->StringGrid1->horizontalHeader()->resizeSection(c - 1, needed);

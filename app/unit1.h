@@ -265,9 +265,12 @@ class TForm1 final : public QMainWindow {
   int editloss_ = 0, cellloss_ = 0, headloss_ = 0;
   std::array<QRect, 6> stakerects_{};       // the stake boxes' own places
   std::array<int, pipeline::SHEETCOLS> colwidth_{};  // widths of columns 0..11
-  // The room each drawn row's texts need in columns 1..11: what the widths
-  // come back to when the rows after some are drawn again.
+  // The room the texts of the drawn rows up to each one need in columns
+  // 1..11 (the most of that row and those before it, and at least what the
+  // heading gives the column, colbase_): what the widths come back to when
+  // the rows after some are drawn again.
   std::vector<std::array<uint16_t, pipeline::SHEETCOLS>> rowneeds_;
+  std::array<uint16_t, pipeline::SHEETCOLS> colbase_{};
   std::array<int, 3> countwidth_{};               // text widths of Label11..13
   AsciiWidths windowfont_;  // the window's font: the grid's and the count labels'
   AsciiWidths boxfont_;     // the stake boxes' font

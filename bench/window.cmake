@@ -9,3 +9,8 @@ target_link_libraries(window_bench PRIVATE quibelo_window Qt6::Widgets quibelo_w
 # corrections on a full sheet, opening and resuming a full session.
 add_executable(session_bench session_bench.cpp)
 target_link_libraries(session_bench PRIVATE quibelo_window Qt6::Widgets quibelo_warnings)
+
+# The full-sheet rebuild alone: undo and redo on a sheet of 9990 rows, with
+# a repeat count small enough for callgrind.
+add_executable(undo_bench undo_bench.cpp)
+target_link_libraries(undo_bench PRIVATE quibelo_window Qt6::Widgets quibelo_warnings)

@@ -167,6 +167,11 @@ class SPINPIPE {
 
   bool ENDED() const { return ended_; }
 
+  // The controls from here on, or none: the record sheet and the messages
+  // still go to the display. A rebuild plays the spins whose controls are
+  // on show already without them, sparing itself their texts.
+  void SETCONTROLS(CONTROLS* controls) { C = controls; }
+
   // The pipeline's own counters back to start-up, for a replay of a whole
   // session from a cleared engine; the displays are the caller's.
   void SETPIPECL();

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <utility>
@@ -142,11 +143,13 @@ void Session::beginStep() {
 }
 
 void Session::addSpin(int32_t number) {
+  changedFrom(entries_.size());
   entries_.push_back(
       {EntryKind::kSpin, entries_.size() == stepBegin_, static_cast<int8_t>(number), intern(options_)});
 }
 
 void Session::addReset(EntryKind kind) {
+  changedFrom(entries_.size());
   entries_.push_back({kind, entries_.size() == stepBegin_, 0, 0});
 }
 
@@ -166,10 +169,14 @@ void Session::endStep() {
 void Session::apply(const Edit& e, bool forward) {
   const std::vector<Entry>& out = forward ? e.removed : e.inserted;
   const std::vector<Entry>& in = forward ? e.inserted : e.removed;
+  changedFrom(e.pos);
   const auto at = entries_.begin() + static_cast<ptrdiff_t>(e.pos);
   entries_.erase(at, at + static_cast<ptrdiff_t>(out.size()));
   entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(e.pos), in.begin(), in.end());
   stateId_ = forward ? e.after : e.before;
+  change_.at = e.pos;
+  change_.carnetOut = std::any_of(out.begin(), out.end(),
+                                  [](const Entry& x) { return x.kind == EntryKind::kResetCarnet; });
 }
 
 void Session::record(Edit e) {
@@ -275,49 +282,116 @@ bool Session::insertNumber(size_t line, int32_t number, std::string& error) {
 
 // ------------------------------------------------------------- written form
 
-void Session::appendLine(std::string& out, size_t from, size_t to, Settings& cur,
+// A session's text as it is written: the words gathered in a buffer and
+// handed to the string a piece at a time. A whole session is written after
+// every undo and every correction, and a spin is two or three characters.
+struct Session::Words {
+  explicit Words(std::string& text) : out(text) {}
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
+  ~Words() { flush(); }
+
+  void flush() {
+    out.append(buf, n);
+    n = 0;
+  }
+  void put(std::string_view text) {
+    if (n + text.size() > sizeof buf) flush();
+    if (text.size() > sizeof buf) return (void)out.append(text);
+    std::memcpy(buf + n, text.data(), text.size());
+    n += text.size();
+  }
+  // The last character, when it is a blank, taken back.
+  void dropBlank() {
+    if (n > 0) {
+      n -= buf[n - 1] == ' ' ? 1 : 0;
+    } else if (!out.empty() && out.back() == ' ') {
+      out.pop_back();
+    }
+  }
+
+  std::string& out;
+  char buf[4096];
+  size_t n = 0;
+};
+
+void Session::appendLine(Words& out, size_t from, size_t to, Settings& cur,
                          const Settings*& written) const {
   // Spins in a row mostly share their options: those are compared with
   // `cur` only when they are other options than the last spin written's
   // (`written`, null at first).
   for (size_t i = from; i < to; ++i) {
     const Entry& e = entries_[i];
+    if (out.n > sizeof out.buf - 16) out.flush();
+    char* at = out.buf + out.n;
     switch (e.kind) {
       case EntryKind::kSpin: {
         const Settings& s = table_[e.settings];
         if (&s != written) {
-          appendOptionTokens(out, cur, s);
+          out.flush();
+          appendOptionTokens(out.out, cur, s);
           cur = s;
           written = &s;
+          at = out.buf;
         }
-        if (e.number >= 10) out += static_cast<char>('0' + e.number / 10);
-        out += static_cast<char>('0' + e.number % 10);
-        out += ' ';
+        *at = static_cast<char>('0' + e.number / 10);
+        at += e.number >= 10 ? 1 : 0;
+        *at++ = static_cast<char>('0' + e.number % 10);
+        *at++ = ' ';
         break;
       }
       case EntryKind::kResetCn:
-        out += "reset-cn ";
+        std::memcpy(at, "reset-cn ", 9);
+        at += 9;
         break;
       case EntryKind::kResetCarnet:
-        out += "reset-carnet ";
+        std::memcpy(at, "reset-carnet ", 13);
+        at += 13;
         break;
     }
+    out.n = static_cast<size_t>(at - out.buf);
   }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
+  out.dropBlank();
 }
 
 std::string Session::serialize() const {
-  std::string out(kHeader);
-  out.reserve(entries_.size() * 3 + 64);
+  // The lines of the text made last that end before the first entry
+  // changed since, where a line still ends, are kept as they are.
+  const size_t same = std::min(textSame_, entries_.size());
+  size_t keep = static_cast<size_t>(
+      std::upper_bound(lineEnds_.begin(), lineEnds_.end(), same,
+                       [](size_t at, const std::pair<size_t, size_t>& line) { return at < line.first; }) -
+      lineEnds_.begin());
+  while (keep > 0 && lineEnds_[keep - 1].first < entries_.size() && !entries_[lineEnds_[keep - 1].first].stepStart)
+    --keep;
+  lineEnds_.resize(keep);
+  if (keep == 0)
+    text_.assign(kHeader);
+  else
+    text_.resize(lineEnds_.back().second);
+  text_.reserve(entries_.size() * 3 + 64);
+  // A line's options are written against those of the last spin before it.
+  const size_t from = keep == 0 ? 0 : lineEnds_.back().first;
   Settings cur;
+  for (size_t i = from; i-- > 0;)
+    if (entries_[i].kind == EntryKind::kSpin) {
+      cur = table_[entries_[i].settings];
+      break;
+    }
   const Settings* written = nullptr;
-  for (size_t i = 0; i < entries_.size();) {
-    size_t j = i + 1;
-    while (j < entries_.size() && !entries_[j].stepStart) ++j;
-    appendLine(out, i, j, cur, written);
-    out += '\n';
-    i = j;
+  {
+    Words words(text_);
+    for (size_t i = from; i < entries_.size();) {
+      size_t j = i + 1;
+      while (j < entries_.size() && !entries_[j].stepStart) ++j;
+      appendLine(words, i, j, cur, written);
+      words.put("\n");
+      lineEnds_.emplace_back(j, text_.size() + words.n);
+      i = j;
+    }
   }
+  textSame_ = entries_.size();
+  std::string out = text_;
   std::string trailing;
   appendOptionTokens(trailing, cur, options_);
   if (!trailing.empty()) {
@@ -331,16 +405,19 @@ std::string Session::unjournalled() {
   std::string out;
   journalled_ = std::min(journalled_, entries_.size());
   const Settings* written = nullptr;
-  for (size_t i = journalled_; i < entries_.size();) {
-    size_t j = i + 1;
-    while (j < entries_.size() && !entries_[j].stepStart) ++j;
-    appendLine(out, i, j, journalledOptions_, written);
-    if (!entries_[i].stepStart) {
-      out += ' ';
-      out += kContinuedMark;
+  {
+    Words words(out);
+    for (size_t i = journalled_; i < entries_.size();) {
+      size_t j = i + 1;
+      while (j < entries_.size() && !entries_[j].stepStart) ++j;
+      appendLine(words, i, j, journalledOptions_, written);
+      if (!entries_[i].stepStart) {
+        words.put(" ");
+        words.put(kContinuedMark);
+      }
+      words.put("\n");
+      i = j;
     }
-    out += '\n';
-    i = j;
   }
   journalled_ = entries_.size();
   std::string options;
@@ -528,9 +605,10 @@ bool Session::load(std::string_view text, Source source, std::string& error, siz
 
 namespace {
 
-void playEntries(pipeline::SPINPIPE& pipe, const std::vector<Entry>& entries,
+void playEntries(pipeline::SPINPIPE& pipe, const Entry* first, const Entry* last,
                  const std::vector<Settings>& settings) {
-  for (const Entry& e : entries) {
+  for (; first != last; ++first) {
+    const Entry& e = *first;
     switch (e.kind) {
       case EntryKind::kSpin:
         pipe.SETTEXT(e.number, settings[e.settings]);
@@ -547,12 +625,41 @@ void playEntries(pipeline::SPINPIPE& pipe, const std::vector<Entry>& entries,
 
 }  // namespace
 
-void Session::play(pipeline::SPINPIPE& pipe) const { playEntries(pipe, entries_, table_); }
+void Session::play(pipeline::SPINPIPE& pipe) const { play(pipe, 0, entries_.size()); }
+
+void Session::play(pipeline::SPINPIPE& pipe, size_t from, size_t to) const {
+  to = std::min(to, entries_.size());
+  if (from < to) playEntries(pipe, entries_.data() + from, entries_.data() + to, table_);
+}
+
+size_t Session::shownBefore(size_t at) const {
+  at = std::min(at, entries_.size());
+  size_t n = 0;
+  for (size_t i = 0; i < at; ++i) n += shown(entries_[i]) ? 1 : 0;
+  return n;
+}
+
+size_t Session::controlsFrom(size_t from) const {
+  // The count labels show what the last spin of a number other than zero
+  // set. The stake boxes, all six set at once by every spin and reset, show
+  // what that spin or one after it set; with no such spin they are as they
+  // start, as only a bet colours one and a bet follows such a spin. It is
+  // sought from the end, where it nearly always stands.
+  for (size_t i = entries_.size(); i-- > 0;)
+    if (shown(entries_[i]) && entries_[i].number != 0) return std::min(from, i);
+  return std::min(from, entries_.size());
+}
+
+size_t Session::sheetStart(size_t at) const {
+  for (size_t i = std::min(at, entries_.size()); i-- > 0;)
+    if (entries_[i].kind == EntryKind::kResetCarnet) return i + 1;
+  return 0;
+}
 
 void Session::play(pipeline::SPINPIPE& pipe, int32_t plan) const {
   std::vector<Settings> other = table_;
   for (Settings& s : other) s.PROGRESSION = plan;
-  playEntries(pipe, entries_, other);
+  playEntries(pipe, entries_.data(), entries_.data() + entries_.size(), other);
 }
 
 // -------------------------------------------------------------------- Rebuilt
@@ -587,30 +694,31 @@ void Rebuilt::writeRow(int row, const pipeline::SHEETLINE& line) {
 namespace {
 
 template <class T, class Same>
-size_t sameFromStart(const std::vector<T>& a, const std::vector<T>& b, Same same) {
+size_t sameFromStart(const std::vector<T>& a, const std::vector<T>& b, Same same, size_t from) {
   const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
+  size_t i = std::min(from, n);
   while (i < n && same(a[i], b[i])) ++i;
   return i;
 }
 
 }  // namespace
 
-Rebuilt::Common Rebuilt::common(const Rebuilt& before, const Rebuilt& after) {
+Rebuilt::Common Rebuilt::common(const Rebuilt& before, const Rebuilt& after, const Common& known) {
   Common c;
-  c.numbers = sameFromStart(before.numbers, after.numbers, std::equal_to<>{});
+  c.numbers = sameFromStart(before.numbers, after.numbers, std::equal_to<>{}, known.numbers);
   for (size_t m = 0; m < 3; ++m) {
     // A memo's lines are indexes into its own texts, in the order each text
     // first came: the texts are compared, not the indexes.
     const std::vector<std::string>& a = before.outcomeTexts[m];
     const std::vector<std::string>& b = after.outcomeTexts[m];
     if (a == b)  // as is usual: the indexes say it
-      c.outcomes[m] = sameFromStart(before.outcomes[m], after.outcomes[m], std::equal_to<>{});
+      c.outcomes[m] =
+          sameFromStart(before.outcomes[m], after.outcomes[m], std::equal_to<>{}, known.outcomes[m]);
     else
       c.outcomes[m] = sameFromStart(before.outcomes[m], after.outcomes[m],
-                                    [&](uint8_t x, uint8_t y) { return a[x] == b[y]; });
+                                    [&](uint8_t x, uint8_t y) { return a[x] == b[y]; }, known.outcomes[m]);
   }
-  c.rows = sameFromStart(before.rows, after.rows, std::equal_to<>{});
+  c.rows = sameFromStart(before.rows, after.rows, std::equal_to<>{}, known.rows);
   return c;
 }
 

@@ -9,11 +9,13 @@
 // actions, undoes and redoes them, corrects an earlier number, writes itself
 // out and reads itself back, and plays itself through a spin pipeline; the
 // window shows the result and the journal keeps it on disk.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pipeline.h"
@@ -177,6 +179,28 @@ class Session {
   // its start (engine cleared, pipeline counters at zero); message boxes go
   // to the pipeline's display like any others.
   void play(pipeline::SPINPIPE& pipe) const;
+  // Entries [from, to) only, on a pipe that has played those before them.
+  void play(pipeline::SPINPIPE& pipe, size_t from, size_t to) const;
+
+  // What the last undo, redo or correction changed, for a front end that
+  // remakes its displays after it: the entries before `at` are those the
+  // session had before it, and `carnetOut` says whether the entries it took
+  // out held a "reset Carnet".
+  struct Change {
+    size_t at = 0;
+    bool carnetOut = false;
+  };
+  const Change& lastChange() const { return change_; }
+  // The spins before entry `at` that show a number.
+  size_t shownBefore(size_t at) const;
+  // Where a play must begin to show the controls so that they end as a
+  // play of the whole session leaves them, when the number list and the
+  // memos of the entries before `from` need not be shown: `from`, or the
+  // last spin of a number other than zero if that comes before it.
+  size_t controlsFrom(size_t from) const;
+  // The entry after the last "reset Carnet" before `at`, or 0: where the
+  // record sheet of entry `at` begins.
+  size_t sheetStart(size_t at) const;
   // The same with every spin's plan replaced by `plan` (a types::PLAN), the
   // other options as they were: what another plan would have done with the
   // same numbers.
@@ -195,8 +219,8 @@ class Session {
   size_t entryOfLine(size_t line) const;
   // Number-list lines on the record sheet that holds entry `at`.
   int32_t rowsOnSheetOf(size_t at) const;
-  void appendLine(std::string& out, size_t from, size_t to, Settings& cur,
-                  const Settings*& written) const;
+  struct Words;  // a session's text as it is being written
+  void appendLine(Words& out, size_t from, size_t to, Settings& cur, const Settings*& written) const;
 
   std::vector<Entry> entries_;
   std::vector<Settings> table_;
@@ -208,11 +232,21 @@ class Session {
   uint64_t stateId_ = 0, savedId_ = 0, nextId_ = 1;
   Settings savedOptions_;
   bool peel_ = false;  // undo takes back the actions read from a journal
+  Change change_;
   size_t stepBegin_ = 0;
   bool inStep_ = false;
   // The journal's view: entries written so far and the options as it last had them.
   size_t journalled_ = 0;
   Settings journalledOptions_;
+  // The text serialize() last made, without its last line of options, and
+  // where each of its lines ends (the entry after it, the byte after its
+  // line end): after an undo or a correction only the lines from the first
+  // entry changed are written again. The entries before `textSame_` are
+  // those it was made from.
+  mutable std::string text_;
+  mutable std::vector<std::pair<size_t, size_t>> lineEnds_;
+  mutable size_t textSame_ = 0;
+  void changedFrom(size_t at) { textSame_ = std::min(textSame_, at); }
 };
 
 // A display that keeps, without a toolkit, what a replay of a session leaves
@@ -244,7 +278,10 @@ class Rebuilt final : public pipeline::DISPLAY, public pipeline::CONTROLS {
     std::array<size_t, 3> outcomes{};
     size_t rows = 0;
   };
-  static Common common(const Rebuilt& before, const Rebuilt& after);
+  // `known`: as much as is known to be alike already, which is not compared
+  // again.
+  static Common common(const Rebuilt& before, const Rebuilt& after, const Common& known);
+  static Common common(const Rebuilt& before, const Rebuilt& after) { return common(before, after, Common{}); }
 
   void appendNumber(int32_t num) override;
   void appendOutcome(pipeline::PAIR pair, std::string_view line) override;

@@ -1,11 +1,13 @@
 #include "table.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <utility>
 
 #include "journal.h"
+#include "satmath.h"
 #include "sheet_csv.h"
 #include "xmodul.h"
 
@@ -62,9 +64,16 @@ Table::~Table() = default;
 
 void Table::writeCell(int col, int row, std::string_view text) { view_.writeCell(col, row, text); }
 
-void Table::writeRow(int row, const pipeline::SHEETLINE& line) { view_.writeRow(row, line); }
+void Table::writeRow(int row, const pipeline::SHEETLINE& line) {
+  if (quiet_)
+    quietLast_ = &line;
+  else
+    view_.writeRow(row, line);
+}
 
-void Table::clearSheet() { view_.clearSheet(); }
+void Table::clearSheet() {
+  if (!quiet_) view_.clearSheet();
+}
 
 void Table::appendNumber(int32_t num) {
   if (recording_) session_.addSpin(num);
@@ -73,10 +82,12 @@ void Table::appendNumber(int32_t num) {
 
 void Table::appendOutcome(pipeline::PAIR pair, std::string_view line) { view_.appendOutcome(pair, line); }
 
-void Table::setCountLabel(pipeline::PAIR pair, std::string_view text) { view_.setCountLabel(pair, text); }
+void Table::setCountLabel(pipeline::PAIR pair, std::string_view text) {
+  if (!passing_) view_.setCountLabel(pair, text);
+}
 
 void Table::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
-  view_.setStakeBox(box, text, yellow);
+  if (!passing_) view_.setStakeBox(box, text, yellow);
 }
 
 // A message the pipeline shows is held until the command is over: a
@@ -197,7 +208,7 @@ bool Table::canRedo() const { return session_.canRedo() || !ahead_.empty(); }
 // replaced comes back as it was, with its file.
 bool Table::undo() {
   if (session_.undo()) {
-    afterEdit();
+    afterEdit(&session_.lastChange());
     return true;
   }
   if (behind_.empty()) return false;
@@ -206,13 +217,13 @@ bool Table::undo() {
   file_ = std::move(behind_.back()->file);
   behind_.pop_back();
   ahead_.push_back(std::move(here));
-  afterEdit();
+  afterEdit(nullptr);
   return true;
 }
 
 bool Table::redo() {
   if (session_.redo()) {
-    afterEdit();
+    afterEdit(&session_.lastChange());
     return true;
   }
   if (ahead_.empty()) return false;
@@ -221,21 +232,21 @@ bool Table::redo() {
   file_ = std::move(ahead_.back()->file);
   ahead_.pop_back();
   behind_.push_back(std::move(here));
-  afterEdit();
+  afterEdit(nullptr);
   return true;
 }
 
 bool Table::changeNumber(size_t line, int32_t number) {
   if (!isWheelNumber(number) || !session_.changeNumber(line, number)) return false;
   ahead_.clear();
-  afterEdit();
+  afterEdit(&session_.lastChange());
   return true;
 }
 
 bool Table::deleteNumber(size_t line) {
   if (!session_.deleteNumber(line)) return false;
   ahead_.clear();
-  afterEdit();
+  afterEdit(&session_.lastChange());
   return true;
 }
 
@@ -254,22 +265,28 @@ bool Table::insertNumber(size_t line, int32_t number) {
     return false;
   }
   ahead_.clear();
-  afterEdit();
+  afterEdit(&session_.lastChange());
   return true;
 }
 
 // The session played again from a cleared engine: a command of many spins,
 // whose messages are shown once each at its end, with how many spins fired
 // them. Refusals of past spins are no news.
-void Table::rebuild() {
-  beginCommand(true);
-  xmodul::SETENGINECL();
-  pipe_.SETPIPECL();
+//
+// After an undo, a redo or a correction (`change`), the displays of the
+// entries before the change are those on show already: the engine alone
+// plays those entries, as every later spin depends on them, and the number
+// list, the memos and the record sheet's rows they showed are taken over
+// from the displays before. Only the rest is shown again.
+void Table::rebuild(const session::Session::Change* change) {
   session::Rebuilt before = std::exchange(view_, session::Rebuilt{});
-  rebuilding_ = true;
-  session_.play(pipe_);
-  rebuilding_ = false;
-  unchanged_ = session::Rebuilt::common(before, view_);
+  session::Rebuilt::Common known;
+  if (!replay(change ? quietUntil(*change) : 0, before, known)) {
+    view_ = session::Rebuilt{};
+    known = {};
+    replay(0, before, known);
+  }
+  unchanged_ = session::Rebuilt::common(before, view_, known);
   ++generation_;
   for (auto& [m, n] : shown_) {
     m.text += reachedOn(true, n);
@@ -278,8 +295,84 @@ void Table::rebuild() {
   shown_.clear();
 }
 
-void Table::afterEdit() {
-  rebuild();
+// The entries a rebuild after `change` may play without showing them.
+size_t Table::quietUntil(const session::Session::Change& change) const {
+  // The count labels and the stake boxes show what the entry that last set
+  // them left, which is then played with them.
+  size_t quiet = session_.controlsFrom(change.at);
+  // The rows on show are those of the sheet of entry `quiet`, unless the
+  // change took out a "reset Carnet" after it: then that sheet is shown
+  // from its first row, unless a later "reset Carnet" clears it anyway.
+  if (change.carnetOut && session_.sheetStart(session_.entries().size()) <= quiet)
+    quiet = session_.sheetStart(quiet);
+  return quiet;
+}
+
+// Plays the whole session from a cleared engine, the entries before `quiet`
+// without their displays, which are taken from `before`, the displays of
+// the same entries. `known` says how much of the new displays is theirs.
+// False when they cannot be taken: the first `quiet` entries did not leave
+// what they left before (the sheet ended, a count beyond the largest), and
+// the whole session is to be shown again.
+bool Table::replay(size_t quiet, const session::Rebuilt& before, session::Rebuilt::Common& known) {
+  beginCommand(true);
+  xmodul::SETENGINECL();
+  pipe_.SETPIPECL();
+  rebuilding_ = true;
+  if (quiet > 0) {
+    quietLast_ = nullptr;
+    quiet_ = true;
+    pipe_.SETCONTROLS(nullptr);
+    session_.play(pipe_, 0, quiet);
+    pipe_.SETCONTROLS(this);
+    quiet_ = false;
+    // Each spin of a number adds a line to the number list, and each memo
+    // gains a line when its count does.
+    const size_t numbers = session_.shownBefore(quiet);
+    const int32_t counts[3][2] = {{pipe_.CNN, pipe_.CNR}, {pipe_.CNP, pipe_.CNM}, {pipe_.CNE, pipe_.CNO}};
+    bool kept = !pipe_.ENDED() && numbers <= before.numbers.size();
+    std::array<size_t, 3> lines{};
+    for (size_t m = 0; m < 3; ++m) {
+      kept = kept && counts[m][0] != satmath::MAXI && counts[m][1] != satmath::MAXI;
+      lines[m] = static_cast<size_t>(counts[m][0]) + static_cast<size_t>(counts[m][1]);
+      kept = kept && lines[m] <= before.outcomes[m].size();
+    }
+    // The rows on show before are this sheet's, unless a "reset Carnet"
+    // still to come clears them (quietUntil saw to the rest): the last one
+    // the quiet entries wrote stands there.
+    const size_t rows = static_cast<size_t>(pipe_.YT);
+    const bool cleared = session_.sheetStart(session_.entries().size()) > quiet;
+    kept = kept && (cleared || rows == 0 ||
+                    (rows <= before.rows.size() && quietLast_ && before.rows[rows - 1] == *quietLast_));
+    if (!kept) {
+      rebuilding_ = false;
+      return false;
+    }
+    view_.numbers.assign(before.numbers.begin(), before.numbers.begin() + static_cast<ptrdiff_t>(numbers));
+    known.numbers = numbers;
+    for (size_t m = 0; m < 3; ++m) {
+      view_.outcomes[m].assign(before.outcomes[m].begin(),
+                               before.outcomes[m].begin() + static_cast<ptrdiff_t>(lines[m]));
+      view_.outcomeTexts[m] = before.outcomeTexts[m];
+      known.outcomes[m] = lines[m];
+    }
+    const size_t taken = std::min(rows, before.rows.size());
+    view_.rows.assign(before.rows.begin(), before.rows.begin() + static_cast<ptrdiff_t>(taken));
+    known.rows = cleared ? 0 : taken;
+  }
+  // The count labels and the stake boxes end as the entries from the last
+  // spin that sets them leave them: those before it pass them by.
+  const size_t controls = std::max(quiet, session_.controlsFrom(session_.entries().size()));
+  passing_ = true;
+  session_.play(pipe_, quiet, controls);
+  passing_ = false;
+  session_.play(pipe_, controls, session_.entries().size());
+  rebuilding_ = false;
+  return true;
+}
+
+void Table::afterEdit(const session::Session::Change* change) {
+  rebuild(change);
   rewriteJournal();
 }
 
@@ -436,7 +529,7 @@ void Table::forgetHistory() {
 void Table::adopt(session::Session&& s, std::string file) {
   session_ = std::move(s);
   file_ = std::move(file);
-  rebuild();
+  rebuild(nullptr);
 }
 
 Need Table::newSession() {

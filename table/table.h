@@ -206,8 +206,10 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   void endCommand();
   void stepBegin();
   void stepEnd();
-  void rebuild();
-  void afterEdit();
+  void rebuild(const session::Session::Change* change);
+  size_t quietUntil(const session::Session::Change& change) const;
+  bool replay(size_t quiet, const session::Rebuilt& before, session::Rebuilt::Common& known);
+  void afterEdit(const session::Session::Change* change);
   void adopt(session::Session&& s, std::string file);
   void forgetHistory();
   void flushJournal();
@@ -236,6 +238,9 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   // A command in progress: the messages the pipeline showed, each with how
   // many spins showed it.
   bool manySpins_ = false, rebuilding_ = false, recording_ = false;
+  bool quiet_ = false;  // a rebuild plays entries whose rows are on show already
+  const pipeline::SHEETLINE* quietLast_ = nullptr;  // the last row they wrote
+  bool passing_ = false;  // and entries whose count labels and stake boxes a later one sets
   std::vector<std::pair<Message, size_t>> shown_;
   std::vector<Message> messages_;
 

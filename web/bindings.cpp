@@ -2,6 +2,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+
 #include "module.h"
 
 namespace {
@@ -128,6 +130,21 @@ std::string outcome(const App& a, int32_t m, int32_t i) {
   const auto& lines = view(a).outcomes[static_cast<size_t>(m)];
   if (static_cast<size_t>(i) >= lines.size()) return {};
   return view(a).outcomeTexts[static_cast<size_t>(m)][lines[static_cast<size_t>(i)]];
+}
+// Lines [from, to) of the pair's outcome memo, each ended by a line end but
+// the last: what the memo shows of them, in one call.
+std::string outcomeLines(const App& a, int32_t m, int32_t from, int32_t to) {
+  std::string out;
+  if (m < 0 || m >= pipeline::PAIRCOUNT) return out;
+  const auto& lines = view(a).outcomes[static_cast<size_t>(m)];
+  const auto& texts = view(a).outcomeTexts[static_cast<size_t>(m)];
+  const size_t start = static_cast<size_t>(std::max(from, 0));
+  const size_t end = std::min(static_cast<size_t>(std::max(to, 0)), lines.size());
+  for (size_t i = start; i < end; ++i) {
+    if (i > start) out += '\n';
+    out += texts[lines[i]];
+  }
+  return out;
 }
 std::string countLabel(const App& a, int32_t m) {
   return m >= 0 && m < pipeline::PAIRCOUNT ? view(a).labels[static_cast<size_t>(m)] : std::string();
@@ -291,6 +308,11 @@ bool canUndo(const App& a) { return const_cast<App&>(a).table().canUndo(); }
 bool canRedo(const App& a) { return const_cast<App&>(a).table().canRedo(); }
 bool ended(const App& a) { return const_cast<App&>(a).table().ended(); }
 double generation(const App& a) { return static_cast<double>(const_cast<App&>(a).table().generation()); }
+// The lines of the number list that this generation's displays have alike
+// from their start with the last one's, as they were drawn.
+double unchangedNumbers(const App& a) {
+  return static_cast<double>(const_cast<App&>(a).table().unchanged().numbers);
+}
 val takeMessages(App& a) {
   val out = val::array();
   for (const table::Message& m : tab(a).takeMessages()) {
@@ -399,6 +421,7 @@ EMSCRIPTEN_BINDINGS(quibelo) {
       .function("number", &number)
       .function("outcomeCount", &outcomeCount)
       .function("outcome", &outcome)
+      .function("outcomeLines", &outcomeLines)
       .function("countLabel", &countLabel)
       .function("boxText", &boxText)
       .function("boxYellow", &boxYellow)
@@ -414,6 +437,7 @@ EMSCRIPTEN_BINDINGS(quibelo) {
       .function("canRedo", &canRedo)
       .function("ended", &ended)
       .function("generation", &generation)
+      .function("unchangedNumbers", &unchangedNumbers)
       .function("takeMessages", &takeMessages)
       .function("takeOperations", &takeOperations);
   emscripten::function("heading", &heading);

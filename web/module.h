@@ -22,11 +22,14 @@
 //     answer(choice), suggestedName(), savePath(name), readStep(ms),
 //     readProgress(), cancelReading(), succeeded();
 //   what to draw: numberCount(), number(i), outcomeCount(m), outcome(m, i),
+//     outcomeLines(m, from, to) (lines [from, to) of a memo joined by line ends),
 //     countLabel(m), boxText(b), boxYellow(b), rowCount(), row(i), heading(c),
 //     chart(whatIf) (axes, ticks and lines with their styles; with whatIf,
 //     each plan's course too), stats(window) (the stats page's figures as
 //     the table reports them), options(), title(),
 //     unsaved(), canUndo(), canRedo(), ended(), generation(),
+//     unchangedNumbers() (the number list's lines alike from its start with
+//     those of the generation before, which a page that drew it keeps),
 //     takeMessages() -> [[kind, text]], takeOperations() -> what to store and
 //     save, in order (see WebShelf).
 //   the table's rules: colourOf(n), range(field), clampTo(field, v),

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -206,6 +207,48 @@ TEST_F(SessionTest, OptionsAreWrittenOnlyWhereTheyChangeAndDrawsStayOneLine) {
   EXPECT_TRUE(back.shownNumbers().empty());
   EXPECT_FALSE(back.undo());
   EXPECT_EQ(back.options().LOSELIMIT, 7);
+}
+
+// A session written again after each change keeps the lines before it from
+// the text written last: after every step of play, undo, redo and
+// correction, its text is the one the same session written afresh has.
+TEST_F(SessionTest, TextWrittenAgainAfterEachChangeIsTheWholeText) {
+  Settings dutch, american;
+  american.PROGRESSION = types::AMERICANA;
+  american.NUMSTEP = 5;
+  american.VALUETEXT = "7";
+  std::string why;
+  const std::vector<std::function<void(Session&)>> steps = {
+      [](Session& s) { s.beginStep(), s.addSpin(5), s.endStep(); },
+      [](Session& s) { s.beginStep(), s.addSpin(17), s.addSpin(0), s.addSpin(3), s.endStep(); },  // a draw
+      [&](Session& s) { s.setOptions(american); },
+      [](Session& s) { s.beginStep(), s.addSpin(9), s.endStep(); },
+      [](Session& s) { s.beginStep(), s.addReset(EntryKind::kResetCarnet), s.endStep(); },
+      [](Session& s) { s.beginStep(), s.addSpin(36), s.endStep(); },
+      [&](Session& s) { s.setOptions(dutch); },
+      [](Session& s) { s.beginStep(), s.addReset(EntryKind::kResetCn), s.addSpin(1), s.endStep(); },
+      [](Session& s) { EXPECT_TRUE(s.undo()); },
+      [](Session& s) { EXPECT_TRUE(s.undo()); },
+      [](Session& s) { EXPECT_TRUE(s.redo()); },
+      [](Session& s) { EXPECT_TRUE(s.changeNumber(2, 22)); },  // inside the draw
+      [](Session& s) { EXPECT_TRUE(s.deleteNumber(1)); },      // the draw's first
+      [&](Session& s) { EXPECT_TRUE(s.insertNumber(4, 8, why)); },  // before the spin after the reset
+      [](Session& s) { EXPECT_TRUE(s.changeNumber(0, 0)); },
+      [](Session& s) { EXPECT_TRUE(s.undo()); },
+      [](Session& s) { EXPECT_TRUE(s.undo()); },
+      [](Session& s) { EXPECT_TRUE(s.undo()); },
+      [](Session& s) { s.beginStep(), s.addSpin(14), s.endStep(); },
+      [](Session& s) { s.beginStep(), s.addSpin(10), s.addSpin(11), s.addSpin(12), s.endStep(); },
+      [&](Session& s) { EXPECT_TRUE(s.insertNumber(s.shownCount() - 2, 30, why)); },  // inside that draw
+      [](Session& s) { EXPECT_TRUE(s.undo()); },  // the draw whole again
+  };
+  Session written;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    steps[k](written);
+    Session afresh;
+    for (size_t i = 0; i <= k; ++i) steps[i](afresh);
+    EXPECT_EQ(written.serialize(), afresh.serialize()) << "after step " << k;
+  }
 }
 
 TEST_F(SessionTest, BadScriptsAreRefusedNamingLineAndTokenAndChangeNothing) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "journal.h"
 #include "replay.h"
 #include "sheet_csv.h"
+#include "xmodul.h"
 
 namespace {
 
@@ -408,6 +410,216 @@ TEST(Table, RebuiltDisplaysSayWhatTheyKeepOfTheLastOnes) {
         EXPECT_EQ(same, after.outcomes[m].size()) << c.what << ", memo " << m;
       }
     }
+  }
+}
+
+// What a table shows and where it leaves the engine: every display, the
+// pipeline's counters, the engine's spin index and balances, and the
+// messages waiting.
+struct Shown {
+  std::vector<int8_t> numbers;
+  std::array<std::vector<std::string>, 3> outcomes;
+  std::array<std::string, 3> labels;
+  std::vector<std::pair<std::string, bool>> boxes;
+  std::vector<pipeline::SHEETLINE> rows;
+  std::vector<int32_t> counters, engine;
+  std::vector<std::string> messages;
+};
+
+Shown shown(const session::Rebuilt& v, const pipeline::SPINPIPE& p) {
+  Shown s;
+  s.numbers = v.numbers;
+  for (size_t m = 0; m < 3; ++m)
+    for (uint8_t line : v.outcomes[m]) s.outcomes[m].push_back(v.outcomeTexts[m][line]);
+  s.labels = v.labels;
+  for (const auto& b : v.boxes) s.boxes.push_back({b.text, b.yellow});
+  s.rows = v.rows;
+  s.counters = {p.YT, p.CNN, p.CNR, p.CNP, p.CNM, p.CNE, p.CNO, p.PUNTA, p.ENDED()};
+  s.engine = {xmodul::GETK(), xmodul::TBFG2.SIT.GETVLINT(), xmodul::TBFG2.SITG.GETVLINT(),
+              xmodul::TBRN.SIT.GETCN(), xmodul::TBPM.SIT.GETCN(), xmodul::TBEO.SIT.GETCN()};
+  return s;
+}
+
+Shown shownBy(Table& t) {
+  Shown s = shown(t.view(), t.pipe());
+  for (const table::Message& m : t.takeMessages()) s.messages.push_back(m.text);
+  return s;
+}
+
+// The session played from a cleared engine on displays of its own, as a
+// table that knew nothing of the displays before would show it (the
+// messages are the table's: none here).
+Shown playedAnew(const session::Session& session) {
+  xmodul::SETENGINECL();
+  session::Rebuilt v;
+  pipeline::SPINPIPE p(v, &v);
+  session.play(p);
+  return shown(v, p);
+}
+
+void expectSame(const Shown& got, const Shown& want) {
+  EXPECT_EQ(got.numbers, want.numbers);
+  for (size_t m = 0; m < 3; ++m) EXPECT_EQ(got.outcomes[m], want.outcomes[m]) << "memo " << m;
+  EXPECT_EQ(got.labels, want.labels);
+  EXPECT_EQ(got.boxes, want.boxes);
+  EXPECT_EQ(got.rows.size(), want.rows.size());
+  EXPECT_TRUE(got.rows == want.rows) << "the record sheet's rows differ";
+  EXPECT_EQ(got.counters, want.counters);
+  EXPECT_EQ(got.engine, want.engine);
+  EXPECT_EQ(got.messages, want.messages);
+}
+
+void setValue(Table& t, const std::string& value, int32_t plan = 0, int32_t win = -1) {
+  table::Settings s = t.options();
+  s.VALUETEXT = value;
+  if (plan) s.PROGRESSION = plan;
+  if (win >= 0) s.WINLIMIT = win;
+  t.setOptions(s);
+}
+
+// A rebuild after an undo, a redo or a correction plays the entries before
+// the change on the engine alone and keeps what they showed: what it then
+// shows, says and leaves in the engine is what the same session opened
+// anew shows, and so is what the next spins do; and what it shows and
+// leaves in the engine is what a play of the session on displays of its
+// own leaves. The sessions
+// end as play leaves the kept displays least like the new ones: a "reset
+// Carnet" taken back or kept, zeros and refused spins after the last spin
+// that set the labels, a "reset cn" last, a draw corrected inside, stop
+// messages on the spins kept.
+TEST(Table, RebuildAfterAnEditShowsWhatAWholePlayShows) {
+  auto spins = [](Table& t, int32_t count, int32_t seed) {
+    for (int32_t i = 0; i < count; ++i) t.play((i * 11 + seed) % 37);
+  };
+  auto undos = [](Table& t, int n) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(t.undo());
+  };
+  const auto undo = [](Table& t) { return t.undo(); };
+  const auto redo = [](Table& t) { return t.redo(); };
+  struct Case {
+    const char* what;
+    std::function<void(Table&)> play;  // up to the edit
+    std::function<bool(Table&)> edit;
+    std::string journal = {};  // resumed before play
+  };
+  const auto plain = [&](Table& t) {
+    spins(t, 20, 5);
+    setValue(t, "2", 2);
+    spins(t, 20, 9);
+  };
+  const auto twoSheets = [&](Table& t) {
+    spins(t, 15, 3);
+    t.resetCarnet();
+    spins(t, 12, 8);
+  };
+  const Case cases[] = {
+      {"undo", plain, undo},
+      {"undo, redo",
+       [&](Table& t) {
+         plain(t);
+         undos(t, 3);
+       },
+       redo},
+      {"change line 10", plain, [](Table& t) { return t.changeNumber(10, 36); }},
+      {"delete line 0", plain, [](Table& t) { return t.deleteNumber(0); }},
+      {"insert at line 38", plain, [](Table& t) { return t.insertNumber(38, 0); }},
+      {"undo on the second sheet", twoSheets, undo},
+      {"reset Carnet undone",
+       [&](Table& t) {
+         twoSheets(t);
+         undos(t, 12);
+       },
+       undo},
+      {"reset Carnet redone",
+       [&](Table& t) {
+         twoSheets(t);
+         undos(t, 13);
+       },
+       redo},
+      {"change on the first sheet", twoSheets, [](Table& t) { return t.changeNumber(3, 0); }},
+      {"delete the last of the first sheet", twoSheets, [](Table& t) { return t.deleteNumber(14); }},
+      {"change the last of the first sheet", twoSheets, [](Table& t) { return t.changeNumber(14, 0); }},
+      {"a journal's line with a reset Carnet inside taken back", [](Table&) {}, undo,
+       "# QUIBELO session\n1 2 3\n4 reset-carnet 5 6 7 8 9\n"},
+      {"zeros last",
+       [&](Table& t) {
+         spins(t, 10, 4);
+         playAll(t, {0, 0, 0});
+       },
+       undo},
+      {"refused spins last",
+       [&](Table& t) {
+         spins(t, 10, 4);
+         t.play(0);
+         setValue(t, "x");
+         playAll(t, {7, 8});
+       },
+       undo},
+      {"reset cn last",
+       [&](Table& t) {
+         spins(t, 10, 6);
+         t.resetCn();
+         t.play(0);
+       },
+       undo},
+      {"draw corrected inside",
+       [&](Table& t) {
+         spins(t, 5, 2);
+         t.draw(30);
+         spins(t, 3, 1);
+       },
+       [](Table& t) { return t.changeNumber(20, 17); }},
+      {"stop messages",
+       [&](Table& t) {
+         setValue(t, "2", 2, 1);
+         spins(t, 60, 7);
+       },
+       undo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryShelf shelf;
+    Table t(shelf);
+    if (c.journal.empty()) {
+      t.start();
+    } else {
+      shelf.journal = c.journal;
+      answerWith(t, t.start(), Question::Kind::kResumeLast, "Resume");
+    }
+    c.play(t);
+    t.takeMessages();
+    const session::Rebuilt before = t.view();
+    ASSERT_TRUE(c.edit(t));
+    // What the front end keeps of its drawing is what the two views have
+    // alike, compared whole.
+    const session::Rebuilt::Common whole = session::Rebuilt::common(before, t.view());
+    EXPECT_EQ(t.unchanged().numbers, whole.numbers);
+    EXPECT_EQ(t.unchanged().outcomes, whole.outcomes);
+    EXPECT_EQ(t.unchanged().rows, whole.rows);
+    const Shown edited = shownBy(t);
+    const session::Session atEdit = t.session();
+    const std::string text = t.sessionText();
+    spins(t, 4, 13);
+    const Shown next = shownBy(t);
+
+    MemoryShelf other;
+    Table anew(other);
+    anew.start();
+    anew.handOver(text);
+    ASSERT_EQ(anew.openFed("same.quibelo"), Need::kNothing);
+    {
+      SCOPED_TRACE("after the edit");
+      expectSame(edited, shownBy(anew));
+    }
+    spins(anew, 4, 13);
+    {
+      SCOPED_TRACE("the spins after it");
+      expectSame(next, shownBy(anew));
+    }
+    SCOPED_TRACE("the session played on displays of its own");
+    Shown plain = playedAnew(atEdit);
+    plain.messages = edited.messages;
+    expectSame(edited, plain);
   }
 }
 

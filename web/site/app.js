@@ -135,9 +135,10 @@ function fillMemo(m, el, generation, count) {
     el.replaceChildren();
   }
   const changed = new Set();  // the blocks whose lines changed
-  for (let i = d.count; i < count; ++i) {
-    d.lines.push(app.outcome(m, i));
-    changed.add(Math.floor(i / BLOCK));
+  if (count > d.count) {
+    // The new lines in one call: after an undo that is all of them.
+    d.lines.push(...app.outcomeLines(m, d.count, count).split('\n'));
+    for (let b = Math.floor(d.count / BLOCK); b * BLOCK < count; ++b) changed.add(b);
   }
   d.count = count;
   if (from > d.first) {
@@ -236,6 +237,46 @@ function drawTable() {
     const first = memo.firstElementChild;
     while (Number(first.firstElementChild.dataset.line) < oldest) first.firstElementChild.remove();
     memo.lastElementChild.lastElementChild.tabIndex = 0;  // the newest takes Tab
+    toBottom(memo);
+  } else if (Number(drawnGeneration) + 1 === Number(generation) && listFocus === null &&
+             !memo.contains(document.activeElement)) {
+    // Displays made anew (an undo, a correction) keep the lines the table
+    // says are alike with those drawn: only the entries after them are made
+    // again, and those that come into the list's reach at its top.
+    memo.dataset.key = generation + ':' + n;
+    const keep = Math.min(app.unchangedNumbers(), Number(drawn));
+    const first = Math.max(0, n - LISTED);
+    const line = (el) => Number(el.dataset.line);
+    // The entries from the first line that changed go, and those above the
+    // list's reach; a block left empty goes with them.
+    for (let block = memo.lastElementChild; block; block = memo.lastElementChild) {
+      while (block.lastElementChild && line(block.lastElementChild) >= keep) block.lastElementChild.remove();
+      if (block.firstElementChild) break;
+      block.remove();
+    }
+    for (let block = memo.firstElementChild; block; block = memo.firstElementChild) {
+      while (block.firstElementChild && line(block.firstElementChild) < first) block.firstElementChild.remove();
+      if (block.firstElementChild) break;
+      block.remove();
+    }
+    const head = memo.firstElementChild;
+    const top = head ? line(head.firstElementChild) : n;
+    // The lines that came into reach at the top, their last block joined
+    // with the list's first when it is the same.
+    const above = document.createDocumentFragment();
+    addEntries(above, first, Math.min(top, keep, n));
+    const joined = above.lastElementChild;
+    if (head && joined && joined.dataset.block === head.dataset.block) {
+      head.prepend(...joined.children);
+      joined.remove();
+    }
+    memo.prepend(above);
+    const last = memo.lastElementChild && memo.lastElementChild.lastElementChild;
+    addEntries(memo, last ? line(last) + 1 : first, n);
+    const tab = memo.querySelector('[tabindex="0"]');
+    if (tab) tab.tabIndex = -1;
+    const newest = memo.lastElementChild && memo.lastElementChild.lastElementChild;
+    if (newest) newest.tabIndex = 0;  // the newest takes Tab
     toBottom(memo);
   } else {
     const active = document.activeElement;

@@ -985,6 +985,66 @@ class KeyboardTest(SiteCase):
             self.keys(key)
             self.assertEqual(self.focused()[0], line)
 
+    def test_an_undo_or_a_correction_redraws_the_lists_as_the_table_has_them(self):
+        # After an undo, a redo or a correction the number list keeps the
+        # entries the table says are alike and remakes the rest, its blocks
+        # joined where lines come back into reach at the top; the outcome
+        # memos (on the options page of this layout) are made anew.
+        seq = [(i * 11 + 5) % 37 for i in range(450)]
+        self.browser.js("const pad = [...document.querySelectorAll('.num')];"
+                        " for (const n of arguments[0]) pad.find((b) => Number(b.dataset.num) === n).click();", seq)
+        self.page('options')
+
+        def shown():
+            self.browser.settled()
+            return self.browser.js("""
+                const lines = [...document.querySelectorAll('#memo1 [data-line]')];
+                const memos = [0, 1, 2].map((m) => {
+                  const count = app.outcomeCount(m);
+                  return [[...document.querySelectorAll('#memo' + (m + 3) + ' > div')]
+                            .map((b) => b.textContent).join('\\n'),
+                          app.outcomeLines(m, Math.max(0, count - 400), count)];
+                });
+                return {lines: lines.map((e) => [Number(e.dataset.line), Number(e.textContent)]),
+                        tab: lines.filter((e) => e.tabIndex === 0).map((e) => Number(e.dataset.line)),
+                        blocks: [...document.querySelectorAll('#memo1 > div')].map((b) =>
+                          [...b.children].every((e) => Math.floor(e.dataset.line / 20) === Number(b.dataset.block))),
+                        memos};
+            """)
+
+        def check(session):
+            got = shown()
+            first = max(0, len(session) - 400)
+            self.assertEqual(got['lines'], [[i, session[i]] for i in range(first, len(session))])
+            self.assertEqual(got['tab'], [len(session) - 1])
+            self.assertTrue(all(got['blocks']))
+            for drawn, table in got['memos']:
+                self.assertEqual(drawn, table)
+
+        for command, session in [('undo', seq[:449]), ('redo', seq), ('undo', seq[:449]), ('undo', seq[:448])]:
+            with self.subTest(command=command, numbers=len(session)):
+                self.browser.js(f"document.querySelector('#form1 [data-cmd=\"{command}\"], [data-cmd=\"{command}\"]').click()")
+                check(session)
+        # A number deleted in the middle, then one inserted before it.
+        session = seq[:448]
+        for line, item, number in [(300, 1, None), (120, 2, 7)]:
+            with self.subTest(line=line, item=item):
+                self.page('table')
+                self.browser.settled()
+                entry = self.browser.driver.find_element(By.CSS_SELECTOR, f'#memo1 [data-line="{line}"]')
+                self.browser.js("arguments[0].scrollIntoView({block: 'center'})", entry)
+                entry.click()
+                self.browser.driver.find_elements(By.CSS_SELECTOR, '#linemenu button')[item].click()
+                if number is None:
+                    del session[line]
+                else:
+                    field = self.browser.driver.find_element(By.ID, 'asknumber')
+                    field.clear()
+                    field.send_keys(str(number) + Keys.ENTER)
+                    session.insert(line, number)
+                self.page('options')
+                check(session)
+
     def test_every_control_has_a_name_and_the_stakes_are_out_of_the_tab_order(self):
         nameless = self.browser.js("""
             return [...document.querySelectorAll('button, input, [tabindex="0"]')].filter(e =>
