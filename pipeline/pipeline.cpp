@@ -316,12 +316,24 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
   if (ended_) return SPIN::ENDED;
   if (!GETEND()) return SPIN::ENDED;
   if (!SETINITIAL(settings)) return SPIN::ABANDONED;
-  if (C) C->appendNumber(NUM);
+  // Whether the controls are on show is looked up once: a spin shows them
+  // all or none, and without them (the replay tool, a rebuild) the spin
+  // keeps only the counts and the stake.
+  CONTROLS* const c = C;
+  if (c) c->appendNumber(NUM);
   mysysxx::SETSPIN(NUM).COPYTO(event_);
-  if (NUM > 0) SETMEMOS();
+  if (NUM > 0) {
+    COUNTOUTCOMES();
+    if (c) SHOWOUTCOMES(*c);
+  }
   SETTABEL();
-  CLTEXTSE();
-  SETMISES();
+  if (c) {
+    CLTEXTSE();
+    SETMISES();
+  } else {
+    const int32_t k = GETK();
+    SETPUNTA(k == 0 ? 0 : TBFG2.MMT.GETVLAINT(k));
+  }
   STOPWIN(settings);
   STOPLOSE(settings);
   return SPIN::DONE;
@@ -348,8 +360,8 @@ bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
   if (types::ISPLAN(settings.PROGRESSION)) PROGR.SETVLINT(settings.PROGRESSION);
   NSTEP.SETVLINT(settings.NUMSTEP);
   VSTEP.SETVLINT(settings.VALSTEP);
-  const std::optional<int32_t> value = TOINTEGER(settings.VALUETEXT);
-  if (!value) {
+  const std::optional<int32_t> value = settings.VALUETEXT.VALUE();
+  if (!value) [[unlikely]] {
     D.showError(INVALIDINTEGER(settings.VALUETEXT));
     return false;
   }
@@ -376,34 +388,52 @@ void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
 }
 
 void SPINPIPE::SETMEMOS() {
+  COUNTOUTCOMES();
+  if (C) SHOWOUTCOMES(*C);
+}
+
+void SPINPIPE::COUNTOUTCOMES() {
+  // Each pair's letter of the spin counted where its count lives, found by
+  // the letter itself: the six letters are six codes, and a table of every
+  // code spares the comparisons and branches of a letter that comes at
+  // random. A count at the largest value stays there.
+  static constexpr auto COUNTOF = [] {
+    std::array<int32_t SPINPIPE::*, 256> t{};
+    t.fill(&SPINPIPE::unpaired_);
+    t[XXN.value()] = &SPINPIPE::CNN;
+    t[XXR.value()] = &SPINPIPE::CNR;
+    t[XXP.value()] = &SPINPIPE::CNP;
+    t[XXM.value()] = &SPINPIPE::CNM;
+    t[XXE.value()] = &SPINPIPE::CNE;
+    t[XXO.value()] = &SPINPIPE::CNO;
+    return t;
+  }();
+  for (const BASE* tracker : {&TBRN, &TBPM, &TBEO}) {
+    int32_t& count = this->*COUNTOF[tracker->CHX.GETVLASTR(tracker->MCN.GETVLINT()).value()];
+    count += static_cast<int32_t>(count != satmath::MAXI);
+  }
+}
+
+void SPINPIPE::SHOWOUTCOMES(CONTROLS& controls) {
   // One pair's memo after a nonzero spin: first at the left edge, second
-  // indented. Written out for the three pairs, as it runs after every spin.
-  const auto OUTCOME = [this](const BASE& tracker, CODE first, CODE second,
-                              std::string_view secondline, int32_t& countfirst,
-                              int32_t& countsecond, PAIR pair) {
+  // indented.
+  const auto OUTCOME = [&controls](const BASE& tracker, CODE first, CODE second,
+                                   std::string_view secondline, PAIR pair) {
     const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
-    const bool isfirst = letter == first, issecond = letter == second;
-    if (C) {
-      if (isfirst) C->appendOutcome(pair, first.view());
-      else if (issecond) C->appendOutcome(pair, secondline);
-    }
-    // Counted by arithmetic rather than a branch, as the letters come at
-    // random; a count at the largest value stays there.
-    countfirst += static_cast<int32_t>(isfirst) & static_cast<int32_t>(countfirst != satmath::MAXI);
-    countsecond += static_cast<int32_t>(issecond) & static_cast<int32_t>(countsecond != satmath::MAXI);
+    if (letter == first) controls.appendOutcome(pair, first.view());
+    else if (letter == second) controls.appendOutcome(pair, secondline);
   };
-  OUTCOME(TBRN, XXN, XXR, "   R", CNN, CNR, PAIR::RN);
-  OUTCOME(TBPM, XXP, XXM, "   M", CNP, CNM, PAIR::PM);
-  OUTCOME(TBEO, XXE, XXO, "   O", CNE, CNO, PAIR::EO);
-  if (!C) return;
+  OUTCOME(TBRN, XXN, XXR, "   R", PAIR::RN);
+  OUTCOME(TBPM, XXP, XXM, "   M", PAIR::PM);
+  OUTCOME(TBEO, XXE, XXO, "   O", PAIR::EO);
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
-  const auto LABEL = [this](PAIR pair, int32_t countfirst, int32_t countsecond) {
+  const auto LABEL = [&controls](PAIR pair, int32_t countfirst, int32_t countsecond) {
     char label[32];  // two counts of at most 10 digits and the comma
     char* p = DECIMAL(label, countfirst);
     *p++ = ',';
     p = DECIMAL(p, countsecond);
-    C->setCountLabel(pair, std::string_view(label, static_cast<size_t>(p - label)));
+    controls.setCountLabel(pair, std::string_view(label, static_cast<size_t>(p - label)));
   };
   LABEL(PAIR::RN, CNN, CNR);
   LABEL(PAIR::PM, CNP, CNM);
