@@ -349,20 +349,30 @@ int32_t SPINPIPE::DRAW(int32_t COUNT, std::mt19937_64& rng, const SPINSETTINGS& 
 }
 
 bool SPINPIPE::GETEND() {
-  if (YT < XTLIM) return true;
+  if (YT < XTLIM) [[likely]] return true;
+  SHOWEND();
+  return false;
+}
+
+// The end of a full sheet and the error of a "Value" that is no number are
+// kept out of the spin's path: they come once in a run, or never.
+[[gnu::cold, gnu::noinline]] void SPINPIPE::SHOWEND() {
   D.showMessage(MSGLIMIT);
   ended_ = true;
   D.endProgram();
-  return false;
+}
+
+[[gnu::cold, gnu::noinline]] void SPINPIPE::SHOWINVALID(const SPINSETTINGS& settings) {
+  D.showError(INVALIDINTEGER(settings.VALUETEXT));
 }
 
 bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
   if (types::ISPLAN(settings.PROGRESSION)) PROGR.SETVLINT(settings.PROGRESSION);
   NSTEP.SETVLINT(settings.NUMSTEP);
   VSTEP.SETVLINT(settings.VALSTEP);
-  const std::optional<int32_t> value = settings.VALUETEXT.VALUE();
+  const std::optional<int32_t>& value = settings.VALUETEXT.VALUE();
   if (!value) [[unlikely]] {
-    D.showError(INVALIDINTEGER(settings.VALUETEXT));
+    SHOWINVALID(settings);
     return false;
   }
   NVSTEP.SETVLINT(*value);
@@ -414,7 +424,10 @@ void SPINPIPE::COUNTOUTCOMES() {
   }
 }
 
-void SPINPIPE::SHOWOUTCOMES(CONTROLS& controls) {
+// The controls' part of a spin is a call of its own: the window's spin
+// spends far more in drawing them, and the spin without them (the replay
+// tool, a rebuild) keeps its registers for the engine.
+[[gnu::noinline]] void SPINPIPE::SHOWOUTCOMES(CONTROLS& controls) {
   // One pair's memo after a nonzero spin: first at the left edge, second
   // indented.
   const auto OUTCOME = [&controls](const BASE& tracker, CODE first, CODE second,
@@ -471,12 +484,12 @@ void SPINPIPE::SETTABEL() {
   D.writeRow(YT, l);
 }
 
-void SPINPIPE::CLTEXTSE() {
+[[gnu::noinline]] void SPINPIPE::CLTEXTSE() {
   if (!C) return;
   for (int box = 0; box < STAKEBOXCOUNT; ++box) C->setStakeBox(static_cast<STAKEBOX>(box), "0", false);
 }
 
-void SPINPIPE::SETMISES() {
+[[gnu::noinline]] void SPINPIPE::SETMISES() {
   const int32_t k = GETK();
   if (k == 0) {
     SETPUNTA(0);

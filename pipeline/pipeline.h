@@ -39,11 +39,13 @@ class VALUEBOX {
 
   const std::string& TEXT() const { return text_; }
   // The text read as a whole number; none when it is not one.
-  std::optional<int32_t> VALUE() const { return value_; }
+  const std::optional<int32_t>& VALUE() const { return value_; }
 
   operator const std::string&() const { return text_; }  // NOLINT: read as its text
   operator std::string_view() const { return text_; }    // NOLINT: as above
+  friend bool operator==(const VALUEBOX& a, const VALUEBOX& b) { return a.text_ == b.text_; }
   friend bool operator==(const VALUEBOX& a, std::string_view b) { return a.text_ == b; }
+  friend bool operator==(const VALUEBOX& a, const char* b) { return a.text_ == b; }
 
  private:
   std::string text_;
@@ -234,6 +236,8 @@ class SPINPIPE {
   SHEETLINE line_;
   types::SPINEVENT event_;
   bool ended_ = false;
+  void SHOWEND();
+  void SHOWINVALID(const SPINSETTINGS& settings);
   // Where COUNTOUTCOMES counts a letter of no pair's two (none comes).
   int32_t unpaired_ = 0;
 };
