@@ -332,7 +332,7 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
     SETMISES();
   } else {
     const int32_t k = GETK();
-    SETPUNTA(k == 0 ? 0 : TBFG2.MMT.GETVLAINT(k));
+    SETPUNTA(k == 0 ? 0 : obibase::ROW(k).MMT);
   }
   STOPWIN(settings);
   STOPLOSE(settings);
@@ -418,10 +418,15 @@ void SPINPIPE::COUNTOUTCOMES() {
     t[XXO.value()] = &SPINPIPE::CNO;
     return t;
   }();
-  for (const BASE* tracker : {&TBRN, &TBPM, &TBEO}) {
-    int32_t& count = this->*COUNTOF[tracker->CHX.GETVLASTR(tracker->MCN.GETVLINT()).value()];
+  // Each tracker's letter read from its column of the spin row of its own
+  // k, the column a constant here as in the engine's steps.
+  const auto COUNT = [this](const BASE& tracker, obibase::LEDGER column) {
+    int32_t& count = this->*COUNTOF[obibase::ROW(tracker.MCN.GETVLINT()).CHX[column].value()];
     count += static_cast<int32_t>(count != satmath::MAXI);
-  }
+  };
+  COUNT(TBRN, obibase::RN);
+  COUNT(TBPM, obibase::PM);
+  COUNT(TBEO, obibase::EO);
 }
 
 // The controls' part of a spin is a call of its own: the window's spin
@@ -467,17 +472,22 @@ void SPINPIPE::SETTABEL() {
   YT = satmath::inc(YT);
   const int32_t k = GETK();
   const int32_t j = TBRN.MCN.GETVLINT();
+  // The slots of spins k and j straight from their spin rows, by ledger
+  // column, as the engine's steps read them: the column is a constant here,
+  // where a ledger's series reads its own at every call.
+  const obibase::SPINROW& rowk = obibase::ROW(k);
+  const obibase::SPINROW& rowj = obibase::ROW(j);
   SHEETLINE& l = line_;
   l.R = YT;
-  l.PERM = TBFG2.PRM.GETVLAINT(k);
-  l.RN = TBRN.CHX.GETVLASTR(j);
-  l.PM = TBPM.CHX.GETVLASTR(j);
-  l.EO = TBEO.CHX.GETVLASTR(j);
+  l.PERM = rowk.PRM;
+  l.RN = rowj.CHX[obibase::RN];
+  l.PM = rowj.CHX[obibase::PM];
+  l.EO = rowj.CHX[obibase::EO];
   l.SNR = TBRN.SIT.GETCN();
   l.SPM = TBPM.SIT.GETCN();
   l.SEO = TBEO.SIT.GETCN();
-  l.MP = TBFG2.MMP.GETVLASTR(k);
-  l.MT = TBFG2.MMT.GETVLAINT(k);
+  l.MP = rowk.MMP[obibase::FG2];
+  l.MT = rowk.MMT;
   l.MS = TBFG2.SIT.GETVLINT();
   l.MG = TBFG2.SITG.GETVLINT();
   XT = SHEETCOLS;  // the column cursor ends past the last cell written
