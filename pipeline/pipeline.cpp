@@ -316,12 +316,24 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
   if (ended_) return SPIN::ENDED;
   if (!GETEND()) return SPIN::ENDED;
   if (!SETINITIAL(settings)) return SPIN::ABANDONED;
-  if (C) C->appendNumber(NUM);
+  // Whether the controls are on show is looked up once: a spin shows them
+  // all or none, and without them (the replay tool, a rebuild) the spin
+  // keeps only the counts and the stake.
+  CONTROLS* const c = C;
+  if (c) c->appendNumber(NUM);
   mysysxx::SETSPIN(NUM).COPYTO(event_);
-  if (NUM > 0) SETMEMOS();
+  if (NUM > 0) {
+    COUNTOUTCOMES();
+    if (c) SHOWOUTCOMES(*c);
+  }
   SETTABEL();
-  CLTEXTSE();
-  SETMISES();
+  if (c) {
+    CLTEXTSE();
+    SETMISES();
+  } else {
+    const int32_t k = GETK();
+    SETPUNTA(k == 0 ? 0 : obibase::ROW(k).MMT);
+  }
   STOPWIN(settings);
   STOPLOSE(settings);
   return SPIN::DONE;
@@ -337,20 +349,30 @@ int32_t SPINPIPE::DRAW(int32_t COUNT, std::mt19937_64& rng, const SPINSETTINGS& 
 }
 
 bool SPINPIPE::GETEND() {
-  if (YT < XTLIM) return true;
+  if (YT < XTLIM) [[likely]] return true;
+  SHOWEND();
+  return false;
+}
+
+// The end of a full sheet and the error of a "Value" that is no number are
+// kept out of the spin's path: they come once in a run, or never.
+[[gnu::cold, gnu::noinline]] void SPINPIPE::SHOWEND() {
   D.showMessage(MSGLIMIT);
   ended_ = true;
   D.endProgram();
-  return false;
+}
+
+[[gnu::cold, gnu::noinline]] void SPINPIPE::SHOWINVALID(const SPINSETTINGS& settings) {
+  D.showError(INVALIDINTEGER(settings.VALUETEXT));
 }
 
 bool SPINPIPE::SETINITIAL(const SPINSETTINGS& settings) {
   if (types::ISPLAN(settings.PROGRESSION)) PROGR.SETVLINT(settings.PROGRESSION);
   NSTEP.SETVLINT(settings.NUMSTEP);
   VSTEP.SETVLINT(settings.VALSTEP);
-  const std::optional<int32_t> value = TOINTEGER(settings.VALUETEXT);
-  if (!value) {
-    D.showError(INVALIDINTEGER(settings.VALUETEXT));
+  const std::optional<int32_t>& value = settings.VALUETEXT.VALUE();
+  if (!value) [[unlikely]] {
+    SHOWINVALID(settings);
     return false;
   }
   NVSTEP.SETVLINT(*value);
@@ -376,34 +398,60 @@ void SPINPIPE::STOPLOSE(const SPINSETTINGS& settings) {
 }
 
 void SPINPIPE::SETMEMOS() {
-  // One pair's memo after a nonzero spin: first at the left edge, second
-  // indented. Written out for the three pairs, as it runs after every spin.
-  const auto OUTCOME = [this](const BASE& tracker, CODE first, CODE second,
-                              std::string_view secondline, int32_t& countfirst,
-                              int32_t& countsecond, PAIR pair) {
-    const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
-    const bool isfirst = letter == first, issecond = letter == second;
-    if (C) {
-      if (isfirst) C->appendOutcome(pair, first.view());
-      else if (issecond) C->appendOutcome(pair, secondline);
-    }
-    // Counted by arithmetic rather than a branch, as the letters come at
-    // random; a count at the largest value stays there.
-    countfirst += static_cast<int32_t>(isfirst) & static_cast<int32_t>(countfirst != satmath::MAXI);
-    countsecond += static_cast<int32_t>(issecond) & static_cast<int32_t>(countsecond != satmath::MAXI);
+  COUNTOUTCOMES();
+  if (C) SHOWOUTCOMES(*C);
+}
+
+void SPINPIPE::COUNTOUTCOMES() {
+  // Each pair's letter of the spin counted where its count lives, found by
+  // the letter itself: the six letters are six codes, and a table of every
+  // code spares the comparisons and branches of a letter that comes at
+  // random. A count at the largest value stays there.
+  static constexpr auto COUNTOF = [] {
+    std::array<int32_t SPINPIPE::*, 256> t{};
+    t.fill(&SPINPIPE::unpaired_);
+    t[XXN.value()] = &SPINPIPE::CNN;
+    t[XXR.value()] = &SPINPIPE::CNR;
+    t[XXP.value()] = &SPINPIPE::CNP;
+    t[XXM.value()] = &SPINPIPE::CNM;
+    t[XXE.value()] = &SPINPIPE::CNE;
+    t[XXO.value()] = &SPINPIPE::CNO;
+    return t;
+  }();
+  // Each tracker's letter read from its column of the spin row of its own
+  // k, the column a constant here as in the engine's steps.
+  const auto COUNT = [this](const BASE& tracker, obibase::LEDGER column) {
+    int32_t& count = this->*COUNTOF[obibase::ROW(tracker.MCN.GETVLINT()).CHX[column].value()];
+    count += static_cast<int32_t>(count != satmath::MAXI);
   };
-  OUTCOME(TBRN, XXN, XXR, "   R", CNN, CNR, PAIR::RN);
-  OUTCOME(TBPM, XXP, XXM, "   M", CNP, CNM, PAIR::PM);
-  OUTCOME(TBEO, XXE, XXO, "   O", CNE, CNO, PAIR::EO);
-  if (!C) return;
+  COUNT(TBRN, obibase::RN);
+  COUNT(TBPM, obibase::PM);
+  COUNT(TBEO, obibase::EO);
+}
+
+// The controls' part of a spin is a call of its own: the window's spin
+// spends far more in drawing them, and the spin without them (the replay
+// tool, a rebuild) keeps its registers for the engine.
+[[gnu::noinline]] void SPINPIPE::SHOWOUTCOMES(CONTROLS& controls) {
+  // One pair's memo after a nonzero spin: first at the left edge, second
+  // indented.
+  const auto OUTCOME = [&controls](const BASE& tracker, CODE first, CODE second,
+                                   std::string_view secondline, PAIR pair) {
+    const CODE letter = tracker.CHX.GETVLASTR(tracker.MCN.GETVLINT());
+    if (letter == first) controls.appendOutcome(pair, first.view());
+    else if (letter == second) controls.appendOutcome(pair, secondline);
+  };
+  OUTCOME(TBRN, XXN, XXR, "   R", PAIR::RN);
+  OUTCOME(TBPM, XXP, XXM, "   M", PAIR::PM);
+  OUTCOME(TBEO, XXE, XXO, "   O", PAIR::EO);
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
-  const auto LABEL = [this](PAIR pair, int32_t countfirst, int32_t countsecond) {
+  const auto LABEL = [&controls](PAIR pair, int32_t countfirst, int32_t countsecond) {
     char label[32];  // two counts of at most 10 digits and the comma
     char* p = DECIMAL(label, countfirst);
     *p++ = ',';
     p = DECIMAL(p, countsecond);
-    C->setCountLabel(pair, std::string_view(label, static_cast<size_t>(p - label)));
+    controls.setCountLabel(pair, std::string_view(label, static_cast<size_t>(p - label)));
   };
   LABEL(PAIR::RN, CNN, CNR);
   LABEL(PAIR::PM, CNP, CNM);
@@ -424,29 +472,34 @@ void SPINPIPE::SETTABEL() {
   YT = satmath::inc(YT);
   const int32_t k = GETK();
   const int32_t j = TBRN.MCN.GETVLINT();
+  // The slots of spins k and j straight from their spin rows, by ledger
+  // column, as the engine's steps read them: the column is a constant here,
+  // where a ledger's series reads its own at every call.
+  const obibase::SPINROW& rowk = obibase::ROW(k);
+  const obibase::SPINROW& rowj = obibase::ROW(j);
   SHEETLINE& l = line_;
   l.R = YT;
-  l.PERM = TBFG2.PRM.GETVLAINT(k);
-  l.RN = TBRN.CHX.GETVLASTR(j);
-  l.PM = TBPM.CHX.GETVLASTR(j);
-  l.EO = TBEO.CHX.GETVLASTR(j);
+  l.PERM = rowk.PRM;
+  l.RN = rowj.CHX[obibase::RN];
+  l.PM = rowj.CHX[obibase::PM];
+  l.EO = rowj.CHX[obibase::EO];
   l.SNR = TBRN.SIT.GETCN();
   l.SPM = TBPM.SIT.GETCN();
   l.SEO = TBEO.SIT.GETCN();
-  l.MP = TBFG2.MMP.GETVLASTR(k);
-  l.MT = TBFG2.MMT.GETVLAINT(k);
+  l.MP = rowk.MMP[obibase::FG2];
+  l.MT = rowk.MMT;
   l.MS = TBFG2.SIT.GETVLINT();
   l.MG = TBFG2.SITG.GETVLINT();
   XT = SHEETCOLS;  // the column cursor ends past the last cell written
   D.writeRow(YT, l);
 }
 
-void SPINPIPE::CLTEXTSE() {
+[[gnu::noinline]] void SPINPIPE::CLTEXTSE() {
   if (!C) return;
   for (int box = 0; box < STAKEBOXCOUNT; ++box) C->setStakeBox(static_cast<STAKEBOX>(box), "0", false);
 }
 
-void SPINPIPE::SETMISES() {
+[[gnu::noinline]] void SPINPIPE::SETMISES() {
   const int32_t k = GETK();
   if (k == 0) {
     SETPUNTA(0);

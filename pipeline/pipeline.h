@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "code.h"
 #include "shorttext.h"
@@ -16,12 +17,47 @@
 
 namespace pipeline {
 
+// "Value" as a whole number: an optional '+' or '-' and one or more ASCII
+// digits, within the signed 32-bit range. Anything else is not a number.
+std::optional<int32_t> TOINTEGER(std::string_view text);
+
+// The "Value" box: the text as the player left it, and that text read as a
+// whole number (TOINTEGER). The text is read when it changes, and only then:
+// every spin needs the number, and the text changes at most once between
+// spins. It reads and compares as its text wherever the text is used.
+class VALUEBOX {
+ public:
+  VALUEBOX(const char* text) : VALUEBOX(std::string_view(text)) {}  // NOLINT: "Value" is its text
+  VALUEBOX(std::string_view text) : text_(text), value_(TOINTEGER(text_)) {}  // NOLINT: as above
+  VALUEBOX& operator=(std::string text) {
+    text_ = std::move(text);
+    value_ = TOINTEGER(text_);
+    return *this;
+  }
+  VALUEBOX& operator=(std::string_view text) { return *this = std::string(text); }
+  VALUEBOX& operator=(const char* text) { return *this = std::string(text); }
+
+  const std::string& TEXT() const { return text_; }
+  // The text read as a whole number; none when it is not one.
+  const std::optional<int32_t>& VALUE() const { return value_; }
+
+  operator const std::string&() const { return text_; }  // NOLINT: read as its text
+  operator std::string_view() const { return text_; }    // NOLINT: as above
+  friend bool operator==(const VALUEBOX& a, const VALUEBOX& b) { return a.text_ == b.text_; }
+  friend bool operator==(const VALUEBOX& a, std::string_view b) { return a.text_ == b; }
+  friend bool operator==(const VALUEBOX& a, const char* b) { return a.text_ == b; }
+
+ private:
+  std::string text_;
+  std::optional<int32_t> value_;
+};
+
 // The options page as the pipeline reads it at the start of every spin.
 struct SPINSETTINGS {
   int32_t PROGRESSION = types::HOLLANDESE;  // types::PLAN: the radio button selected
   int32_t NUMSTEP = 2;          // "Num.Step", 2..100
   int32_t VALSTEP = 1;          // "Val.Step", 1..100
-  std::string VALUETEXT = "2";  // "Value", free text
+  VALUEBOX VALUETEXT = "2";     // "Value", free text
   int32_t WINLIMIT = 0;         // "STOP WIN", 0..100, 0 = off
   int32_t LOSELIMIT = 0;        // "STOP LOSE", 0..100, 0 = off
 };
@@ -122,9 +158,6 @@ inline constexpr std::string_view MSGSTOPWIN = "STOP WIN  !!!!";
 inline constexpr std::string_view MSGSTOPLOSE = "STOP LOSE  !!!!";
 inline constexpr int32_t XTLIM = 9990;  // spins one record sheet takes
 
-// "Value" as a whole number: an optional '+' or '-' and one or more ASCII
-// digits, within the signed 32-bit range. Anything else is not a number.
-std::optional<int32_t> TOINTEGER(std::string_view text);
 // The error text for a "Value" that is not a whole number.
 std::string INVALIDINTEGER(std::string_view text);
 // What "Value" shows after "Num.Step" or "Val.Step" changes.
@@ -190,6 +223,9 @@ class SPINPIPE {
   void STOPWIN(const SPINSETTINGS& settings);
   void STOPLOSE(const SPINSETTINGS& settings);
   void SETMEMOS();
+  // SETMEMOS in its two halves: the six counts, the memos and labels.
+  void COUNTOUTCOMES();
+  void SHOWOUTCOMES(CONTROLS& controls);
   void SETHEAD();
   void SETTABEL();
   void CLTEXTSE();
@@ -205,6 +241,10 @@ class SPINPIPE {
   SHEETLINE line_;
   types::SPINEVENT event_;
   bool ended_ = false;
+  void SHOWEND();
+  void SHOWINVALID(const SPINSETTINGS& settings);
+  // Where COUNTOUTCOMES counts a letter of no pair's two (none comes).
+  int32_t unpaired_ = 0;
 };
 
 }  // namespace pipeline

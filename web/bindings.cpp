@@ -298,7 +298,7 @@ val stats(App& a, int32_t window) {
 val options(const App& a) {
   const table::Settings& s = const_cast<App&>(a).table().options();
   val out = val::array();
-  out.call<void>("push", s.PROGRESSION, s.NUMSTEP, s.VALSTEP, s.VALUETEXT, s.WINLIMIT, s.LOSELIMIT);
+  out.call<void>("push", s.PROGRESSION, s.NUMSTEP, s.VALSTEP, s.VALUETEXT.TEXT(), s.WINLIMIT, s.LOSELIMIT);
   return out;
 }
 std::string title(const App& a) { return const_cast<App&>(a).table().title(); }

@@ -3,7 +3,9 @@
 // the random draw, the capacity end, the stop checks and the "Value" text.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,50 @@ TEST_F(Pipeline, InvalidValueAbandonsTheSpinAfterTheSettingsCopy) {
   EXPECT_EQ(P.SETTEXT(17, S), SPIN::DONE);
   EXPECT_EQ(xmodul::NVSTEP.GETVLINT(), -12);
   EXPECT_EQ(D.rowsWritten.size(), 2u);
+}
+
+// "Value" keeps its text read as a number through every way the text is
+// set or copied, so that a spin reads the number of the text on show.
+TEST(ValueBox, NumberFollowsEveryChangeOfTheText) {
+  pipeline::SPINSETTINGS s;
+  EXPECT_EQ(s.VALUETEXT.VALUE(), 2);
+  const std::string texts[] = {"x", "-12", "", "007", "2147483648", "+5", " 1", "12"};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    s.VALUETEXT = "junk";
+    s.VALUETEXT = t;
+    EXPECT_EQ(s.VALUETEXT.VALUE(), pipeline::TOINTEGER(t));
+    s.VALUETEXT = "junk";
+    s.VALUETEXT = std::string_view(t);
+    EXPECT_EQ(s.VALUETEXT.VALUE(), pipeline::TOINTEGER(t));
+    s.VALUETEXT = "junk";
+    s.VALUETEXT = t.c_str();
+    EXPECT_EQ(s.VALUETEXT.VALUE(), pipeline::TOINTEGER(t));
+    EXPECT_EQ(s.VALUETEXT.TEXT(), t);
+    pipeline::SPINSETTINGS copy = s;
+    EXPECT_EQ(copy.VALUETEXT.VALUE(), pipeline::TOINTEGER(t));
+    copy.VALUETEXT = "31";
+    EXPECT_EQ(copy.VALUETEXT.VALUE(), 31);
+    EXPECT_EQ(s.VALUETEXT.VALUE(), pipeline::TOINTEGER(t));
+  }
+}
+
+// Without controls the six outcome counts are kept all the same, for the
+// labels of controls given later; each stays at the largest value.
+TEST(OutcomeCounts, KeptWithoutControlsAndHeldAtTheLargestValue) {
+  xmodul::SETENGINECL();
+  pipeline::NULLDISPLAY display;
+  SPINPIPE p(display);
+  const pipeline::SPINSETTINGS s;
+  for (const int32_t n : {7, 20, 0, 2, 4, 1, 3, 5, 7, 36}) ASSERT_EQ(p.SETTEXT(n, s), SPIN::DONE) << n;
+  EXPECT_EQ((std::array{p.CNN, p.CNR, p.CNP, p.CNM, p.CNE, p.CNO}), (std::array{3, 6, 2, 7, 4, 5}));
+  constexpr int32_t MAXI = std::numeric_limits<int32_t>::max();
+  p.CNN = MAXI;
+  p.CNR = MAXI - 1;
+  p.CNM = MAXI;
+  ASSERT_EQ(p.SETTEXT(2, s), SPIN::DONE);  // black, 1-18, even
+  ASSERT_EQ(p.SETTEXT(1, s), SPIN::DONE);  // red, 1-18, odd
+  EXPECT_EQ((std::array{p.CNN, p.CNR, p.CNP, p.CNM, p.CNE, p.CNO}), (std::array{MAXI, MAXI, 2, MAXI, 5, 6}));
 }
 
 TEST(ToInteger, WholeNumbersOnly) {
