@@ -260,8 +260,10 @@ constexpr std::array<CSVTRIPLE, 27> CSVTRIPLES = [] {
 }();
 
 [[gnu::always_inline]] inline char* CSVSTATES(char* at, int32_t a, int32_t b, int32_t c) {
-  const uint32_t ua = static_cast<uint32_t>(a + 1), ub = static_cast<uint32_t>(b + 1),
-                 uc = static_cast<uint32_t>(c + 1);
+  // -1, 0 and 1 become 0, 1 and 2; anything else (the largest state
+  // included, hence unsigned arithmetic) more than 2.
+  const uint32_t ua = static_cast<uint32_t>(a) + 1u, ub = static_cast<uint32_t>(b) + 1u,
+                 uc = static_cast<uint32_t>(c) + 1u;
   if (((ua > 2) | (ub > 2) | (uc > 2)) == 0) {
     const CSVTRIPLE& t = CSVTRIPLES[ua * 9 + ub * 3 + uc];
     std::memcpy(at, &t, sizeof t);

@@ -389,16 +389,23 @@ Reader::Next Reader::next() {
       }
     }
   }
-  // Everything else the long way, by the reading of the mode. Called
-  // through a table, the long ways stay functions of their own rather than
-  // being folded into this one by the WebAssembly build's link-time
-  // optimiser: this function runs for every token and is compiled again,
-  // optimised, by the engine that runs it; small, it is quickly compiled.
-  static constexpr Next (Reader::*kReadings[])() = {&Reader::start, &Reader::scriptToken,
-                                                    &Reader::tableRow};
-  static_assert(static_cast<int>(Mode::kStart) == 0 && static_cast<int>(Mode::kScript) == 1 &&
-                static_cast<int>(Mode::kTable) == 2);
-  const Next n = (this->*kReadings[static_cast<size_t>(mode_)])();
+  // Everything else the long way, by the reading of the mode. The long ways
+  // are kept functions of their own (noinline) rather than folded into this
+  // one by the WebAssembly build's link-time optimiser: this function runs
+  // for every token and is compiled again, optimised, by the engine that
+  // runs it; small, it is quickly compiled.
+  Next n = Next::kEnd;
+  switch (mode_) {
+    case Mode::kStart:
+      n = start();
+      break;
+    case Mode::kScript:
+      n = scriptToken();
+      break;
+    case Mode::kTable:
+      n = tableRow();
+      break;
+  }
   if (n == Next::kEnd && failed_) {
     error_ = source_.error();
     return Next::kUnreadable;

@@ -169,9 +169,9 @@ class Reader {
   bool fill();
   void skipLine();
   int skipEmptyLines();
-  Next start();
-  Next scriptToken();
-  Next tableRow();
+  [[gnu::noinline]] Next start();
+  [[gnu::noinline]] Next scriptToken();
+  [[gnu::noinline]] Next tableRow();
   bool heading(std::string_view line);
   Next bad(std::string message);
 
