@@ -13,11 +13,16 @@ AsciiWidths::AsciiWidths(const QFont& font) {
     right_ = std::max(right_, static_cast<int>(std::ceil(-fm.rightBearing(ch))));
     left_ = std::max(left_, static_cast<int>(std::ceil(-fm.leftBearing(ch))));
   }
+  keepShort();
 }
 
 // One pixel over the rounded-up sum covers the rounding of the glyph
 // positions when the text is drawn.
 int AsciiWidths::sum(int sixtyfourths) const { return (sixtyfourths + 63) / 64 + 1 + right_; }
+
+void AsciiWidths::keepShort() {
+  for (size_t n = 0; n < mostshort_.size(); ++n) mostshort_[n] = sum(static_cast<int>(n) * widest_);
+}
 
 int AsciiWidths::width(std::string_view text) const {
   int w = 0;

@@ -12,7 +12,7 @@
 
 class AsciiWidths {
  public:
-  AsciiWidths() = default;
+  AsciiWidths() { keepShort(); }
   explicit AsciiWidths(const QFont& font);
 
   // Pixels that `text` covers from its origin to the end of its ink, a
@@ -21,14 +21,21 @@ class AsciiWidths {
   int width(const QString& text) const;
   // The most that any text of `chars` characters can cover: what width()
   // never exceeds for it.
-  int most(size_t chars) const { return sum(static_cast<int>(std::min<size_t>(chars, 1 << 20)) * widest_); }
+  // The sheet asks it of every cell it draws, so short texts' answers are
+  // kept from the start.
+  int most(size_t chars) const {
+    return chars < mostshort_.size() ? mostshort_[chars]
+                                     : sum(static_cast<int>(std::min<size_t>(chars, 1 << 20)) * widest_);
+  }
   // Pixels a slanted first glyph reaches left of the origin.
   int leftOverhang() const { return left_; }
 
  private:
   int sum(int sixtyfourths) const;
+  void keepShort();
 
   std::array<int, 128> advance_{};  // in 1/64 px, rounded up
   int widest_ = 0;                  // any other character
   int right_ = 0, left_ = 0;
+  std::array<int, 16> mostshort_{};  // most(n) for n < 16: a sheet cell's texts
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The record sheet's content as the window's grid shows it.
 #include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <map>
@@ -52,6 +54,25 @@ class SHEETMODEL final : public QAbstractTableModel {
   // Cells right of column 11 of a data row: the pipeline never writes them,
   // so they are kept apart rather than widening every row.
   std::map<std::pair<int, int>, std::string> far_;
+};
+
+// A header of the sheet whose thickness is fixed. The grid asks a header for
+// its size hint every time it lays itself out, and the hint, once the model
+// has changed, measures the texts of up to 200 sections through the style
+// sheet; yet the grid only clamps the hint's thickness into the header's
+// minimum and maximum, which are one value here. The hint is that value,
+// measured no more; a header not fixed is measured as before.
+class SHEETHEADER final : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+  QSize sizeHint() const override {
+    if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+      return {maximumWidth(), defaultSectionSize()};
+    if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+      return {defaultSectionSize(), maximumHeight()};
+    return QHeaderView::sizeHint();
+  }
 };
 
 }  // namespace unit1

@@ -377,6 +377,15 @@ void TForm1::SETPAD() {
 
 void TForm1::SETGRID() {
   QTableView* g = ui->StringGrid1;
+  // Headers of fixed thickness (below), clickable as the grid's own are.
+  for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+    auto* hv = new unit1::SHEETHEADER(o, g);
+    hv->setSectionsClickable(true);
+    if (o == Qt::Horizontal)
+      g->setHorizontalHeader(hv);
+    else
+      g->setVerticalHeader(hv);
+  }
   g->setModel(&sheet_);
   g->setFont(FONT(QStringLiteral("Arial"), 13, true, true));
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -445,17 +454,20 @@ void TForm1::SETCOLUMNWIDTHS(size_t keep) {
 // A text too short to need more than that room is not measured.
 void TForm1::FITCOLUMNS(size_t row, const pipeline::SHEETROW& cells) {
   rowneeds_.resize(row);
-  rowneeds_.push_back(row > 0 ? rowneeds_[row - 1] : colbase_);
+  // The row's room is worked out in a copy of its own and kept at the end:
+  // read through the vector, it would be loaded again after every call.
+  std::array<uint16_t, pipeline::SHEETCOLS> need = row > 0 ? rowneeds_[row - 1] : colbase_;
   for (int c = 1; c < pipeline::SHEETCOLS; ++c) {
     const std::string_view text = cells[c].view();
-    if (windowfont_.most(text.size()) + cellloss_ <= rowneeds_[row][c]) continue;
+    if (windowfont_.most(text.size()) + cellloss_ <= need[c]) continue;
     const int needed = windowfont_.width(text) + cellloss_;
-    rowneeds_[row][c] = std::max(rowneeds_[row][c], static_cast<uint16_t>(std::min(needed, 0xffff)));
+    need[c] = std::max(need[c], static_cast<uint16_t>(std::min(needed, 0xffff)));
     if (needed > colwidth_[c]) {
       colwidth_[c] = needed;
       ui->StringGrid1->horizontalHeader()->resizeSection(c - 1, needed);
     }
   }
+  rowneeds_.push_back(need);
 }
 
 // Was row `row` of the sheet (the newest before the one being written) in
@@ -887,6 +899,7 @@ void TForm1::FITSHEET(size_t from, bool anew) {
   if (anew) {
     std::vector<pipeline::SHEETROW> rows;
     rows.reserve(v.rows.size() - from);
+    rowneeds_.reserve(v.rows.size());
     for (size_t i = from; i < v.rows.size(); ++i) {
       rows.push_back(pipeline::SHEETTEXTS(v.rows[i]));
       FITCOLUMNS(i, rows.back());
