@@ -847,24 +847,28 @@ void TForm1::DRAWALL() {
     same = table_->unchanged();
   drawngeneration_ = table_->generation();
   APPLYOPTIONS(table_->options());
-  // The lines share their texts: one text per number of the wheel and per
-  // outcome, however long the session.
-  QString texts[37];
-  for (int n = 0; n < 37; ++n) texts[n] = QString::number(n);
+  // The memos take the lines as the table keeps them, indexes into a few
+  // texts: one text per number of the wheel and per outcome, however long
+  // the session.
+  static const QStringList NUMBERTEXTS = [] {
+    QStringList texts;
+    for (int n = 0; n < 37; ++n) texts.append(QString::number(n));
+    return texts;
+  }();
+  static_assert(sizeof(v.numbers[0]) == 1, "the number list's lines are read as indexes of a byte");
   const size_t keepnumbers = std::min(same.numbers, drawnnumbers_);
-  QStringList numbers;
-  numbers.reserve(static_cast<qsizetype>(v.numbers.size() - keepnumbers));
-  for (size_t i = keepnumbers; i < v.numbers.size(); ++i) numbers.append(texts[v.numbers[i]]);
-  ui->Memo1->SETLINES(static_cast<qsizetype>(keepnumbers), numbers);
+  // The numbers of the wheel, 0..36, read as the indexes of their texts.
+  const auto* numbers = reinterpret_cast<const uint8_t*>(v.numbers.data());
+  ui->Memo1->SETLINES(static_cast<qsizetype>(keepnumbers), NUMBERTEXTS, numbers + keepnumbers,
+                      numbers + v.numbers.size());
   drawnnumbers_ = v.numbers.size();
   for (size_t m = 0; m < 3; ++m) {
-    std::vector<QString> outcome;
-    for (const std::string& t : v.outcomeTexts[m]) outcome.push_back(QString::fromStdString(t));
+    QStringList outcome;
+    for (const std::string& t : v.outcomeTexts[m]) outcome.append(QString::fromStdString(t));
     const size_t keep = std::min(same.outcomes[m], drawnoutcomes_[m]);
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(v.outcomes[m].size() - keep));
-    for (size_t i = keep; i < v.outcomes[m].size(); ++i) lines.append(outcome[v.outcomes[m][i]]);
-    outcomememos_[m]->SETLINES(static_cast<qsizetype>(keep), lines);
+    const std::vector<uint8_t>& lines = v.outcomes[m];
+    outcomememos_[m]->SETLINES(static_cast<qsizetype>(keep), outcome, lines.data() + std::min(keep, lines.size()),
+                               lines.data() + lines.size());
     drawnoutcomes_[m] = v.outcomes[m].size();
   }
   CLEARSHEET(std::min(same.rows, drawnrows_));
