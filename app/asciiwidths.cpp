@@ -10,6 +10,7 @@ AsciiWidths::AsciiWidths(const QFont& font) {
     const QChar ch(c);
     advance_[c] = static_cast<int>(std::ceil(fm.horizontalAdvance(ch) * 64));
     widest_ = std::max(widest_, advance_[c]);
+    if ((c >= '0' && c <= '9') || c == '-') widestdecimal_ = std::max(widestdecimal_, advance_[c]);
     right_ = std::max(right_, static_cast<int>(std::ceil(-fm.rightBearing(ch))));
     left_ = std::max(left_, static_cast<int>(std::ceil(-fm.leftBearing(ch))));
   }
@@ -22,6 +23,7 @@ int AsciiWidths::sum(int sixtyfourths) const { return (sixtyfourths + 63) / 64 +
 
 void AsciiWidths::keepShort() {
   for (size_t n = 0; n < mostshort_.size(); ++n) mostshort_[n] = sum(static_cast<int>(n) * widest_);
+  for (size_t n = 0; n < mostdecimal_.size(); ++n) mostdecimal_[n] = sum(static_cast<int>(n) * widestdecimal_);
 }
 
 int AsciiWidths::width(std::string_view text) const {

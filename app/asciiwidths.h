@@ -27,6 +27,13 @@ class AsciiWidths {
     return chars < mostshort_.size() ? mostshort_[chars]
                                      : sum(static_cast<int>(std::min<size_t>(chars, 1 << 20)) * widest_);
   }
+  // The same for a whole number in decimal of `chars` characters: digits
+  // and a minus sign only, whose widest is mostly narrower than the widest
+  // character of all.
+  int mostDecimal(size_t chars) const {
+    return chars < mostdecimal_.size() ? mostdecimal_[chars]
+                                       : sum(static_cast<int>(std::min<size_t>(chars, 1 << 20)) * widestdecimal_);
+  }
   // Pixels a slanted first glyph reaches left of the origin.
   int leftOverhang() const { return left_; }
 
@@ -36,6 +43,8 @@ class AsciiWidths {
 
   std::array<int, 128> advance_{};  // in 1/64 px, rounded up
   int widest_ = 0;                  // any other character
+  int widestdecimal_ = 0;           // a digit or the minus sign
   int right_ = 0, left_ = 0;
   std::array<int, 16> mostshort_{};  // most(n) for n < 16: a sheet cell's texts
+  std::array<int, 16> mostdecimal_{};  // mostDecimal(n) for n < 16
 };

@@ -26,28 +26,50 @@ void TMEMO::SETRANGE() {
   bar->setRange(0, std::max(0, static_cast<int>(lines_.size()) - inview));
 }
 
+uint32_t TMEMO::TEXTINDEX(const QString& text) {
+  const auto it = textindex_.constFind(text);
+  if (it != textindex_.constEnd()) return *it;
+  const auto i = static_cast<uint32_t>(texts_.size());
+  texts_.append(text);
+  textindex_.insert(text, i);
+  return i;
+}
+
 void TMEMO::appendPlainText(const QString& line) {
   QScrollBar* bar = verticalScrollBar();
   const bool following = bar->value() >= bar->maximum();
-  lines_.append(line);
+  lines_.push_back(TEXTINDEX(line));
   SETRANGE();
   if (following) bar->setValue(bar->maximum());
   viewport()->update();
 }
 
-void TMEMO::SETLINES(qsizetype keep, const QStringList& more) {
-  lines_.resize(std::min(keep, lines_.size()));
-  lines_.append(more);
+void TMEMO::SETLINES(qsizetype keep, const QStringList& texts, const uint8_t* first, const uint8_t* last) {
+  const size_t kept = std::min(static_cast<size_t>(std::max<qsizetype>(keep, 0)), lines_.size());
+  lines_.resize(kept);
+  if (written_.size() > static_cast<qsizetype>(kept)) written_.resize(static_cast<qsizetype>(kept));
+  // The texts given, as the memo's own.
+  std::vector<uint32_t> own(static_cast<size_t>(texts.size()));
+  for (qsizetype t = 0; t < texts.size(); ++t) own[static_cast<size_t>(t)] = TEXTINDEX(texts.at(t));
+  lines_.reserve(kept + static_cast<size_t>(last - first));
+  for (const uint8_t* i = first; i != last; ++i) lines_.push_back(own[*i]);
   SETRANGE();
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   viewport()->update();
+}
+
+const QStringList& TMEMO::LINES() const {
+  if (written_.size() > static_cast<qsizetype>(lines_.size())) written_.resize(static_cast<qsizetype>(lines_.size()));
+  written_.reserve(static_cast<qsizetype>(lines_.size()));
+  for (size_t i = static_cast<size_t>(written_.size()); i < lines_.size(); ++i) written_.append(texts_.at(lines_[i]));
+  return written_;
 }
 
 int TMEMO::LINEAT(int y) const {
   const int h = LINEHEIGHT();
   if (h <= 0 || y < 2) return -1;
   const qsizetype line = verticalScrollBar()->value() + (y - 2) / h;
-  return line < lines_.size() ? static_cast<int>(line) : -1;
+  return line < static_cast<qsizetype>(lines_.size()) ? static_cast<int>(line) : -1;
 }
 
 void TMEMO::paintEvent(QPaintEvent*) {
@@ -57,10 +79,10 @@ void TMEMO::paintEvent(QPaintEvent*) {
   const int margin = 4;
   const int width = viewport()->width() - 2 * margin;
   int y = 2;
-  for (qsizetype i = verticalScrollBar()->value(); i < lines_.size() && y < viewport()->height();
-       ++i, y += h)
+  const auto count = static_cast<qsizetype>(lines_.size());
+  for (qsizetype i = verticalScrollBar()->value(); i < count && y < viewport()->height(); ++i, y += h)
     p.drawText(QRect(margin, y, width, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-               lines_.at(i));
+               texts_.at(lines_[static_cast<size_t>(i)]));
 }
 
 void TMEMO::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,6 @@
 #include "sheetmodel.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace unit1 {
 
@@ -16,12 +15,12 @@ QString QTEXT(std::string_view text) {
 QString SHEETMODEL::CELL(int col, int row) const {
   if (col < 0 || col >= COLCOUNT || row < 0 || row >= ROWCOUNT) return {};
   if (row == 0) return QTEXT(head_[col]);
-  if (col < SHEETCOLS) {
-    if (row > static_cast<int>(rows_.size())) return {};
-    return QTEXT(rows_[row - 1][col]);
+  if (!far_.empty()) {
+    const auto it = far_.find({col, row});
+    if (it != far_.end()) return QTEXT(it->second);
   }
-  const auto it = far_.find({col, row});
-  return it == far_.end() ? QString() : QTEXT(it->second);
+  if (col >= SHEETCOLS || row > static_cast<int>(rows_.size())) return {};
+  return QTEXT(pipeline::SHEETTEXT(rows_[row - 1], col).view());
 }
 
 void SHEETMODEL::SETCELL(int col, int row, std::string_view text) {
@@ -31,12 +30,7 @@ void SHEETMODEL::SETCELL(int col, int row, std::string_view text) {
     if (col > 0) emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
     return;
   }
-  if (col >= SHEETCOLS) {
-    far_[{col, row}].assign(text);
-  } else {
-    if (row > static_cast<int>(rows_.size())) rows_.resize(row);
-    rows_[row - 1][col].SET(text);
-  }
+  far_[{col, row}].assign(text);
   if (col == 0) {
     emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
   } else {
@@ -45,25 +39,26 @@ void SHEETMODEL::SETCELL(int col, int row, std::string_view text) {
   }
 }
 
-void SHEETMODEL::SETROW(int row, const SHEETROW& cells) {
+void SHEETMODEL::SETROW(int row, const SHEETLINE& line) {
   if (row <= 0 || row >= ROWCOUNT) return;
   if (row > static_cast<int>(rows_.size())) rows_.resize(row);
-  rows_[row - 1] = cells;
+  rows_[row - 1] = line;
+  for (int c = 0; c < SHEETCOLS && !far_.empty(); ++c) far_.erase({c, row});
   emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
   emit dataChanged(index(row - 1, 0), index(row - 1, SHEETCOLS - 2), {Qt::DisplayRole});
 }
 
 void SHEETMODEL::CLEARROWS() {
   beginResetModel();
-  std::vector<SHEETROW>().swap(rows_);
+  std::vector<SHEETLINE>().swap(rows_);
   far_.clear();
   endResetModel();
 }
 
-void SHEETMODEL::SETROWS(size_t keep, std::vector<SHEETROW> rows) {
+void SHEETMODEL::SETROWS(size_t keep, const SHEETLINE* first, const SHEETLINE* last) {
   beginResetModel();
   rows_.resize(std::min(keep, rows_.size()));
-  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  rows_.insert(rows_.end(), first, last);
   far_.clear();
   endResetModel();
 }
@@ -79,7 +74,7 @@ int SHEETMODEL::columnCount(const QModelIndex& parent) const {
 QVariant SHEETMODEL::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   const int row = index.row() + 1, col = index.column() + 1;
-  if (col < SHEETCOLS && row > static_cast<int>(rows_.size())) return {};
+  if (col < SHEETCOLS && row > static_cast<int>(rows_.size()) && far_.empty()) return {};
   return CELL(col, row);
 }
 

@@ -15,14 +15,17 @@
 
 namespace unit1 {
 
-using pipeline::SHEETROW;
+using pipeline::SHEETLINE;
 using pipeline::SHEETCOLS;
 
 // StringGrid1's content: 9999 rows by 55 columns addressed as (col, row) like
 // the grid itself, row 0 the headings and column 0 the row numbers. Only the
-// rows the pipeline wrote are stored; every other cell reads empty. The view
-// shows row 0 in its horizontal header and column 0 in its vertical header,
-// so that both stay in place while the sheet scrolls.
+// rows the pipeline wrote are stored, as their figures: a cell's text is
+// written when the grid asks for it, which it does only for the cells in
+// view, so that a sheet of thousands of rows drawn anew writes a screenful.
+// Every other cell reads empty. The view shows row 0 in its horizontal
+// header and column 0 in its vertical header, so that both stay in place
+// while the sheet scrolls.
 class SHEETMODEL final : public QAbstractTableModel {
  public:
   static constexpr int COLCOUNT = 55;
@@ -33,12 +36,12 @@ class SHEETMODEL final : public QAbstractTableModel {
   // The grid's own addressing, fixed row and column included.
   QString CELL(int col, int row) const;
   void SETCELL(int col, int row, std::string_view text);
-  void SETROW(int row, const SHEETROW& cells);
+  void SETROW(int row, const SHEETLINE& line);
   // Rows 1..9998 emptied; row 0 stays.
   void CLEARROWS();
-  // The first `keep` data rows kept and `rows` put after them, at once; the
-  // rows beyond emptied.
-  void SETROWS(size_t keep, std::vector<SHEETROW> rows);
+  // The first `keep` data rows kept and the rows [first, last) put after
+  // them, at once; the rows beyond emptied.
+  void SETROWS(size_t keep, const SHEETLINE* first, const SHEETLINE* last);
 
   // Model rows and columns are the grid's data rows and columns, 1-based in
   // the grid, 0-based here.
@@ -50,9 +53,10 @@ class SHEETMODEL final : public QAbstractTableModel {
 
  private:
   std::array<std::string, COLCOUNT> head_;  // row 0
-  std::vector<SHEETROW> rows_;  // rows_[r - 1] is grid row r, up to the last row written
-  // Cells right of column 11 of a data row: the pipeline never writes them,
-  // so they are kept apart rather than widening every row.
+  std::vector<SHEETLINE> rows_;  // rows_[r - 1] is grid row r, up to the last row written
+  // Cells of data rows given a text of their own (SETCELL): the pipeline
+  // writes none, so they are kept apart, and read before the row's figures
+  // only when there are any.
   std::map<std::pair<int, int>, std::string> far_;
 };
 

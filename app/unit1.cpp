@@ -435,6 +435,7 @@ void TForm1::SETGRID() {
 // the first `keep` rows, kept from the last drawing, keep their texts' room.
 void TForm1::SETCOLUMNWIDTHS(size_t keep) {
   QTableView* g = ui->StringGrid1;
+  fitroom_.fill(-1);  // the font or the cells' margins may have changed
   colwidth_.fill(COLWIDTH);
   colwidth_[0] = std::max(
       COLWIDTH, windowfont_.width(std::to_string(pipeline::XTLIM)) + headloss_);
@@ -451,23 +452,51 @@ void TForm1::SETCOLUMNWIDTHS(size_t keep) {
 }
 
 // Row `row` comes after the rows drawn before it, whose room it extends.
-// A text too short to need more than that room is not measured.
-void TForm1::FITCOLUMNS(size_t row, const pipeline::SHEETROW& cells) {
+// A text too short to need more than that room is neither written nor
+// measured: the row's figures say it is short enough.
+void TForm1::FITCOLUMNS(size_t row, const pipeline::SHEETLINE& line) {
   rowneeds_.resize(row);
   // The row's room is worked out in a copy of its own and kept at the end:
   // read through the vector, it would be loaded again after every call.
   std::array<uint16_t, pipeline::SHEETCOLS> need = row > 0 ? rowneeds_[row - 1] : colbase_;
-  for (int c = 1; c < pipeline::SHEETCOLS; ++c) {
-    const std::string_view text = cells[c].view();
-    if (windowfont_.most(text.size()) + cellloss_ <= need[c]) continue;
-    const int needed = windowfont_.width(text) + cellloss_;
-    need[c] = std::max(need[c], static_cast<uint16_t>(std::min(needed, 0xffff)));
-    if (needed > colwidth_[c]) {
-      colwidth_[c] = needed;
-      ui->StringGrid1->horizontalHeader()->resizeSection(c - 1, needed);
+  const auto fit = [&]<int C>() {
+    if (fitroom_[C] != need[C]) SETFIT(C, need[C]);
+    const int32_t figure = pipeline::SHEETFIGURE<C>(line);
+    if (figure >= fits_[C].first && figure <= fits_[C].second) return;
+    const int needed = windowfont_.width(pipeline::SHEETTEXT(line, C).view()) + cellloss_;
+    need[C] = std::max(need[C], static_cast<uint16_t>(std::min(needed, 0xffff)));
+    if (needed > colwidth_[C]) {
+      colwidth_[C] = needed;
+      ui->StringGrid1->horizontalHeader()->resizeSection(C - 1, needed);
     }
-  }
+  };
+  // Each column by its own code: the figure is read without a branch on the
+  // column.
+  [&]<int... C>(std::integer_sequence<int, C...>) {
+    (fit.template operator()<C + 1>(), ...);
+  }(std::make_integer_sequence<int, pipeline::SHEETCOLS - 1>{});
   rowneeds_.push_back(need);
+}
+
+// The figures of column `col` whose text fits in `room` without being
+// measured: those of no more characters than the widest text of that many
+// leaves room for, a number's text being made of digits and a sign only.
+void TForm1::SETFIT(int col, uint16_t room) {
+  constexpr size_t LONGEST = 11;  // a whole number in decimal, sign included
+  const bool letters = pipeline::SHEETLETTERS(col);
+  const auto most = [&](size_t chars) {
+    return (letters ? windowfont_.most(chars) : windowfont_.mostDecimal(chars)) + cellloss_;
+  };
+  int chars = -1;
+  while (chars < static_cast<int>(LONGEST) && most(static_cast<size_t>(chars + 1)) <= room) ++chars;
+  const auto c = static_cast<size_t>(col);
+  if (chars < 0)
+    fits_[c] = {1, 0};
+  else if (letters)
+    fits_[c] = {0, chars};
+  else
+    fits_[c] = pipeline::DECIMALRANGE(static_cast<size_t>(chars));
+  fitroom_[c] = room;
 }
 
 // Was row `row` of the sheet (the newest before the one being written) in
@@ -818,24 +847,28 @@ void TForm1::DRAWALL() {
     same = table_->unchanged();
   drawngeneration_ = table_->generation();
   APPLYOPTIONS(table_->options());
-  // The lines share their texts: one text per number of the wheel and per
-  // outcome, however long the session.
-  QString texts[37];
-  for (int n = 0; n < 37; ++n) texts[n] = QString::number(n);
+  // The memos take the lines as the table keeps them, indexes into a few
+  // texts: one text per number of the wheel and per outcome, however long
+  // the session.
+  static const QStringList NUMBERTEXTS = [] {
+    QStringList texts;
+    for (int n = 0; n < 37; ++n) texts.append(QString::number(n));
+    return texts;
+  }();
+  static_assert(sizeof(v.numbers[0]) == 1, "the number list's lines are read as indexes of a byte");
   const size_t keepnumbers = std::min(same.numbers, drawnnumbers_);
-  QStringList numbers;
-  numbers.reserve(static_cast<qsizetype>(v.numbers.size() - keepnumbers));
-  for (size_t i = keepnumbers; i < v.numbers.size(); ++i) numbers.append(texts[v.numbers[i]]);
-  ui->Memo1->SETLINES(static_cast<qsizetype>(keepnumbers), numbers);
+  // The numbers of the wheel, 0..36, read as the indexes of their texts.
+  const auto* numbers = reinterpret_cast<const uint8_t*>(v.numbers.data());
+  ui->Memo1->SETLINES(static_cast<qsizetype>(keepnumbers), NUMBERTEXTS, numbers + keepnumbers,
+                      numbers + v.numbers.size());
   drawnnumbers_ = v.numbers.size();
   for (size_t m = 0; m < 3; ++m) {
-    std::vector<QString> outcome;
-    for (const std::string& t : v.outcomeTexts[m]) outcome.push_back(QString::fromStdString(t));
+    QStringList outcome;
+    for (const std::string& t : v.outcomeTexts[m]) outcome.append(QString::fromStdString(t));
     const size_t keep = std::min(same.outcomes[m], drawnoutcomes_[m]);
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(v.outcomes[m].size() - keep));
-    for (size_t i = keep; i < v.outcomes[m].size(); ++i) lines.append(outcome[v.outcomes[m][i]]);
-    outcomememos_[m]->SETLINES(static_cast<qsizetype>(keep), lines);
+    const std::vector<uint8_t>& lines = v.outcomes[m];
+    outcomememos_[m]->SETLINES(static_cast<qsizetype>(keep), outcome, lines.data() + std::min(keep, lines.size()),
+                               lines.data() + lines.size());
     drawnoutcomes_[m] = v.outcomes[m].size();
   }
   CLEARSHEET(std::min(same.rows, drawnrows_));
@@ -876,7 +909,7 @@ void TForm1::CLEARSHEET(size_t keep) {
   if (keep == 0)
     sheet_.CLEARROWS();
   else
-    sheet_.SETROWS(keep, {});
+    sheet_.SETROWS(keep, nullptr, nullptr);
   SETCOLUMNWIDTHS(keep);
   ui->StringGrid1->scrollToTop();
   ui->StringGrid1->horizontalScrollBar()->setValue(0);
@@ -897,22 +930,18 @@ void TForm1::FITSHEET(size_t from, bool anew) {
     QMetaObject::invokeMethod(this, &TForm1::FOLLOW, Qt::QueuedConnection);
   }
   if (anew) {
-    std::vector<pipeline::SHEETROW> rows;
-    rows.reserve(v.rows.size() - from);
     rowneeds_.reserve(v.rows.size());
     for (size_t i = from; i < v.rows.size(); ++i) {
-      rows.push_back(pipeline::SHEETTEXTS(v.rows[i]));
-      FITCOLUMNS(i, rows.back());
+      FITCOLUMNS(i, v.rows[i]);
       const table::ChartRow r = table::chartRow(v.rows[i]);
       chart_->addRow(static_cast<int>(i) + 1, r);
     }
-    sheet_.SETROWS(from, std::move(rows));
+    sheet_.SETROWS(from, v.rows.data() + from, v.rows.data() + v.rows.size());
     return;
   }
   for (size_t i = from; i < v.rows.size(); ++i) {
-    const pipeline::SHEETROW cells = pipeline::SHEETTEXTS(v.rows[i]);
-    sheet_.SETROW(static_cast<int>(i) + 1, cells);
-    FITCOLUMNS(i, cells);
+    sheet_.SETROW(static_cast<int>(i) + 1, v.rows[i]);
+    FITCOLUMNS(i, v.rows[i]);
     chart_->addRow(static_cast<int>(i) + 1, table::chartRow(v.rows[i]));
   }
 }

@@ -174,7 +174,8 @@ class TForm1 final : public QMainWindow {
   void PLACECOUNTLABELS();
   void FITSTAKEBOX(int i);
   void SETCOLUMNWIDTHS(size_t keep = 0);
-  void FITCOLUMNS(size_t row, const pipeline::SHEETROW& cells);
+  void FITCOLUMNS(size_t row, const pipeline::SHEETLINE& line);
+  void SETFIT(int col, uint16_t room);
   bool NEWESTINVIEW(int row) const;
   void FOLLOW();
   void FITONSCREEN();
@@ -271,6 +272,14 @@ class TForm1 final : public QMainWindow {
   // the rows after some are drawn again.
   std::vector<std::array<uint16_t, pipeline::SHEETCOLS>> rowneeds_;
   std::array<uint16_t, pipeline::SHEETCOLS> colbase_{};
+  // For each column, the figures (pipeline::SHEETFIGURE) whose text is known
+  // to fit the room fitroom_ without being measured (SETFIT).
+  std::array<std::pair<int32_t, int32_t>, pipeline::SHEETCOLS> fits_{};
+  std::array<int, pipeline::SHEETCOLS> fitroom_ = [] {
+    std::array<int, pipeline::SHEETCOLS> none{};
+    none.fill(-1);
+    return none;
+  }();
   std::array<int, 3> countwidth_{};               // text widths of Label11..13
   AsciiWidths windowfont_;  // the window's font: the grid's and the count labels'
   AsciiWidths boxfont_;     // the stake boxes' font

@@ -293,6 +293,26 @@ SHEETROW SHEETTEXTS(const SHEETLINE& l) {
   return row;
 }
 
+SHEETCELL SHEETTEXT(const SHEETLINE& l, int COL) {
+  SHEETCELL cell;
+  switch (COL) {
+    case 0: PUT(cell, l.R); break;
+    case 1: PUT(cell, l.PERM); break;
+    case 2: cell.SET(l.RN.view()); break;
+    case 3: cell.SET(l.PM.view()); break;
+    case 4: cell.SET(l.EO.view()); break;
+    case 5: PUT(cell, l.SNR); break;
+    case 6: PUT(cell, l.SPM); break;
+    case 7: PUT(cell, l.SEO); break;
+    case 8: cell.SET(l.MP.view()); break;
+    case 9: PUT(cell, l.MT); break;
+    case 10: PUT(cell, l.MS); break;
+    case 11: PUT(cell, l.MG); break;
+    default: break;
+  }
+  return cell;
+}
+
 char* SHEETCSV(char* at, const SHEETLINE& l) {
   at = CSVCOUNT(at, l.R);
   at = CSVCOUNT(at, l.PERM);
@@ -329,7 +349,7 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
     if (c) SHOWOUTCOMES(*c);
   }
   SETTABEL();
-  if (c) {
+  if (c && !passing_) {
     CLTEXTSE();
     SETMISES();
   } else {
@@ -446,6 +466,7 @@ void SPINPIPE::COUNTOUTCOMES() {
   OUTCOME(TBRN, XXN, XXR, "   R", PAIR::RN);
   OUTCOME(TBPM, XXP, XXM, "   M", PAIR::PM);
   OUTCOME(TBEO, XXE, XXO, "   O", PAIR::EO);
+  if (passing_) return;
   // The labels are rewritten after every nonzero spin: built in place, as a
   // long backtest rewrites them millions of times.
   const auto LABEL = [&controls](PAIR pair, int32_t countfirst, int32_t countsecond) {
@@ -497,7 +518,7 @@ void SPINPIPE::SETTABEL() {
 }
 
 [[gnu::noinline]] void SPINPIPE::CLTEXTSE() {
-  if (!C) return;
+  if (!C || passing_) return;
   for (int box = 0; box < STAKEBOXCOUNT; ++box) C->setStakeBox(static_cast<STAKEBOX>(box), "0", false);
 }
 
@@ -508,7 +529,7 @@ void SPINPIPE::SETTABEL() {
     return;
   }
   SETPUNTA(TBFG2.MMT.GETVLAINT(k));
-  if (!C) return;  // no stake box to colour
+  if (!C || passing_) return;  // no stake box to colour
   const CODE c = TBFG2.MMP.GETVLASTR(k);
   static constexpr struct {
     CODE letter;
@@ -524,7 +545,7 @@ void SPINPIPE::SETTABEL() {
 }
 
 void SPINPIPE::MISECHS(STAKEBOX box) {
-  if (C) C->setStakeBox(box, GETSPUNTA(), true);
+  if (C && !passing_) C->setStakeBox(box, GETSPUNTA(), true);
 }
 
 void SPINPIPE::SETPIPECL() {

@@ -85,6 +85,45 @@ struct SHEETLINE {
 // The cells of a row as the grid shows them: whole numbers in plain decimal,
 // letters as they are.
 SHEETROW SHEETTEXTS(const SHEETLINE& line);
+// The same for column COL (0..11) alone: a grid draws only the cells in view.
+SHEETCELL SHEETTEXT(const SHEETLINE& line, int COL);
+
+// The whole numbers whose plain decimal takes at most CHARS characters, sign
+// included: from the first to the second (none when the first is larger).
+constexpr std::pair<int32_t, int32_t> DECIMALRANGE(size_t CHARS) {
+  if (CHARS == 0) return {1, 0};
+  if (CHARS > 10) return {INT32_MIN, INT32_MAX};
+  int64_t ten = 1;  // 10 to the power CHARS - 1
+  for (size_t i = 1; i < CHARS; ++i) ten *= 10;
+  const int64_t most = ten * 10 - 1;
+  return {static_cast<int32_t>(1 - ten), static_cast<int32_t>(most < INT32_MAX ? most : INT32_MAX)};
+}
+
+// The columns that show letters (RN, PM, EO, MP); the others show whole
+// numbers in plain decimal.
+constexpr bool SHEETLETTERS(int COL) { return COL == 2 || COL == 3 || COL == 4 || COL == 8; }
+
+// What column COL of a row shows, as a figure: the whole number, or in a
+// column of letters how many letters. A grid fitting its columns to
+// thousands of rows tells from it whether a text fits (DECIMALRANGE) without
+// writing the text.
+template <int COL>
+constexpr int32_t SHEETFIGURE(const SHEETLINE& l) {
+  static_assert(COL >= 0 && COL < SHEETCOLS);
+  if constexpr (COL == 0) return l.R;
+  if constexpr (COL == 1) return l.PERM;
+  if constexpr (COL == 2) return static_cast<int32_t>(l.RN.view().size());
+  if constexpr (COL == 3) return static_cast<int32_t>(l.PM.view().size());
+  if constexpr (COL == 4) return static_cast<int32_t>(l.EO.view().size());
+  if constexpr (COL == 5) return l.SNR;
+  if constexpr (COL == 6) return l.SPM;
+  if constexpr (COL == 7) return l.SEO;
+  if constexpr (COL == 8) return static_cast<int32_t>(l.MP.view().size());
+  if constexpr (COL == 9) return l.MT;
+  if constexpr (COL == 10) return l.MS;
+  if constexpr (COL == 11) return l.MG;
+  return 0;
+}
 
 // The row as a CSV line (cells comma-separated, no line end) written at
 // `at`, which has room for SHEETCSVMAX characters; returns its end. Bytes
@@ -204,6 +243,11 @@ class SPINPIPE {
   // still go to the display. A rebuild plays the spins whose controls are
   // on show already without them, sparing itself their texts.
   void SETCONTROLS(CONTROLS* controls) { C = controls; }
+  // While PASSING, the spins show the number list and the outcome memos but
+  // write no count label and no stake box: a rebuild plays the spins before
+  // the last that sets them so, as what they would write is written over
+  // by that one. The counts and the stake are kept all the same.
+  void SETPASSING(bool PASSING) { passing_ = PASSING; }
 
   // The pipeline's own counters back to start-up, for a replay of a whole
   // session from a cleared engine; the displays are the caller's.
@@ -245,6 +289,7 @@ class SPINPIPE {
   void SHOWINVALID(const SPINSETTINGS& settings);
   // Where COUNTOUTCOMES counts a letter of no pair's two (none comes).
   int32_t unpaired_ = 0;
+  bool passing_ = false;  // SETPASSING
 };
 
 }  // namespace pipeline

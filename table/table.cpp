@@ -83,11 +83,11 @@ void Table::appendNumber(int32_t num) {
 void Table::appendOutcome(pipeline::PAIR pair, std::string_view line) { view_.appendOutcome(pair, line); }
 
 void Table::setCountLabel(pipeline::PAIR pair, std::string_view text) {
-  if (!passing_) view_.setCountLabel(pair, text);
+  view_.setCountLabel(pair, text);
 }
 
 void Table::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
-  if (!passing_) view_.setStakeBox(box, text, yellow);
+  view_.setStakeBox(box, text, yellow);
 }
 
 // A message the pipeline shows is held until the command is over: a
@@ -363,9 +363,9 @@ bool Table::replay(size_t quiet, const session::Rebuilt& before, session::Rebuil
   // The count labels and the stake boxes end as the entries from the last
   // spin that sets them leave them: those before it pass them by.
   const size_t controls = std::max(quiet, session_.controlsFrom(session_.entries().size()));
-  passing_ = true;
+  pipe_.SETPASSING(true);
   session_.play(pipe_, quiet, controls);
-  passing_ = false;
+  pipe_.SETPASSING(false);
   session_.play(pipe_, controls, session_.entries().size());
   rebuilding_ = false;
   return true;

@@ -240,7 +240,6 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   bool manySpins_ = false, rebuilding_ = false, recording_ = false;
   bool quiet_ = false;  // a rebuild plays entries whose rows are on show already
   const pipeline::SHEETLINE* quietLast_ = nullptr;  // the last row they wrote
-  bool passing_ = false;  // and entries whose count labels and stake boxes a later one sets
   std::vector<std::pair<Message, size_t>> shown_;
   std::vector<Message> messages_;
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pipeline.h"
@@ -67,6 +68,45 @@ TEST_F(Pipeline, OutcomeMemosAndCountLabels) {
   // Three black and five red read 3,5.
   spins({2, 4, 1, 3, 5, 7});
   EXPECT_EQ(D.label(11), "3,5");
+}
+
+// Spins played passing show their numbers and outcome lines but write no
+// label and no box, and keep the counts and the stake as spins shown wholly
+// do: the next spin shown wholly shows what it would have shown.
+TEST_F(Pipeline, PassingSpinsWriteNoLabelNorBox) {
+  const int32_t nums[] = {1, 2, 3, 5, 20, 0, 7, 36, 11};
+  const size_t last = std::size(nums) - 1;
+  const int writes = D.stakeBoxWrites;
+  std::vector<int32_t> stakes;
+  P.SETPASSING(true);
+  for (size_t i = 0; i < last; ++i) {
+    ASSERT_EQ(P.SETTEXT(nums[i], S), SPIN::DONE);
+    stakes.push_back(P.PUNTA);
+  }
+  EXPECT_EQ(D.stakeBoxWrites, writes);
+  for (int l = 11; l <= 13; ++l) EXPECT_EQ(D.label(l), "0");
+  P.SETPASSING(false);
+  ASSERT_EQ(P.SETTEXT(nums[last], S), SPIN::DONE);
+  stakes.push_back(P.PUNTA);
+
+  testsupport::RecordingDisplay whole;
+  SPINPIPE w{whole, &whole};
+  xmodul::SETENGINECL();
+  w.FORMCREATE();
+  std::vector<int32_t> wholeStakes;
+  for (const int32_t n : nums) {
+    ASSERT_EQ(w.SETTEXT(n, S), SPIN::DONE);
+    wholeStakes.push_back(w.PUNTA);
+  }
+  EXPECT_EQ(stakes, wholeStakes);
+  EXPECT_EQ(D.numbers, whole.numbers);
+  EXPECT_EQ(D.memos, whole.memos);
+  EXPECT_EQ(D.labels, whole.labels);
+  for (int b = 7; b <= 12; ++b) {
+    EXPECT_EQ(D.box(b).text, whole.box(b).text) << b;
+    EXPECT_EQ(D.box(b).yellow, whole.box(b).yellow) << b;
+  }
+  EXPECT_EQ(D.rowsWritten, whole.rowsWritten);
 }
 
 TEST_F(Pipeline, StakeBoxShowsThePendingBetOnly) {
@@ -255,6 +295,55 @@ TEST(SheetTexts, WholeNumbersInPlainDecimal) {
     char buf[pipeline::SHEETCSVMAX];
     EXPECT_EQ(std::string(buf, pipeline::SHEETCSV(buf, l)),
               t + "," + t + ",R,,O," + t + "," + t + "," + t + ",D1," + t + "," + t + "," + t);
+  }
+}
+
+// A cell written alone is the cell of the row, and what the figure of its
+// column says of the text's length holds at every length: a number is in
+// DECIMALRANGE(n) exactly when its text has at most n characters, and a
+// column of letters counts them.
+TEST(SheetTexts, OneCellAndItsLengthFromTheFigure) {
+  const int32_t values[] = {0, 7, -1, 10, -10, 99, -99, 100, 999999, -1000000, 999999999,
+                            1000000000, -999999999, -1000000000, INT32_MAX, INT32_MIN};
+  const divobj::CODE codes[] = {divobj::CODE::NONE, divobj::CODE::N, divobj::CODE::D1};
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const int32_t v = values[i];
+    SCOPED_TRACE(v);
+    pipeline::SHEETLINE l;
+    l.R = l.PERM = l.SNR = l.SPM = l.SEO = l.MT = l.MS = l.MG = v;
+    l.RN = l.PM = l.EO = l.MP = codes[i % std::size(codes)];
+    const pipeline::SHEETROW row = pipeline::SHEETTEXTS(l);
+    int32_t figures[pipeline::SHEETCOLS];
+    [&]<int... C>(std::integer_sequence<int, C...>) {
+      ((figures[C] = pipeline::SHEETFIGURE<C>(l)), ...);
+    }(std::make_integer_sequence<int, pipeline::SHEETCOLS>{});
+    for (int c = 0; c < pipeline::SHEETCOLS; ++c) {
+      SCOPED_TRACE(c);
+      const pipeline::SHEETCELL cell = pipeline::SHEETTEXT(l, c);
+      EXPECT_EQ(cell, row[static_cast<size_t>(c)]);
+      const size_t size = cell.view().size();
+      if (pipeline::SHEETLETTERS(c)) {
+        EXPECT_EQ(cell.view(), l.RN.view());
+        EXPECT_EQ(figures[c], static_cast<int32_t>(size));
+        continue;
+      }
+      EXPECT_EQ(figures[c], v);
+      for (size_t n = 0; n <= 12; ++n) {
+        const auto [least, most] = pipeline::DECIMALRANGE(n);
+        EXPECT_EQ(v >= least && v <= most, size <= n) << n;
+      }
+    }
+  }
+  // The edges of each range are of that length; one past them is longer.
+  for (size_t n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    const auto [least, most] = pipeline::DECIMALRANGE(n);
+    EXPECT_EQ(std::to_string(most).size(), n);
+    EXPECT_EQ(std::to_string(least).size(), n);
+    if (most < INT32_MAX) {
+      EXPECT_EQ(std::to_string(int64_t{most} + 1).size(), n + 1);
+    }
+    EXPECT_EQ(std::to_string(int64_t{least} - 1).size(), n + 1);
   }
 }
 
