@@ -568,7 +568,9 @@ TEST(Table, RebuildAfterAnEditShowsWhatAWholePlayShows) {
          t.draw(30);
          spins(t, 3, 1);
        },
-       [](Table& t) { return t.changeNumber(20, 17); }},
+       // The drawn numbers are the wheel's own: the correction is made
+       // unlike the one drawn, or it changes nothing.
+       [](Table& t) { return t.changeNumber(20, (t.view().numbers.at(20) + 1) % 37); }},
       {"stop messages",
        [&](Table& t) {
          setValue(t, "2", 2, 1);
