@@ -344,10 +344,7 @@ SPINPIPE::SPIN SPINPIPE::SETTEXT(int32_t NUM, const SPINSETTINGS& settings) {
   CONTROLS* const c = C;
   if (c) c->appendNumber(NUM);
   mysysxx::SETSPIN(NUM).COPYTO(event_);
-  if (NUM > 0) {
-    COUNTOUTCOMES();
-    if (c) SHOWOUTCOMES(*c);
-  }
+  if (NUM > 0) SETMEMOS();
   SETTABEL();
   if (c && !passing_) {
     CLTEXTSE();
