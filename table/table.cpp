@@ -82,9 +82,7 @@ void Table::appendNumber(int32_t num) {
 
 void Table::appendOutcome(pipeline::PAIR pair, std::string_view line) { view_.appendOutcome(pair, line); }
 
-void Table::setCountLabel(pipeline::PAIR pair, std::string_view text) {
-  view_.setCountLabel(pair, text);
-}
+void Table::setCountLabel(pipeline::PAIR pair, std::string_view text) { view_.setCountLabel(pair, text); }
 
 void Table::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yellow) {
   view_.setStakeBox(box, text, yellow);
