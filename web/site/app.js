@@ -147,8 +147,7 @@ function fillMemo(m, el, generation, count) {
     changed.add(Math.floor(from / BLOCK));
   }
   if (!changed.size) return;
-  while (el.firstElementChild && (Number(el.firstElementChild.dataset.block) + 1) * BLOCK <= d.first)
-    el.firstElementChild.remove();
+  dropBlocksBefore(el, d.first);
   for (const b of [...changed].sort((x, y) => x - y)) {
     const lo = Math.max(b * BLOCK, d.first), hi = Math.min((b + 1) * BLOCK, d.count);
     if (lo >= hi) continue;
@@ -183,6 +182,11 @@ const LISTED = 400;  // the number list's newest lines
 // 0-19, 20-39, ...): a new number lays out its own block and the oldest one,
 // not every line the list holds.
 const BLOCK = 20;
+// The blocks of a list or a memo whose lines all come before `line` go.
+function dropBlocksBefore(holder, line) {
+  while (holder.firstElementChild && (Number(holder.firstElementChild.dataset.block) + 1) * BLOCK <= line)
+    holder.firstElementChild.remove();
+}
 function listEntry(line, num) {
   const d = document.createElement('div');
   d.textContent = num;
@@ -232,8 +236,7 @@ function drawTable() {
     addEntries(memo, Math.max(Number(drawn), n - LISTED), n);
     // The oldest lines go: whole blocks, then the first lines of the first.
     const oldest = n - LISTED;
-    while (memo.firstElementChild && (Number(memo.firstElementChild.dataset.block) + 1) * BLOCK <= oldest)
-      memo.firstElementChild.remove();
+    dropBlocksBefore(memo, oldest);
     const first = memo.firstElementChild;
     while (Number(first.firstElementChild.dataset.line) < oldest) first.firstElementChild.remove();
     memo.lastElementChild.lastElementChild.tabIndex = 0;  // the newest takes Tab
