@@ -27,10 +27,10 @@ endif()
 # the site is.
 set(QUIBELO_SCREENSHOTS "")
 if(QUIBELO_WEBSIT)
-  string(REGEX REPLACE "/*$" "" _quibelo_site "${QUIBELO_WEBSIT}")
+  string(REGEX REPLACE "/+$" "" _quibelo_site "${QUIBELO_WEBSIT}")
   set(QUIBELO_SCREENSHOTS "<screenshots>
     <screenshot type=\"default\">
-      <caption>The table: the pad, the outcome memos and the stake proposed</caption>
+      <caption>The table: the numbers entered, the pad and the stake proposed</caption>
       <image>${_quibelo_site}/screenshot-window.png</image>
     </screenshot>
     <screenshot>

@@ -6,10 +6,17 @@
 #   scripts/deps.sh web    building the web edition and serving it (./run --web)
 #   scripts/deps.sh test   everything ./test builds and runs (the default)
 #   scripts/deps.sh shots  what scripts/screenshots.sh adds to those two
+#   scripts/deps.sh --list PURPOSE   prints the packages, one a line, and
+#                                    installs nothing
 # A player who only wants the window gets no browser, cluster manager,
 # WebAssembly compiler or test framework.
 set -euo pipefail
 
+list=0
+if [ "${1:-}" = --list ]; then
+  list=1
+  shift
+fi
 purpose=${1:-test}
 
 # The compiler and the build tools every purpose uses.
@@ -65,6 +72,11 @@ case $purpose in
   shots) PACKAGES=("${SHOTS[@]}") ;;
   *) echo "usage: scripts/deps.sh [run|web|test|shots]" >&2; exit 2 ;;
 esac
+
+if [ $list = 1 ]; then
+  printf '%s\n' "${PACKAGES[@]}" | sort -u
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
