@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
       return usageError(left.at(i).toStdString());
   QApplication::setApplicationName(QStringLiteral("QUIBELO"));
   // Lets the desktop match the window to its menu entry and icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.quibelo.Quibelo"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quibelo.quibelo"));
   TForm1 Form1;
   Form1.show();
   // "quibelo FILE" opens a session; otherwise a session that did not end

@@ -24,6 +24,11 @@ target_link_libraries(quibelo PRIVATE quibelo_window quibelo_warnings quibelo_sa
 # The player's guide: installed beside the program's other documents, and
 # copied to the same place under the build tree, where the window finds it
 # from its own folder as an installed window does.
+# The pictures it shows go beside it.
 set(QUIBELO_GUIDE ${PROJECT_SOURCE_DIR}/doc/guide.html)
-configure_file(${QUIBELO_GUIDE} ${PROJECT_BINARY_DIR}/share/doc/quibelo/guide.html COPYONLY)
-install(FILES ${QUIBELO_GUIDE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quibelo)
+file(GLOB QUIBELO_GUIDE_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/screenshot-*.png)
+foreach(_file IN LISTS QUIBELO_GUIDE QUIBELO_GUIDE_PICTURES)
+  get_filename_component(_name ${_file} NAME)
+  configure_file(${_file} ${PROJECT_BINARY_DIR}/share/doc/quibelo/${_name} COPYONLY)
+endforeach()
+install(FILES ${QUIBELO_GUIDE} ${QUIBELO_GUIDE_PICTURES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quibelo)

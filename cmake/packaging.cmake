@@ -4,7 +4,7 @@
 # documentation are always installed; the window comes with its own manual page, the desktop entry,
 # the icons and the AppStream metainfo when it is built.
 
-set(QUIBELO_APP_ID org.quibelo.Quibelo)
+set(QUIBELO_APP_ID org.quibelo.quibelo)
 set(QUIBELO_MAINTAINER "QUIBELO maintainers <maintainers@quibelo.example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
@@ -20,6 +20,24 @@ configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.desktop
 set(QUIBELO_HOMEPAGE_URL "")
 if(QUIBELO_WEBSIT)
   set(QUIBELO_HOMEPAGE_URL "<url type=\"homepage\">${QUIBELO_WEBSIT}</url>")
+endif()
+# The software centre shows pictures of the window and of the web page on a
+# phone: those of doc/, published beside the web site (its build copies
+# them there), so the metainfo names them only when the build knows where
+# the site is.
+set(QUIBELO_SCREENSHOTS "")
+if(QUIBELO_WEBSIT)
+  string(REGEX REPLACE "/+$" "" _quibelo_site "${QUIBELO_WEBSIT}")
+  set(QUIBELO_SCREENSHOTS "<screenshots>
+    <screenshot type=\"default\">
+      <caption>The table: the numbers entered, the pad and the stake proposed</caption>
+      <image>${_quibelo_site}/screenshot-window.png</image>
+    </screenshot>
+    <screenshot>
+      <caption>The web edition on a phone</caption>
+      <image>${_quibelo_site}/screenshot-phone.png</image>
+    </screenshot>
+  </screenshots>")
 endif()
 configure_file(${_quibelo_pkg_src}/${QUIBELO_APP_ID}.metainfo.xml.in
                ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml @ONLY)
@@ -85,9 +103,16 @@ endforeach()
 # The licence in the machine-readable form Debian reads, and the history.
 install(FILES ${_quibelo_pkg_src}/copyright ${_quibelo_pkg_bin}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quibelo)
+# Texts of the program that must stay as they are (a typo among them) and
+# that lintian would otherwise correct: see packaging/lintian-overrides.
+install(FILES ${_quibelo_pkg_src}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quibelo)
 
 if(QUIBELO_BUILD_GUI)
   install(TARGETS quibelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The guide, registered with doc-base so that documentation browsers list it.
+  install(FILES ${_quibelo_pkg_src}/quibelo-guide.doc-base
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME quibelo.quibelo-guide)
   install(FILES ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_quibelo_pkg_bin}/${QUIBELO_APP_ID}.metainfo.xml
@@ -105,6 +130,20 @@ if(QUIBELO_BUILD_GUI)
               DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endforeach()
   endif()
+endif()
+
+# The installed programs carry no .comment section (the compilers' version
+# strings, read by nothing), as Debian's own packages do not.
+if(CMAKE_OBJCOPY)
+  set(_quibelo_programs quibelo-replay quibelo-sim)
+  if(QUIBELO_BUILD_GUI)
+    list(APPEND _quibelo_programs quibelo)
+  endif()
+  foreach(program IN LISTS _quibelo_programs)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
 endif()
 
 # --- Debian package (cpack -G DEB) -----------------------------------------

@@ -35,6 +35,15 @@ string(REPLACE "<meta charset=\"utf-8\">" "<meta charset=\"utf-8\">\n<link rel=\
 file(WRITE ${OUT}/guide.html.new "${_guide}")
 configure_file(${OUT}/guide.html.new ${OUT}/guide.html COPYONLY)
 file(REMOVE ${OUT}/guide.html.new)
+# The pictures the guide shows, beside it.
+get_filename_component(_guidedir ${GUIDE} DIRECTORY)
+file(GLOB _pictures ${_guidedir}/screenshot-*.png)
+set(_picture_names "")
+foreach(_f IN LISTS _pictures)
+  get_filename_component(_name ${_f} NAME)
+  configure_file(${_f} ${OUT}/${_name} COPYONLY)
+  list(APPEND _picture_names ${_name})
+endforeach()
 configure_file(${ICON} ${OUT}/icon.svg COPYONLY)
 foreach(_size 192 512)
   execute_process(COMMAND ${RSVG} -w ${_size} -h ${_size} -o ${OUT}/icon-${_size}.png ${ICON}
@@ -46,7 +55,8 @@ endforeach()
 
 set(_served ./ index.html app.js app.css manifest.webmanifest quibelo.js quibelo.wasm guide.html
     icon.svg icon-192.png icon-512.png
-    simulate.html simulate.js simulate.css sim-worker.js quibelo-sim.js quibelo-sim.wasm)
+    simulate.html simulate.js simulate.css sim-worker.js quibelo-sim.js quibelo-sim.wasm
+    ${_picture_names})
 set(_digest "")
 set(_list "")
 foreach(_f IN LISTS _served)

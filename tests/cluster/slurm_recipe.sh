@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# The README's Slurm recipe, run for real: a one-node Slurm cluster on
+# The Slurm recipe of doc/sim.md, run for real: a one-node Slurm cluster on
 # localhost (Debian's slurm-wlm and munge, everything in a temporary
-# folder, no cgroups), the README's job-array script submitted as the README
-# prints it with four shards of a small run, the README's merge job after it,
+# folder, no cgroups), its job-array script submitted as the page
+# prints it with four shards of a small run, its merge job after it,
 # and the merged result compared byte for byte with the unsharded run. The
 # daemons it started are stopped on every way out.
 #
-# Usage: slurm_recipe.sh README.md QUIBELO_SIM
+# Usage: slurm_recipe.sh doc/sim.md QUIBELO_SIM
 #
-# A broken recipe fails on every machine: the README's script and merge are
+# A broken recipe fails on every machine: the page's script and merge are
 # read and checked before anything else. A machine that cannot host Slurm's
 # daemons (not root, no munge or Slurm installed, no cgroup file system at
 # /sys/fs/cgroup, as in a container or a chroot) skips the rest, exit 77,
@@ -18,19 +18,19 @@ readme=$1 sim=$2
 fail() { echo "FAIL: $*"; exit 1; }
 skip() { echo "skipped: $*"; exit 77; }
 
-# --- the recipe, from the README ---------------------------------------------
+# --- the recipe, from the page -----------------------------------------------
 # The job script: the indented block that starts with #!/bin/bash in the
 # section on Slurm; the merge: the indented line that submits it.
 recipe=$(mktemp)
 trap 'rm -f "$recipe"' EXIT
 awk '/^    #!\/bin\/bash$/ {on = 1} on && !/^    / {exit} on {print substr($0, 5)}' "$readme" > "$recipe"
 grep -q '^#SBATCH --array=' "$recipe" || fail "no job-array script in $readme"
-grep -q 'quibelo-sim "\$@"' "$recipe" || fail "the README's script does not run quibelo-sim: $(cat "$recipe")"
-bash -n "$recipe" 2>/dev/null || fail "the README's script is not valid shell: $(bash -n "$recipe" 2>&1)"
+grep -q 'quibelo-sim "\$@"' "$recipe" || fail "the page's script does not run quibelo-sim: $(cat "$recipe")"
+bash -n "$recipe" 2>/dev/null || fail "the page's script is not valid shell: $(bash -n "$recipe" 2>&1)"
 merge=$(grep -m1 '^    sbatch --dependency=afterok:\$jobid ' "$readme" | sed 's/^    //')
 [ -n "$merge" ] || fail "no merge job in $readme"
-grep -q "quibelo-sim merge" <<<"$merge" || fail "the README's merge job does not run quibelo-sim merge: $merge"
-bash -n <<<"$merge" 2>/dev/null || fail "the README's merge job is not valid shell: $merge"
+grep -q "quibelo-sim merge" <<<"$merge" || fail "the page's merge job does not run quibelo-sim merge: $merge"
+bash -n <<<"$merge" 2>/dev/null || fail "the page's merge job is not valid shell: $merge"
 
 # --- can this machine host the daemons? ----------------------------------------
 [ "$(id -u)" -eq 0 ] || skip "the cluster test starts Slurm's daemons as root"
@@ -147,8 +147,8 @@ run=(--sessions 2000 --spins 300 --seed 19 --bankroll 200 --stop-win 25)
 cd "$tmp/work"
 cp "$tmp/sim.sbatch" .
 jobid=$(sbatch --parsable --array=1-4 --cpus-per-task=1 sim.sbatch "${run[@]}") ||
-  fail "sbatch refused the README's script: $jobid"
-eval "$merge" > "$tmp/merge-submit.out" 2>&1 || fail "the README's merge job was refused: $(cat "$tmp/merge-submit.out")"
+  fail "sbatch refused the page's script: $jobid"
+eval "$merge" > "$tmp/merge-submit.out" 2>&1 || fail "the page's merge job was refused: $(cat "$tmp/merge-submit.out")"
 done=0
 for _ in $(seq 600); do
   if [ -z "$(squeue -h -o %i 2>/dev/null)" ]; then done=1; break; fi

@@ -64,13 +64,14 @@ for b in "$root"/usr/bin/*; do
   file -b "$b" | grep -q 'not stripped' && fail "$(basename "$b") is not stripped"
 done
 
-# Debian's own checks: no error and no warning (informational tags are
-# listed but do not fail).
-if lintian_out=$(lintian --fail-on error,warning --display-info "$deb" 2>&1); then
-  [ -z "$lintian_out" ] || echo "lintian (informational only):"$'\n'"$lintian_out"
+# Debian's own checks, pedantic ones included: nothing at all may be
+# reported. The program's own texts that lintian would correct are
+# overridden in packaging/lintian-overrides, which the package ships.
+if lintian_out=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" 2>&1); then
+  [ -z "$lintian_out" ] || { echo "$lintian_out"; fail "lintian says something"; }
 else
   echo "$lintian_out"
-  fail "lintian reports errors or warnings"
+  fail "lintian reports errors, warnings, information or pedantic tags"
 fi
 
 echo "contents:"

@@ -4,7 +4,7 @@
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-id=org.quibelo.Quibelo
+id=org.quibelo.quibelo
 icon_sizes="16 22 24 32 48 64 128 256"
 
 # A gzip file made reproducibly (gzip -9n: no name, no time stamp) whose
@@ -100,6 +100,24 @@ check_layout() {
         || fail "metainfo does not launch $id.desktop"
       grep -q "<release version=\"$version\"" "$metainfo" \
         || fail "metainfo has no release entry for $version"
+      # The software centre lists what the package provides: every program
+      # it installs and the session file type.
+      local b
+      for b in "$usr"/bin/*; do
+        grep -q "<binary>$(basename "$b")</binary>" "$metainfo" \
+          || fail "metainfo does not provide $(basename "$b")"
+      done
+      grep -q '<mediatype>application/x-quibelo-session</mediatype>' "$metainfo" \
+        || fail "metainfo does not provide the session MIME type"
+    fi
+    # The player's guide, and every picture it shows beside it.
+    if [ -f "$doc/guide.html" ]; then
+      local img
+      for img in $(grep -o '<img [^>]*src="[^"]*"' "$doc/guide.html" | sed 's/.*src="//; s/"$//'); do
+        [ -f "$doc/$img" ] || fail "the guide shows $img, which is not installed beside it"
+      done
+    else
+      fail "usr/share/doc/quibelo/guide.html missing"
     fi
   else
     [ ! -e "$share/applications/$id.desktop" ] || fail "desktop entry installed without the window"

@@ -41,7 +41,7 @@ TEST(Generator, MatchesThePublishedReferenceOutputs) {
 }
 
 TEST(Generator, SessionNumbersArePinnedForEveryVersion) {
-  // The README quotes these: seed 1, sessions 1 and 2. A change here changes
+  // doc/sim.md quotes these: seed 1, sessions 1 and 2. A change here changes
   // every published result, so it must never happen.
   const std::array<int32_t, 12> session1 = {8, 7, 6, 15, 21, 26, 6, 18, 22, 4, 12, 36};
   const std::array<int32_t, 12> session2 = {12, 32, 24, 5, 36, 23, 11, 32, 24, 14, 25, 21};

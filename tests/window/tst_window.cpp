@@ -994,12 +994,13 @@ class TestWindow : public QObject {
     QVERIFY(shown.empty());
   }
 
-  // Every key the README and the guide name for a command works from the
-  // table page and is the one the menu shows beside the command.
+  // Every key the README, the window's reference and the guide name for a
+  // command works from the table page and is the one the menu shows beside
+  // the command; and every command key of the menu is named there.
   void documentedShortcuts() {
     QStringList keys;
     const QRegularExpression keyword(QStringLiteral("\\b((?:Ctrl|Alt|Shift)(?:\\+(?:Ctrl|Alt|Shift))*\\+\\w+|F\\d+)\\b"));
-    for (const char* doc : {"/README.md", "/doc/guide.html"}) {
+    for (const char* doc : {"/README.md", "/doc/window.md", "/doc/guide.html"}) {
       QFile f(QStringLiteral(QUIBELO_SOURCEDIR) + doc);
       QVERIFY2(f.open(QIODevice::ReadOnly), doc);
       QString text = QString::fromUtf8(f.readAll());
@@ -1014,11 +1015,15 @@ class TestWindow : public QObject {
         if (!keys.contains(key)) keys << key;
       }
     }
-    for (const char* key : {"Ctrl+N", "Ctrl+O", "Ctrl+Shift+S", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Q", "F1"})
+    for (const char* key : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Q", "F1"})
       QVERIFY2(keys.contains(QLatin1String(key)), key);
     QList<QAction*> actions;
     for (QAction* a : form->CORNERBUTTON()->menu()->actions())
       if (!a->isSeparator()) actions << a;
+    for (QAction* a : actions) {
+      const QString own = a->shortcut().toString(QKeySequence::PortableText);
+      QVERIFY2(own.isEmpty() || keys.contains(own), qPrintable(own + " (" + a->text() + ") is documented nowhere"));
+    }
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     for (const QString& key : keys) {
