@@ -1,9 +1,14 @@
 // The program entry: the application, the main window, the event loop. The
 // program ends when the main window closes.
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
 
+#include "script.h"
+#include "terminal.h"
 #include "unit1.h"
 
 namespace {
@@ -18,9 +23,14 @@ record sheet and warns at the stop limits.
 
 Options:
   -h, --help     show this help and exit
-  --version      show the version and exit
+  --version      show the version, the copyright and the licence, and exit
   QT-OPTION      an option every Qt program takes, such as -platform NAME
   FILE           a session file (*.quibelo) to open
+
+Errors: "quibelo: MESSAGE"; a bad option is followed by
+"Try 'quibelo --help' for more information.".
+
+Exit status: 0 done; 1 an output could not be written; 2 a bad option.
 
 The player's guide opens with F1 in the window; see also man quibelo.
 )";
@@ -42,29 +52,40 @@ bool isToolkitOption(std::string_view a) {
   return false;
 }
 
+constexpr std::string_view kProgram = "quibelo";
+
 int usageError(std::string_view option) {
-  std::fprintf(stderr, "quibelo: unknown option '%.*s'\n", static_cast<int>(option.size()), option.data());
-  std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
-  std::fputs("Try 'quibelo --help' for more information.\n", stderr);
-  return 2;
+  const std::string text = terminal::usageError(kProgram, "unknown option " + script::quoted(option));
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return terminal::kExitUsage;
+}
+
+// Standard output as the last thing before the program ends: a text that
+// could not be written whole is said, with the exit status of every program.
+int finish(const std::string& text) {
+  const bool whole = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  int error = whole ? 0 : errno;
+  // A failure within fwrite leaves the stream marked and nothing for
+  // fflush to fail on.
+  if (std::fflush(stdout) != 0 && error == 0) error = errno;
+  if (std::ferror(stdout) && error == 0) error = EIO;
+  if (error == 0) return terminal::kExitOk;
+  const std::string message =
+      terminal::error(kProgram, std::string("cannot write standard output: ") + std::strerror(error));
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return terminal::kExitWrite;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  terminal::holdClosedDescriptors();
   // Answered before any window is made, so that they need no display.
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--") break;
-    if (a == "--help" || a == "-h") {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (a == "--version") {
-      std::printf("quibelo %s\n", QUIBELO_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    if (a == "--help" || a == "-h") return finish(std::string(kUsage) + std::string(kHelp));
+    if (a == "--version") return finish(terminal::version(kProgram, QUIBELO_VERSION));
     // A mistyped long option is told at once, with no window and no display.
     if (a.starts_with("--") && !isToolkitOption(a)) return usageError(a);
   }

@@ -1,7 +1,9 @@
 // Fuzz target: any bytes as a quibelo-replay script, through the parser and,
 // when it is sound, the runner. Beyond the sanitizers it checks the shape of
-// what the tool prints: a script error prints nothing on the CSV side and one
-// "line L: ..." line; a run prints the header and rows whose counters, bets,
+// what the tool prints: a script error prints nothing on the output and ends
+// the error stream with one "quibelo-replay: -:L: ..." line (after the
+// message lines of the spins played before it, with --summary, which reads
+// the script once); a run prints the header and rows whose counters, bets,
 // stakes and balances are what the record sheet can show, numbered from 1 on
 // every sheet; every message line is one of the window's message texts.
 // The options follow the input's length, so all four combinations are met.
@@ -82,8 +84,14 @@ void checkErr(std::string_view err) {
     const std::string_view text = line.substr(colon + 2);
     const bool invalid = text.size() >= 24 && text.front() == '"' &&
                          text.substr(text.size() - 23) == "\" is an invalid integer";
-    if (text != pipeline::MSGLIMIT && text != pipeline::MSGSTOPWIN && text != pipeline::MSGSTOPLOSE && !invalid)
+    const bool repeated = text.starts_with("... the same for ") &&
+                          (text.ends_with(" more spins") || text.ends_with(" more spin"));
+    if (text != pipeline::MSGLIMIT && text != pipeline::MSGSTOPWIN && text != pipeline::MSGSTOPLOSE &&
+        !invalid && !repeated)
       broken("unknown message", line);
+    // Nothing that acts on a terminal: controls are shown as \xNN.
+    for (const char c : text)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) broken("a control byte in a message", line);
   }
 }
 
@@ -99,12 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int rc = replay::runReplay(script, options, out, err);
   if (rc == replay::kExitScript) {
     if (!out.empty()) broken("a script error printed output", out);
-    const size_t nl = err.find('\n');
-    if (err.substr(0, 5) != "line " || (nl != std::string::npos && nl + 1 != err.size()))
-      broken("script error report", err);
+    if (err.empty() || err.back() != '\n') broken("script error report", err);
+    const size_t last = err.rfind('\n', err.size() - 2) + 1;  // npos + 1 = 0
+    const std::string_view report = std::string_view(err).substr(last);
+    if (!report.starts_with("quibelo-replay: -:")) broken("script error report", err);
+    if (last > 0 && !options.summary) broken("messages before a script error", err);
+    checkErr(std::string_view(err).substr(0, last));
     // The bad token is quoted escaped: nothing but printable ASCII reaches
     // the terminal.
-    for (const char c : err.substr(0, err.size() - 1))
+    for (const char c : report.substr(0, report.size() - 1))
       if (c < 0x20 || c > 0x7e) broken("unescaped byte in a script error", err);
     return 0;
   }

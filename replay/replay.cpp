@@ -8,6 +8,7 @@
 #include <random>
 
 #include "pipeline.h"
+#include "terminal.h"
 #include "xmodul.h"
 
 namespace replay {
@@ -177,19 +178,56 @@ class CsvDisplay final : public pipeline::DISPLAY {
     out_.rawRow(line);
     out_.handOver();
   }
-  void showMessage(std::string_view text) override {
-    writeLine(text);
+  // The program's own texts; an error names what the player typed, which
+  // may hold anything and is made safe for a terminal before it is shown.
+  void showMessage(std::string_view text) override { writeLine(text, false); }
+  void showError(std::string_view text) override { writeLine(text, true); }
+
+  // Says how many lines of a repetition went unwritten, if any did; at a
+  // run's end, before anything else is written to the error stream.
+  void closeRepeats() {
+    if (repeats_ <= kRepeatsShown) return;
+    const uint64_t more = repeats_ - kRepeatsShown;
+    err_.put(unshownAt_);
+    err_.put("... the same for ");
+    err_.putNumber(static_cast<int64_t>(more));
+    err_.put(more == 1 ? " more spin\n" : " more spins\n");
+    repeats_ = 0;
   }
-  void showError(std::string_view text) override { writeLine(text); }
 
  private:
-  void writeLine(std::string_view text) {
+  // The same message spin after spin (a "Value" that is no integer, at
+  // every spin of a long script) is written this many times in a row; the
+  // rest are counted and said in one line, so that a script cannot make the
+  // error stream grow without bound.
+  static constexpr uint64_t kRepeatsShown = 100;
+
+  void writeLine(std::string_view text, bool fromOutside) {
+    if (repeats_ > 0 && text == last_) {
+      if (++repeats_ > kRepeatsShown) {
+        unshownAt_.assign(spin.text());
+        return;
+      }
+    } else {
+      closeRepeats();
+      last_.assign(text);
+      repeats_ = 1;
+    }
+    if (fromOutside) {
+      const std::string safe = terminal::line(text);
+      writeText(safe);
+    } else {
+      writeText(text);
+    }
+  }
+
+  void writeText(std::string_view text) {
     // A full buffer is handed over after the text, before the line end:
     // when standard error and standard output share one file, where their
     // pieces fall is part of what a run writes, and it must not depend on
     // the length of a message.
     const std::string_view head = spin.text();
-    if (text.size() > 32) {  // an invalid "Value" is named in full, at any length
+    if (text.size() > 32) {
       err_.room(head.size());
       err_.rawShort(head);
       err_.put(text);
@@ -208,6 +246,9 @@ class CsvDisplay final : public pipeline::DISPLAY {
   Buffered& out_;
   Buffered& err_;
   const bool csv_;
+  std::string last_;        // the last message written or counted
+  uint64_t repeats_ = 0;    // how many times in a row it came
+  std::string unshownAt_;   // the head of the last one counted, "spin S: "
 };
 
 // Calls step() until it returns false, in pieces of kPiece calls, each piece
@@ -297,9 +338,18 @@ class Runner {
     return true;
   }
 
+  // A run given up at a bad token met on the way: nothing goes to the
+  // output, the messages so far are handed over, then `refusal`.
+  void abandon(std::string_view refusal) {
+    display_.closeRepeats();
+    err_.put(refusal);
+    err_.flush();
+  }
+
   // The run's end: the summary or the statistics, everything handed over;
   // the exit status.
   int finish() {
+    display_.closeRepeats();
     if (options_.summary) printSummary();
     if (options_.stats) out_.put(statsJson(counter_.report()));
     const bool outok = out_.flush();
@@ -511,49 +561,67 @@ int runScript(const Script& script, const Options& options, Sink& out, Sink& err
 }
 
 int runReplay(script::Source& source, const Options& options, Sink& out, Sink& err) {
-  // A source that cannot be read is the program's own complaint, a bad
-  // token the script's.
-  auto refuse = [&](const script::Reader& reader, script::Reader::Next what) {
-    std::string message = what == script::Reader::Next::kUnreadable
-                              ? "quibelo-replay: " + reader.error() + "\n"
-                              : reader.error() + "\n";
-    err.write(message);
-    return kExitScript;
+  // A source that cannot be read is the program's own complaint; a bad
+  // token is the script's, named by file and line.
+  auto refusal = [&](const script::Reader& reader, script::Reader::Next what) {
+    return what == script::Reader::Next::kUnreadable
+               ? terminal::error(kProgram, reader.error())
+               : terminal::fileError(kProgram, options.name, reader.errorLine(), reader.errorMessage());
   };
   // Most of a long script is plain numbers: the reader hands them over a
   // batch at a time, and the rest one action at a time.
   int32_t numbers[kBatch];
-  // The whole script is checked before anything runs, reading it in pieces;
-  // then it is read again and run.
-  {
+  // The summary and the statistics are written at the end only: the script
+  // is read once, played as it is read, and a bad token found on the way
+  // leaves the output empty. The record sheet is written as the run goes,
+  // so the whole script is checked first, reading it in pieces, and then
+  // read again and run.
+  const bool onePass = options.summary || options.stats;
+  if (!onePass) {
     script::Reader check(source, options.read);
     script::Reader::Next what = script::Reader::Next::kEnd;
     inPieces<kBatchPiece>([&] {
       return check.numbers(numbers, kBatch) == kBatch ||
              (what = check.next()) == script::Reader::Next::kAction;
     });
-    if (what != script::Reader::Next::kEnd) return refuse(check, what);
-  }
-  if (!source.rewind()) {
-    err.write("quibelo-replay: " + source.error() + "\n");
-    return kExitScript;
+    if (what != script::Reader::Next::kEnd) {
+      err.write(refusal(check, what));
+      return kExitScript;
+    }
+    if (!source.rewind()) {
+      err.write(terminal::error(kProgram, source.error()));
+      return kExitScript;
+    }
   }
   script::Reader reader(source, options.read);
   script::Reader::Next what = script::Reader::Next::kEnd;
   Runner runner(options, out, err);
   runner.begin();
+  bool runEnded = false;
   inPieces<kBatchPiece>([&] {
     const size_t n = reader.numbers(numbers, kBatch);
-    if (!runner.numbers(numbers, n)) return false;
+    if (!runner.numbers(numbers, n)) return !(runEnded = true);
     if (n == kBatch) return true;
     what = reader.next();
-    return what == script::Reader::Next::kAction && runner.act(reader.action(), reader.text());
+    if (what != script::Reader::Next::kAction) return false;
+    return runner.act(reader.action(), reader.text()) || !(runEnded = true);
   });
-  const int status = runner.finish();
-  // Only a script that changed under the reader is refused at this point.
-  if (what == script::Reader::Next::kBad || what == script::Reader::Next::kUnreadable)
-    return refuse(reader, what);
-  return status;
+  // A run that ended at the capacity message still has its script checked
+  // to the end, as the two readings do: a bad token anywhere is refused.
+  if (onePass && runEnded) {
+    what = script::Reader::Next::kEnd;
+    inPieces<kBatchPiece>([&] {
+      return reader.numbers(numbers, kBatch) == kBatch ||
+             (what = reader.next()) == script::Reader::Next::kAction;
+    });
+  }
+  // In one pass a bad token may lie anywhere; in two, only a script that
+  // changed under the reader has one at this point.
+  if (what == script::Reader::Next::kBad || what == script::Reader::Next::kUnreadable) {
+    runner.abandon(refusal(reader, what));
+    return kExitScript;
+  }
+  return runner.finish();
 }
 
 int runReplay(std::string_view script, const Options& options, Sink& out, Sink& err) {

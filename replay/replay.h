@@ -16,6 +16,7 @@
 #include "script.h"
 #include "script_options.h"
 #include "sheet_csv.h"
+#include "terminal.h"
 #include "wheelstats.h"
 
 namespace replay {
@@ -36,7 +37,11 @@ struct Options {
   bool stats = false;
   bool autoReset = false;        // "reset Carnet" at a full sheet instead of the capacity end
   script::ReadOptions read;      // how the script is read (a table's number column)
+  std::string name = "-";        // the script as a message names it: "NAME:LINE: ..."
 };
+
+// The program's name, as its messages begin.
+inline constexpr std::string_view kProgram = "quibelo-replay";
 
 // Where the runner writes. It buffers its output itself and hands it over in
 // large pieces; write returns false when the data could not be written.
@@ -56,17 +61,20 @@ class StringSink final : public Sink {
   std::string text;
 };
 
-// Exit statuses of quibelo-replay.
-inline constexpr int kExitOk = 0;      // the script ran (a capacity end included)
-inline constexpr int kExitWrite = 1;   // an output could not be written
-inline constexpr int kExitScript = 2;  // a script, option or file error
+// Exit statuses of quibelo-replay, those of every program.
+inline constexpr int kExitOk = terminal::kExitOk;         // the script ran (a capacity end included)
+inline constexpr int kExitWrite = terminal::kExitWrite;   // an output could not be written
+inline constexpr int kExitScript = terminal::kExitUsage;  // a script, option or file error
 
-// Checks the whole script and, when it is sound, reads it again and runs it:
-// the CSV (or the summary) to out, one "spin S: TEXT" line per message box
-// to err. A script error writes "line L: MESSAGE" to err, nothing to out,
-// and returns kExitScript; so does a source that cannot be read
-// ("quibelo-replay: cannot read NAME: REASON"). The script is read in pieces, never
-// whole: memory does not grow with its length.
+// Runs the script: the CSV (or the summary, or the statistics) to out, one
+// "spin S: TEXT" line per message box to err (TEXT made safe for a
+// terminal; past a hundred of the same in a row, one line says how many
+// more). For the CSV the whole script is checked first and then read again;
+// the summary and the statistics come at the end, so the script is read
+// once. A script error writes "quibelo-replay: NAME:L: MESSAGE" to err,
+// nothing to out, and returns kExitScript; so does a source that cannot be
+// read ("quibelo-replay: cannot read NAME: REASON"). The script is read in
+// pieces, never whole: memory does not grow with its length.
 int runReplay(script::Source& source, const Options& options, Sink& out, Sink& err);
 
 // The same on a script in memory.

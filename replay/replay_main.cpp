@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "replay.h"
+#include "terminal.h"
 
 #ifndef QUIBELO_VERSION
 #define QUIBELO_VERSION "unknown"
@@ -34,8 +35,8 @@ Options:
   --column NAME  FILE is a table whose number column is headed NAME (in any
                  case); without it a table's number column is the one headed
                  number, numero, Winning Number, result or spin
-  --help         show this help and exit
-  --version      show the version and exit
+  -h, --help     show this help and exit
+  --version      show the version, the copyright and the licence, and exit
   FILE           the script; - or no FILE reads standard input
 
 Script: tokens separated by blanks, tabs, line ends, commas and semicolons;
@@ -58,15 +59,22 @@ in order:
 A permanence may also be a table (CSV) with a heading line: each line's
 field in the number column (see --column) is a number 0..36; the other
 columns are ignored. Fields are separated by commas, or by semicolons or
-tabs when the heading is. The whole script is checked before anything runs;
-it is read in pieces, so its length does not matter, and a token longer
-than any valid one (32773 characters) is refused at once.
+tabs when the heading is. The script is read in pieces, so its length does
+not matter, and a token longer than any valid one (32773 characters) is
+refused at once. For the CSV the whole script is checked before anything
+runs, and then read again: from a pipe at most 268435456 bytes are kept for
+that (give a longer one as a FILE). With --summary or --stats it is read
+once, played as it is read: a bad token ends the run with nothing on
+standard output.
 
 Output: standard output has the line r,perm,RN,PM,EO,SNR,SPM,SEO,MP,MT,MS,MG
 and one line per record sheet row, in the order written; after reset-carnet
 the rows start again at r = 1. Standard error has every message box as
-"spin S: TEXT" (S counts the spins from 1, each draw of rnd:C included).
-After the capacity message ("limit of  progam is 9990 spin ") nothing more
+"spin S: TEXT" (S counts the spins from 1, each draw of rnd:C included);
+control characters and bytes that are no UTF-8 in TEXT are shown as \xNN,
+and a very long TEXT is shortened in its middle. After a hundred of the
+same message in a row the rest are counted, not shown, in one line
+"spin S: ... the same for N more spins". After the capacity message ("limit of  progam is 9990 spin ") nothing more
 of the script is done.
 With --summary, standard output has one "key: value" line each: spins,
 zeros, sheets, bets settled, bets won, bets lost, zeros that hit a pending
@@ -81,9 +89,13 @@ R N P M E O (red, black, 19-36, 1-18, even, odd); dozens and columns, arrays
 of 3. Each chance, dozen and column is {hits, expected, z, longest_run,
 current_run}; a zero breaks every run.
 
+Errors: "quibelo-replay: FILE:LINE: MESSAGE" for a script error (FILE is
+- for standard input), "quibelo-replay: MESSAGE" otherwise; a bad option is
+followed by "Try 'quibelo-replay --help' for more information.".
+
 Exit status: 0 the script ran (a capacity end included); 1 an output could
-not be written; 2 a bad option, an unreadable FILE or a script error
-(reported as "line L: MESSAGE", with nothing on standard output).
+not be written; 2 a bad option, an unreadable FILE or a script error (with
+nothing on standard output).
 )";
 
 class FileSink final : public replay::Sink {
@@ -101,9 +113,23 @@ class FileSink final : public replay::Sink {
   std::FILE* file_;
 };
 
+// The end of what goes to standard output: the buffered rest written, and a
+// failure at any point said once, in the one form, with its exit status.
+int endOutput(FileSink& out, int status) {
+  if (std::fflush(stdout) != 0 && out.error == 0) out.error = errno;
+  // A failure while the buffer was handed over in an fwrite leaves it
+  // empty and the stream marked: fflush then has nothing to fail on.
+  if (std::ferror(stdout) && out.error == 0) out.error = EIO;
+  if (out.error == 0) return status;
+  const std::string text = terminal::error(
+      replay::kProgram, std::string("cannot write standard output: ") + std::strerror(out.error));
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return replay::kExitWrite;
+}
+
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "quibelo-replay: %s\n%.*s", message.c_str(),
-               static_cast<int>(kUsage.size()), kUsage.data());
+  const std::string text = terminal::usageError(replay::kProgram, message);
+  std::fwrite(text.data(), 1, text.size(), stderr);
   return replay::kExitScript;
 }
 
@@ -136,6 +162,7 @@ bool parseSeed(std::string_view s, uint64_t& seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  terminal::holdClosedDescriptors();
   replay::Options options;
   const char* file = nullptr;
   bool endOfOptions = false;
@@ -146,13 +173,11 @@ int main(int argc, char** argv) {
       file = argv[i];
     } else if (a == "--") {
       endOfOptions = true;
-    } else if (a == "--help") {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : replay::kExitWrite;
-    } else if (a == "--version") {
-      std::printf("quibelo-replay %s\n", QUIBELO_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : replay::kExitWrite;
+    } else if (a == "--help" || a == "-h" || a == "--version") {
+      FileSink out(stdout);
+      out.write(a == "--version" ? terminal::version(replay::kProgram, QUIBELO_VERSION)
+                                 : std::string(kUsage) + std::string(kHelp));
+      return endOutput(out, replay::kExitOk);
     } else if (a == "--summary") {
       options.summary = true;
     } else if (a == "--stats") {
@@ -180,21 +205,19 @@ int main(int argc, char** argv) {
   if (options.summary && options.stats) return usageError("--summary and --stats exclude each other");
 
   std::string error;
-  const std::unique_ptr<script::FileSource> source = script::openSource(file ? file : "-", true, error);
+  // The summary and the statistics read the script once; the CSV reads it
+  // twice (checked whole before a row is written).
+  const bool twice = !options.summary && !options.stats;
+  const std::unique_ptr<script::FileSource> source = script::openSource(file ? file : "-", twice, error);
   if (!source) {
-    std::fprintf(stderr, "quibelo-replay: %s\n", error.c_str());
+    const std::string text = terminal::error(replay::kProgram, error);
+    std::fwrite(text.data(), 1, text.size(), stderr);
     return replay::kExitScript;
   }
+  options.name = file ? file : "-";
 
   FileSink out(stdout), err(stderr);
-  int status = replay::runReplay(*source, options, out, err);
   // The runner stops at the first output that fails; the buffered rest
   // may fail only now. Either way it is said once.
-  if (std::fflush(stdout) != 0 && out.error == 0) out.error = errno;
-  if (out.error != 0) {
-    std::fprintf(stderr, "quibelo-replay: cannot write standard output: %s\n",
-                 std::strerror(out.error));
-    status = replay::kExitWrite;
-  }
-  return status;
+  return endOutput(out, replay::runReplay(*source, options, out, err));
 }

@@ -218,8 +218,8 @@ ptrdiff_t TextSource::read(char* buf, size_t n) {
   return static_cast<ptrdiff_t>(take);
 }
 
-FileSource::FileSource(int fd, std::string name, bool rereadable)
-    : fd_(fd), rereadable_(rereadable), name_(std::move(name)) {
+FileSource::FileSource(int fd, std::string name, bool rereadable, uint64_t keepLimit)
+    : fd_(fd), rereadable_(rereadable), name_(std::move(name)), keepLimit_(keepLimit) {
   struct stat st{};
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd_, 0, SEEK_CUR);
 }
@@ -254,6 +254,12 @@ ptrdiff_t FileSource::read(char* buf, size_t n) {
     return -1;
   }
   if (got > 0 && rereadable_ && start_ < 0 && spoolError_.empty()) {
+    if (kept_ + static_cast<uint64_t>(got) > keepLimit_) {
+      error_ = "cannot keep more than " + std::to_string(keepLimit_) + " bytes of " + name_ +
+               " to read it twice: give it as a file";
+      return -1;
+    }
+    kept_ += static_cast<uint64_t>(got);
     // Kept for a second reading; a failure shows when that is asked for.
     if (!spool_) spool_ = std::tmpfile();
     if (!spool_ || std::fwrite(buf, 1, static_cast<size_t>(got), spool_) != static_cast<size_t>(got))
@@ -350,6 +356,8 @@ Reader::Next Reader::bad(std::string message) {
     return Next::kUnreadable;
   }
   error_ = "line " + std::to_string(line_) + ": " + message;
+  errorLine_ = line_;
+  errorMessage_ = std::move(message);
   return Next::kBad;
 }
 

@@ -93,14 +93,16 @@ class TextSource final : public Source {
 };
 
 // An open file descriptor (not closed here), e.g. standard input. When it
-// cannot seek (a pipe, a terminal) what is read is kept in an unnamed
-// temporary file, so that rewind() can give it again without holding it in
-// memory.
+// cannot seek (a pipe, a terminal) and is to be read twice, what is read is
+// kept in an unnamed temporary file, so that rewind() can give it again
+// without holding it in memory; an endless pipe would fill the disk, so the
+// copy stops at keepLimit bytes and the reading fails there, saying so.
 class FileSource final : public Source {
  public:
+  static constexpr uint64_t kKeepLimit = uint64_t{256} << 20;
   // name: the file as messages name it ("standard input", a path).
   // rereadable: rewind() will be asked for (else nothing is kept).
-  FileSource(int fd, std::string name, bool rereadable = true);
+  FileSource(int fd, std::string name, bool rereadable = true, uint64_t keepLimit = kKeepLimit);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -116,6 +118,7 @@ class FileSource final : public Source {
   std::string name_;
   long long start_ = -1;          // the offset it started at, when fd_ can seek
   std::FILE* spool_ = nullptr;    // the copy of what was read, when it cannot
+  uint64_t kept_ = 0, keepLimit_;  // the bytes in the copy, and the most it takes
   bool fromSpool_ = false;        // reading the copy
   std::string spoolError_;        // why the copy is not whole
   std::string error_;
@@ -160,6 +163,10 @@ class Reader {
   // The last action's token as it stood in the script.
   std::string_view token() const { return token_; }
   const std::string& error() const { return error_; }
+  // The parts of a kBad error: its line and its MESSAGE, for a caller that
+  // names the file as well ("FILE:LINE: MESSAGE").
+  uint64_t errorLine() const { return errorLine_; }
+  const std::string& errorMessage() const { return errorMessage_; }
   // Whether the input turned out to be a table with a heading.
   bool isTable() const { return mode_ == Mode::kTable; }
 
@@ -190,6 +197,8 @@ class Reader {
   std::string field_;       // a table's number field, unquoted
   Action action_{};
   std::string error_;
+  uint64_t errorLine_ = 0;
+  std::string errorMessage_;
 };
 
 // Parses a whole script. On the first bad token returns false with error set

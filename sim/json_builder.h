@@ -67,7 +67,7 @@ class Builder final : public nlohmann::json_sax<Document> {
   }
   bool key(string_t& k) override {
     if (pairs_) return true;
-    if (open_.back()->contains(k)) return fail("the member \"" + k + "\" given twice");
+    if (open_.back()->contains(k)) return fail("the member " + script::quoted(k) + " given twice");
     key_ = std::move(k);
     return true;
   }

@@ -45,8 +45,8 @@ Options:
                       page that stands alone, per plan the histogram of nets,
                       the shares of the ends, the drawdowns and the table
   --quiet             no progress display
-  --help              show this help and exit
-  --version           show the version and exit
+  -h, --help          show this help and exit
+  --version           show the version, the copyright and the licence, and exit
 
 A session ends after the first spin at which, in this order: the STOP WIN
 message would show (win); the STOP LOSE message would show (lose); the stake
@@ -70,6 +70,12 @@ no key). Against that, and against a faulty node:
                       one whose figures differ; it costs K/N of the whole run.
                       A run on a permanence needs --permanence FILE (and
                       --column) with it, the same numbers.
+
+A permanence is held in memory whole, 50000000 numbers at most.
+
+Errors: "quibelo-sim: FILE:LINE: MESSAGE" for a bad permanence token (FILE
+is - for standard input), "quibelo-sim: MESSAGE" otherwise; a bad option is
+followed by "Try 'quibelo-sim --help' for more information.".
 
 Exit status: 0 done; 1 an output could not be written; 2 a bad option, an
 unreadable file, a bad permanence token or shards of different runs.
@@ -118,7 +124,7 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
       o.files.emplace_back(a);
       continue;
     }
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       o.help = true;
       return o;
     }

@@ -41,6 +41,11 @@ class SealedBuffer final : public std::streambuf {
   bool tooLarge = false;
   bool unreadable = false;
   uint64_t nulAt = 0;  // the place of a NUL byte (from 1), 0: none
+  // The place (from 1) where a string ran past kLongestString bytes, 0:
+  // none. A result's strings are its keys and its digest: a longer one is
+  // no result, and is stopped before the reader gathers it in memory.
+  uint64_t longStringAt = 0;
+  static constexpr uint64_t kLongestString = 1024;
 
   // After the end of the text: whether the held bytes end with a seal, and
   // whether it matches.
@@ -67,7 +72,7 @@ class SealedBuffer final : public std::streambuf {
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (tooLarge || unreadable || nulAt) return traits_type::eof();
+    if (tooLarge || unreadable || nulAt || longStringAt) return traits_type::eof();
     const ptrdiff_t n = source_.read(buffer_, sizeof buffer_);
     if (n < 0) {
       unreadable = true;
@@ -78,6 +83,10 @@ class SealedBuffer final : public std::streambuf {
     // take it for the end of its input.
     if (const void* nul = std::memchr(buffer_, '\0', static_cast<size_t>(n))) {
       nulAt = read_ + static_cast<uint64_t>(static_cast<const char*>(nul) - buffer_) + 1;
+      return traits_type::eof();
+    }
+    if (const size_t cut = stringsWithin(static_cast<size_t>(n)); cut < static_cast<size_t>(n)) {
+      longStringAt = read_ + cut + 1;
       return traits_type::eof();
     }
     read_ += static_cast<uint64_t>(n);
@@ -103,6 +112,28 @@ class SealedBuffer final : public std::streambuf {
   }
 
  private:
+  // Follows the strings through the n bytes just read: where one first runs
+  // past kLongestString bytes, or n.
+  size_t stringsWithin(size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = buffer_[i];
+      if (!inString_) {
+        if (c == '"') inString_ = true, stringBytes_ = 0;
+        continue;
+      }
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+        continue;
+      }
+      if (++stringBytes_ > kLongestString) return i;
+    }
+    return n;
+  }
+
   void update(std::string_view bytes) {
     if (!bytes.empty() && EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1)
       hashFailed_ = true;
@@ -112,6 +143,8 @@ class SealedBuffer final : public std::streambuf {
   EVP_MD_CTX* context_ = nullptr;
   bool hashFailed_ = false;
   uint64_t read_ = 0;
+  bool inString_ = false, escaped_ = false;
+  uint64_t stringBytes_ = 0;
   std::string held_;
   char buffer_[65536];
 };
@@ -141,6 +174,10 @@ std::optional<Streamed> readSealedStream(script::Source& source, const StreamRul
   } else if (buffer.nulAt) {
     why = StreamError::kNotJson;
     error = "a NUL byte at byte " + std::to_string(buffer.nulAt) + ": not a text";
+  } else if (buffer.longStringAt) {
+    why = StreamError::kNotJson;
+    error = "a string longer than " + std::to_string(SealedBuffer::kLongestString) +
+            " bytes at byte " + std::to_string(buffer.longStringAt);
   } else if (!parsed) {
     why = builder.refused ? StreamError::kRefused : StreamError::kNotJson;
     error = builder.error.empty() ? "not JSON" : builder.error;

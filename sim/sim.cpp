@@ -16,6 +16,7 @@
 #include "report.h"
 #include "session.h"
 #include "sessions.h"
+#include "terminal.h"
 #include "worker.h"
 
 namespace sim {
@@ -24,18 +25,24 @@ namespace sim {
 // Permanence
 
 std::optional<Permanence> readPermanence(script::Source& source, const script::ReadOptions& read,
-                                         std::string& error, bool& unreadable) {
+                                         std::string& error, bool& unreadable, uint64_t& badLine) {
   Permanence p;
   uint64_t hash = 0xCBF29CE484222325ULL;
   unreadable = false;
+  badLine = 0;
   script::Reader reader(source, read);
   for (;;) {
     switch (reader.next()) {
       case script::Reader::Next::kAction: {
         const script::Action& a = reader.action();
         if (a.what != script::Kind::kNumber) {
-          error = "line " + std::to_string(a.line) + ": " + script::quoted(reader.token()) +
-                  ": a permanence holds numbers only";
+          badLine = a.line;
+          error = script::quoted(reader.token()) + ": a permanence holds numbers only";
+          return std::nullopt;
+        }
+        if (p.numbers.size() == kMaxPermanence) {
+          error = "more than " + std::to_string(kMaxPermanence) +
+                  " numbers, the most a permanence may hold";
           return std::nullopt;
         }
         p.numbers.push_back(static_cast<int8_t>(a.arg));
@@ -51,9 +58,11 @@ std::optional<Permanence> readPermanence(script::Source& source, const script::R
         return p;
       case script::Reader::Next::kUnreadable:
         unreadable = true;
-        [[fallthrough]];
-      case script::Reader::Next::kBad:
         error = reader.error();
+        return std::nullopt;
+      case script::Reader::Next::kBad:
+        badLine = reader.errorLine();
+        error = reader.errorMessage();
         return std::nullopt;
     }
   }
@@ -345,6 +354,17 @@ class Reader {
                                 const Options& o, int32_t expectedPlan,
                                 uint64_t expectedSessions, bool permanence) {
     if (!v.is_object()) return fail("a plan that is no object");
+    // What quibelo-sim writes of a plan, and nothing else: a member it does
+    // not write would be carried along unread.
+    static constexpr std::string_view kMembers[] = {
+        "plan",   "sessions", "ends",           "spins",         "bets",
+        "net",    "staked",   "drawdown",       "squared_stakes", "largest_stake",
+        "longest_losing_run", "net_values", "drawdown_values"};
+    for (const auto& member : v.items()) {
+      const std::string& key = member.key();
+      if (std::find(std::begin(kMembers), std::end(kMembers), key) == std::end(kMembers))
+        return fail("a plan with a member quibelo-sim does not write, " + script::quoted(key));
+    }
     const auto plan = integer(v, "plan", 1, 4);
     const auto sessions = integer(v, "sessions", 0, kUInt64Max);
     const auto spins = integer(v, "spins", 0, kUInt64Max);
@@ -696,17 +716,27 @@ std::string throughputLine(uint64_t spins, double seconds, unsigned threads) {
   return buf;
 }
 
-// The permanence of --permanence; nullopt with `error` the whole message.
-std::optional<Permanence> openPermanence(const Options& o, Io& io, std::string& error,
-                                         bool& unreadable) {
-  const std::string name = *o.permanence == "-" ? std::string("standard input")
-                                                : script::printable(*o.permanence);
+// The permanence of --permanence; nullopt with `error` the whole message,
+// as written ("quibelo-sim: ...\n").
+std::optional<Permanence> openPermanence(const Options& o, Io& io, std::string& error) {
   std::unique_ptr<script::Source> source = io.open(*o.permanence, error);
-  if (!source) return std::nullopt;
+  if (!source) {
+    error = terminal::error(kProgram, error);
+    return std::nullopt;
+  }
+  bool unreadable = false;
+  uint64_t line = 0;
   std::optional<Permanence> permanence =
-      readPermanence(*source, script::ReadOptions{o.column}, error, unreadable);
-  if (!permanence && !unreadable) error = name + ": " + error;
-  return permanence;
+      readPermanence(*source, script::ReadOptions{o.column}, error, unreadable, line);
+  if (permanence) return permanence;
+  const std::string name = script::printable(*o.permanence);
+  if (unreadable)
+    error = terminal::error(kProgram, error);
+  else if (line > 0)
+    error = terminal::fileError(kProgram, name, line, error);
+  else
+    error = terminal::error(kProgram, name + ": " + error);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -715,20 +745,25 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
   std::string error;
   const std::optional<Options> parsed = parseArguments(args, error);
   if (!parsed) {
-    io.err("quibelo-sim: " + error + "\n" + std::string(kUsage));
+    io.err(terminal::usageError(kProgram, error));
     return kExitInput;
   }
   const Options& o = *parsed;
-  if (o.help) return io.out(std::string(kUsage) + std::string(kHelp)) ? kExitOk : kExitWrite;
-  if (o.version) return io.out("quibelo-sim " + io.version + "\n") ? kExitOk : kExitWrite;
+  // Every message goes out in the one form, made safe for a terminal.
+  auto complain = [&](std::string_view message) { io.err(terminal::error(kProgram, message)); };
+  auto cannotWrite = [&] {
+    complain("cannot write standard output");
+    return kExitWrite;
+  };
+  if (o.help) return io.out(std::string(kUsage) + std::string(kHelp)) ? kExitOk : cannotWrite();
+  if (o.version) return io.out(terminal::version(kProgram, io.version)) ? kExitOk : cannotWrite();
 
   // The permanence of a run, or the one a merge's recheck plays again.
   std::optional<Permanence> permanence;
   if (o.permanence) {
-    bool unreadable = false;
-    permanence = openPermanence(o, io, error, unreadable);
+    permanence = openPermanence(o, io, error);
     if (!permanence) {
-      io.err("quibelo-sim: " + error + "\n");
+      io.err(error);
       return kExitInput;
     }
   }
@@ -739,7 +774,7 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
     for (const std::string& name : o.files) {
       sources.push_back(io.open(name, error));
       if (!sources.back()) {
-        io.err("quibelo-sim: " + error + "\n");
+        complain(error);
         return kExitInput;
       }
       inputs.push_back({name == "-" ? std::string("standard input") : script::printable(name),
@@ -751,21 +786,18 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
     recheck.permanence = permanence ? &*permanence : nullptr;
     std::string out;
     if (!mergeShards(inputs, o.format, out, error, &recheck)) {
-      io.err("quibelo-sim: " + error + "\n");
+      complain(error);
       return kExitInput;
     }
     if (o.recheck > 0) {
-      std::string line = "quibelo-sim: played again and found as written: " +
+      std::string line = "played again and found as written: " +
                          std::to_string(recheck.done.size()) + " of " +
                          std::to_string(inputs.size()) + " shards (";
       for (size_t i = 0; i < recheck.done.size(); ++i)
         line += (i ? ", " : "") + recheck.done[i];
-      io.err(line + ")\n");
+      complain(line + ")");
     }
-    if (!io.out(out)) {
-      io.err("quibelo-sim: cannot write standard output\n");
-      return kExitWrite;
-    }
+    if (!io.out(out)) return cannotWrite();
     return kExitOk;
   }
 
@@ -809,10 +841,7 @@ int runMain(const std::vector<std::string_view>& args, Io& io) {
   }
   // The figures of a run whose output was lost would describe nothing.
   if (!writeFailed) io.err(throughputLine(result.spins, seconds(), result.threads));
-  if (writeFailed) {
-    io.err("quibelo-sim: cannot write standard output\n");
-    return kExitWrite;
-  }
+  if (writeFailed) return cannotWrite();
   return kExitOk;
 }
 

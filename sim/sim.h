@@ -13,13 +13,22 @@
 #include "script.h"
 #include "options.h"
 #include "stats.h"
+#include "terminal.h"
 
 namespace sim {
 
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitWrite = 1;  // an output could not be written
-inline constexpr int kExitInput = 2;  // a bad option, file, permanence token or merge input
+// Exit statuses, those of every program.
+inline constexpr int kExitOk = terminal::kExitOk;
+inline constexpr int kExitWrite = terminal::kExitWrite;  // an output could not be written
+inline constexpr int kExitInput = terminal::kExitUsage;  // a bad option, file, permanence token or merge input
+
+// The program's name, as its messages begin.
+inline constexpr std::string_view kProgram = "quibelo-sim";
+
+// The most numbers a permanence may hold: it is kept whole in memory (a
+// byte a number) for sessions to start anywhere in it, so endless input is
+// refused here rather than taking every byte of memory.
+inline constexpr uint64_t kMaxPermanence = 50000000;
 
 struct Permanence {
   std::vector<int8_t> numbers;
@@ -28,11 +37,12 @@ struct Permanence {
 
 // The numbers of a permanence, read in pieces as every script is (numbers
 // 0..36 between blanks, line ends, commas or semicolons, or a table's number
-// column). On a bad token returns nullopt with `error` = "line L: ...", as
-// quibelo-replay words it; a permanence of no numbers is refused too. When
-// the source fails, `unreadable` is set and `error` says why.
+// column). On a bad token returns nullopt with `badLine` its line and
+// `error` the message about it; a permanence of no numbers, or of more than
+// kMaxPermanence, is refused too (`badLine` 0). When the source fails,
+// `unreadable` is set and `error` says why.
 std::optional<Permanence> readPermanence(script::Source& source, const script::ReadOptions& read,
-                                         std::string& error, bool& unreadable);
+                                         std::string& error, bool& unreadable, uint64_t& badLine);
 
 // The sessions per plan of the whole run: --sessions, or in permanence mode
 // the start positions 1, 1+K, ... that exist, at most --sessions of them.

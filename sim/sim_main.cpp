@@ -8,12 +8,14 @@
 
 #include "script.h"
 #include "sim.h"
+#include "terminal.h"
 
 #ifndef QUIBELO_VERSION
 #define QUIBELO_VERSION "unknown"
 #endif
 
 int main(int argc, char** argv) {
+  terminal::holdClosedDescriptors();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   sim::Io io;
   io.version = QUIBELO_VERSION;

@@ -72,7 +72,7 @@ TEST(BadScript, DigitsOtherThanAsciiAreRefusedNamingTheLine) {
     std::string out, err;
     EXPECT_EQ(replay::runReplay(std::string("5 6\n") + t + "\n7", {}, out, err), replay::kExitScript) << t;
     EXPECT_EQ(out, "") << t;
-    EXPECT_EQ(err.rfind("line 2: ", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("quibelo-replay: -:2: ", 0), 0u) << err;
     EXPECT_NE(err.find(std::string("\"") + shown + "\""), std::string::npos) << err;
   }
 }

@@ -8,7 +8,7 @@ bin=$1 version=$2
 header='r,perm,RN,PM,EO,SNR,SPM,SEO,MP,MT,MS,MG'
 row1='1,17,N,M,O,0,0,0,,0,0,0'
 
-check "--version" "quibelo-replay $version" "$("$bin" --version)"
+check "--version" "quibelo-replay $version" "$("$bin" --version | head -n 1)"
 "$bin" --help > "$tmp/help"; check "--help status" 0 $?
 check "--help usage line" "usage: quibelo-replay [--seed N] [--summary | --stats] [--auto-reset] [--column NAME] [FILE]" "$(head -n 1 "$tmp/help")"
 grep -q 'reset-carnet' "$tmp/help"; check "--help lists the tokens" 0 $?

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "replay.h"
+#include "terminal.h"
 #include "xmodul.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST(Replay, ScriptErrorRunsNothing) {
   std::string out, err;
   EXPECT_EQ(replay::runReplay("17 17\nrnd:5 bogus", {}, out, err), replay::kExitScript);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(err, "line 2: unknown token \"bogus\"\n");
+  EXPECT_EQ(err, "quibelo-replay: -:2: unknown token \"bogus\"\n");
 }
 
 // The cycle target that the last spin copied shows what "Value" held.
@@ -143,6 +144,69 @@ TEST(Replay, StopWinAfterEverySpinOfADraw) {
   for (int s = 5; s <= 15; ++s) want.push_back("spin " + std::to_string(s) + ": STOP WIN  !!!!");
   EXPECT_EQ(lines(err), want);
   EXPECT_EQ(lines(out).size(), 16u);
+}
+
+// The same message spin after spin is written a hundred times in a row;
+// then one line says how many more came, before the next other message or
+// at the end. A "Value" that is no integer is named escaped, and shortened.
+TEST(Replay, TheSameMessageIsCountedPastAHundred) {
+  auto spins = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "17 ";
+    return s;
+  };
+  const std::string x = "\"x\" is an invalid integer";
+  struct Case {
+    std::string script;
+    size_t lines;
+    std::vector<std::string> last;  // the last lines
+  } cases[] = {
+      {"value:x " + spins(100), 100, {"spin 99: " + x, "spin 100: " + x}},
+      {"value:x " + spins(101), 101, {"spin 100: " + x, "spin 101: ... the same for 1 more spin"}},
+      {"value:x " + spins(150), 101, {"spin 100: " + x, "spin 150: ... the same for 50 more spins"}},
+      {"value:x " + spins(120) + "value:y 17", 102,
+       {"spin 120: ... the same for 20 more spins", "spin 121: \"y\" is an invalid integer"}},
+      // A spin without a message between does not break the repetition.
+      {"value:x " + spins(120) + "value:2 17 value:x 17", 101,
+       {"spin 100: " + x, "spin 122: ... the same for 21 more spins"}},
+      {"value:\x1b]0;t\x07 17", 1, {"spin 1: \"\\x1b]0;t\\x07\" is an invalid integer"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool summary : {false, true}) {
+      replay::Options o;
+      o.summary = summary;
+      std::string out, err;
+      ASSERT_EQ(replay::runReplay(c.script, o, out, err), replay::kExitOk);
+      const std::vector<std::string> got = lines(err);
+      EXPECT_EQ(got.size(), c.lines) << c.last.back();
+      ASSERT_GE(got.size(), c.last.size());
+      EXPECT_EQ(std::vector<std::string>(got.end() - static_cast<ptrdiff_t>(c.last.size()), got.end()), c.last);
+    }
+  }
+  // The longest "Value" a script holds, shortened in its middle.
+  std::string out, err;
+  ASSERT_EQ(replay::runReplay("value:" + std::string(script::kMaxValueText, '9') + " 17", {}, out, err),
+            replay::kExitOk);
+  EXPECT_LE(err.size(), std::string("spin 1: \n").size() + terminal::kLineLimit);
+  EXPECT_TRUE(err.starts_with("spin 1: \"9999")) << err;
+  EXPECT_TRUE(err.ends_with("9999\" is an invalid integer\n")) << err;
+}
+
+// With --summary or --stats the script is read once, played as it is read:
+// a bad token far into it leaves the output empty, after the messages of
+// the spins before it.
+TEST(Replay, OnePassRefusesABadTokenWithNothingOut) {
+  for (const bool stats : {false, true}) {
+    replay::Options o;
+    o.summary = !stats;
+    o.stats = stats;
+    o.name = "perm.txt";
+    std::string out, err;
+    EXPECT_EQ(replay::runReplay("value:x 17\n5\n6 rouge 7", o, out, err), replay::kExitScript);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "spin 1: \"x\" is an invalid integer\nspin 2: \"x\" is an invalid integer\n"
+                   "spin 3: \"x\" is an invalid integer\nquibelo-replay: perm.txt:3: unknown token \"rouge\"\n");
+  }
 }
 
 TEST(Replay, RunsAreIndependentAndSeedsRepeat) {

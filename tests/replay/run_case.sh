@@ -16,7 +16,9 @@ args=()
 want_status=0
 [ -f "$dir/$name.status" ] && want_status=$(cat "$dir/$name.status")
 
-"$bin" "${args[@]}" "$dir/$name.script" > "$tmp/out" 2> "$tmp/err"
+# Run from the case's folder, so that messages name the script as
+# NAME.script wherever the tree lies.
+(cd "$dir" && "$bin" "${args[@]}" "$name.script") > "$tmp/out" 2> "$tmp/err"
 status=$?
 
 fail=0

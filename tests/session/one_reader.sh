@@ -29,7 +29,7 @@ for script in "$cases"/perm_*.script; do
 done
 
 # Bad input: exit 2, nothing on standard output, and the same message from
-# both (sim names the file in front), with no byte a terminal would act on.
+# both ("PROGRAM: FILE:LINE: MESSAGE"), with no byte a terminal would act on.
 same_words() {  # WHAT FILE
   local what=$1 file=$2
   "$replay" "$file" > "$tmp/ro" 2> "$tmp/re"
@@ -40,7 +40,10 @@ same_words() {  # WHAT FILE
   [ $ss -eq 2 ] || fail "$what: sim exit $ss, not 2"
   [ -s "$tmp/ro" ] && fail "$what: replay printed on standard output"
   [ -s "$tmp/so" ] && fail "$what: sim printed on standard output"
-  [ "quibelo-sim: $file: $(cat "$tmp/re")" = "$(cat "$tmp/se")" ] ||
+  local rmsg smsg
+  rmsg=$(cat "$tmp/re") smsg=$(cat "$tmp/se")
+  [[ "$rmsg" == "quibelo-replay: $file:"[0-9]* ]] || fail "$what: replay does not name the file and line: [$rmsg]"
+  [ "${rmsg#quibelo-replay: }" = "${smsg#quibelo-sim: }" ] ||
     fail "$what: different words: [$(cat "$tmp/re")] [$(cat "$tmp/se")]"
   LC_ALL=C grep -q '[^ -~]' "$tmp/re" "$tmp/se" && fail "$what: a raw byte in the message"
 }
@@ -50,7 +53,7 @@ printf '1 \xef\xbb\xbf2\n' > "$tmp/mark";        same_words "a byte-order mark i
 printf '1 2\n3 thirty\n' > "$tmp/word";          same_words "a word" "$tmp/word"
 cp "$cases/err_table_field.script" "$tmp/table"; same_words "an empty table field" "$tmp/table"
 printf '7\n%040000d\n' 0 > "$tmp/long";          same_words "a 40000-digit token" "$tmp/long"
-grep -q '^line 2: a token longer than 32773 characters: "0000' "$tmp/re" ||
+grep -q "^quibelo-replay: $tmp/long:2: a token longer than 32773 characters: \"0000" "$tmp/re" ||
   fail "the long token is not refused on its line: $(cat "$tmp/re")"
 
 # Endless input is refused after its first token, whatever follows.
@@ -59,7 +62,7 @@ for prog in "$replay" "$sim --quiet --permanence -"; do
   head -c 1G /dev/zero | timeout 60 $prog > /dev/null 2> "$tmp/e"
   code=${PIPESTATUS[1]}
   [ "$code" -eq 2 ] || fail "$prog on /dev/zero: exit $code, not 2"
-  grep -q 'line 1: a token longer than 32773 characters: "\\x00\\x00' "$tmp/e" ||
+  grep -q -- '-:1: a token longer than 32773 characters: "\\x00\\x00' "$tmp/e" ||
     fail "$prog on /dev/zero: $(cat "$tmp/e")"
 done
 

@@ -15,6 +15,7 @@
 #include "script.h"
 #include "session.h"
 #include "sheet_csv.h"
+#include "terminal.h"
 
 namespace {
 
@@ -289,6 +290,65 @@ TEST(ScriptReader, APipeIsReadTwice) {
   EXPECT_EQ(readAll(source), first);
   EXPECT_EQ(first, readText(text));
   ::close(fds[0]);
+}
+
+// The copy kept of a pipe stops at its bound: the reading fails there,
+// saying so, rather than filling the disk with a pipe that never ends.
+TEST(ScriptReader, APipeIsKeptUpToItsBound) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string text(5000, '7');  // within the pipe's buffer
+  ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fds[1]);
+  script::FileSource source(fds[0], "standard input", true, 1000);
+  char buf[600];
+  EXPECT_EQ(source.read(buf, sizeof buf), 600);
+  EXPECT_EQ(source.read(buf, sizeof buf), -1);
+  EXPECT_EQ(source.error(),
+            "cannot keep more than 1000 bytes of standard input to read it twice: give it as a file");
+  ::close(fds[0]);
+}
+
+// What reaches a terminal: characters of any script kept, everything that
+// acts on a terminal or hides text escaped, escapes already written left
+// as they are, and a long line cut in its middle between whole pieces.
+TEST(Terminal, MessagesAreTextForATerminal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain words", "plain words"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2"},
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {std::string("a\0b\tc\nd", 7), "a\\x00b\\x09c\\x0ad"},
+      {"\x7f \xff \x9b", "\\x7f \\xff \\x9b"},
+      {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},                 // C1 CSI written in UTF-8
+      {"\xe2\x80\xae" "evil \xe2\x81\xa6", "\\xe2\\x80\\xaeevil \\xe2\\x81\\xa6"},  // bidi controls
+      {"\xc3", "\\xc3"},                                  // a character cut short
+      {"\xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80",     // overlong, surrogate, past U+10FFFF
+       "\\xe0\\x80\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"},
+      {"already \\x1b and \\\\ as written", "already \\x1b and \\\\ as written"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(terminal::line(text), shown) << shown;
+  EXPECT_EQ(terminal::escaped("a\\b\x01", true), "a\\\\b\\x01");
+
+  // Cut: the beginning and the end kept, never half an escape or a
+  // character.
+  for (const std::string& piece : {std::string("\x01"), std::string("\xc3\xa9"), std::string("a")}) {
+    std::string text = "head ";
+    for (int i = 0; i < 3000; ++i) text += piece;
+    text += " tail";
+    const std::string cut = terminal::line(text);
+    EXPECT_LE(cut.size(), terminal::kLineLimit) << piece;
+    EXPECT_TRUE(cut.starts_with("head ")) << cut;
+    EXPECT_TRUE(cut.ends_with(" tail")) << cut;
+    const size_t gap = cut.find(" ... ");
+    ASSERT_NE(gap, std::string::npos) << cut;
+    const std::string whole = terminal::line(piece, 10000);
+    for (const std::string_view side : {std::string_view(cut).substr(5, gap - 5),
+                                        std::string_view(cut).substr(gap + 5, cut.size() - gap - 10)}) {
+      ASSERT_EQ(side.size() % whole.size(), 0u) << cut;
+      for (size_t at = 0; at < side.size(); at += whole.size())
+        EXPECT_EQ(side.substr(at, whole.size()), whole) << cut;
+    }
+  }
 }
 
 // A file is read again from where it was opened, not from its beginning.

@@ -148,8 +148,14 @@ TEST_F(SessionTest, WrittenFormIsTheReplayScriptOfWhatWasShown) {
     std::string out, err;
     ASSERT_EQ(replay::runReplay(script, replay::Options{}, out, err), replay::kExitOk) << err;
     EXPECT_EQ(out, sheetCsv(shown.d, 0));
-    EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')),
-              shown.d.messages.size() + shown.d.errors.size());
+    // A line "... the same for N more spins" stands for N message boxes.
+    size_t boxes = 0;
+    for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = err.substr(at, end - at);
+      const size_t same = line.find(": ... the same for ");
+      boxes += same == std::string::npos ? 1 : std::stoul(line.substr(same + 19));
+    }
+    EXPECT_EQ(boxes, shown.d.messages.size() + shown.d.errors.size());
 
     // Read back, it is the same session.
     Session back;

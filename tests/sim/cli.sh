@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*"; status=1; }
 
 "$sim" --help > "$tmp/help" || fail "--help exited $?"
 grep -q -- "--permanence FILE" "$tmp/help" || fail "--help does not describe --permanence"
-[ "$("$sim" --version)" = "quibelo-sim $version" ] || fail "--version printed $("$sim" --version)"
+[ "$("$sim" --version | head -n 1)" = "quibelo-sim $version" ] || fail "--version printed $("$sim" --version)"
 
 # Results on stdout; standard error has the closing line and nothing else.
 "$sim" --sessions 50 --spins 100 --threads 2 > "$tmp/out" 2> "$tmp/err" || fail "a small run exited $?"
@@ -49,7 +49,7 @@ expect2 "a missing file" "$sim" --permanence "$tmp/none"
 expect2 "a directory for a file" "$sim" --permanence "$tmp"
 printf '1 2\n3 thirty\n' > "$tmp/bad"
 expect2 "a bad token" "$sim" --permanence "$tmp/bad"
-grep -q 'line 2: unknown token "thirty"' "$tmp/e" || fail "the bad token's line is not named: $(cat "$tmp/e")"
+grep -q "^quibelo-sim: $tmp/bad:2: unknown token \"thirty\"" "$tmp/e" || fail "the bad token's line is not named: $(cat "$tmp/e")"
 expect2 "a merge of no JSON" "$sim" merge "$tmp/perm"
 
 # Endless input to merge is refused at once, in the memory of a small
@@ -68,7 +68,7 @@ fi
   > "$tmp/o" 2> "$tmp/e"
 code=$?
 [ $code -eq 2 ] || fail "merge - on endless input: exit $code, not 2"
-grep -q "^quibelo-sim: standard input: refused: larger than " "$tmp/e" ||
+grep -q "^quibelo-sim: standard input: not a result of quibelo-sim --format json (a string longer than 1024 bytes" "$tmp/e" ||
   fail "merge - on endless input: $(cat "$tmp/e")"
 
 if [ -w /dev/full ]; then

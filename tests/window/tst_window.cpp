@@ -1405,7 +1405,7 @@ class TestWindow : public QObject {
     } cases[] = {{"--version", 0, "quibelo " QUIBELO_VERSION "\n", ""},
                  {"--help", 0, "usage: quibelo ", ""},
                  {"-h", 0, "usage: quibelo ", ""},
-                 {"--bogus", 2, "", "quibelo: unknown option '--bogus'\nusage: quibelo "}};
+                 {"--bogus", 2, "", "quibelo: unknown option \"--bogus\"\nTry 'quibelo --help' for more information.\n"}};
     for (const auto& c : cases) {
       QProcess program;
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
