@@ -1053,6 +1053,7 @@ function layout() {
 
 function wire() {
   makePad();
+  $('takeover').textContent = Q.openElsewhere().choices[0];
   wireOptions();
   for (const t of document.querySelectorAll('.tab')) t.addEventListener('click', () => showPage(t.dataset.page));
   // The tabs are one stop of Tab; the arrows choose among them.
@@ -1176,7 +1177,6 @@ async function takeOver() {
 // it here; resolves when the player takes it.
 function elsewhere(text) {
   $('elsewheretext').textContent = text;
-  $('takeover').textContent = Q.openElsewhere().choices[0];
   $('elsewhere').hidden = false;
   document.body.dataset.elsewhere = '1';
   return new Promise((resolve) => { $('takeover').onclick = resolve; });

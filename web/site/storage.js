@@ -40,7 +40,7 @@ const TAKEN_OVER = 'the session is played in another tab';
 const TAKE_OVER_WAIT = 3000;
 // How long a page starting waits for the lock before it says the table is
 // elsewhere: a page being reloaded lets it go a moment after the new one asks.
-const START_WAIT = 400;
+const START_WAIT = 1000;
 const STORES = ['journal', 'kept', 'aside', 'state'];
 
 const storage = {
