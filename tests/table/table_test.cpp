@@ -745,7 +745,9 @@ TEST(Table, SessionWrittenLaterIsSavedOnlyOnceItsFileIs) {
     if (c.written) {
       EXPECT_TRUE(messages.empty());
       EXPECT_EQ(numbers(t), (c.command == "new" ? std::vector<int32_t>{} : std::vector<int32_t>{12, 0, 33}));
-      if (c.command == "save") EXPECT_EQ(t.title(), "chosen.quibelo \u2014 QUIBELO");
+      if (c.command == "save") {
+        EXPECT_EQ(t.title(), "chosen.quibelo \u2014 QUIBELO");
+      }
     } else {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].text, "Cannot save the session: chosen.quibelo: The disk is full.");

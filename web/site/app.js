@@ -1155,10 +1155,19 @@ function wire() {
 // before it takes the session from the page that has it, and stops when
 // another takes it from this one.
 const TAKE_KEY = 'quibelo.takeOver';  // this tab's player asked for the table, then the page reloaded
-async function takeOver() {
+// Whether the player of this tab took the table before the page reloaded
+// (read once: a later reload asks again).
+function takenHere() {
+  try {
+    const taken = sessionStorage.getItem(TAKE_KEY) === '1';
+    sessionStorage.removeItem(TAKE_KEY);
+    return taken;
+  } catch (e) {
+    return false;  // asked
+  }
+}
+async function takeOver(take) {
   $('form1').inert = true;
-  let take = false;
-  try { take = sessionStorage.getItem(TAKE_KEY) === '1'; sessionStorage.removeItem(TAKE_KEY); } catch (e) { /* asked */ }
   if (!take) {
     const q = Q.openElsewhere();
     document.body.dataset.ready = 'ask';
@@ -1245,9 +1254,10 @@ async function start() {
   // The Table page takes the focus, which styles and lays out the page,
   // while the storage is still being read.
   showPage('table');
+  const taken = takenHere();
   try {
     let stored = await storage.ready;
-    if (stored.elsewhere) stored = await takeOver();
+    if (stored.elsewhere) stored = await takeOver(taken);
     mine = true;
     if (stored.journal) app.restoreJournal(stored.journal);
     for (const k of stored.kept) app.restoreKept(k.id, k.when, k.text);
