@@ -30,10 +30,10 @@ const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px)
 // in one piece per turn of the event loop, and the page is drawn right after,
 // then a message box shown and a file saved. Where the storage cannot
 // journal at once, the page waits for IndexedDB before it draws.
-// Resolves with why a session file could not be written ('' when it was).
 let flushing = null, flushAgain = false, storageBroken = false;
 let writingSession = false;  // the files taken are the session's, for the table's Need.kWriting
 const waiting = [];
+// Resolves with why a session file could not be written ('' when it was).
 function changed() {
   if (flushing) { flushAgain = true; return flushing; }
   flushing = (async () => {
@@ -1178,9 +1178,11 @@ async function takeOver(take) {
   }
   if (!take) await elsewhere(Q.elsewhereText('elsewhere'));
   hideElsewhere();
-  const stored = await storage.takeOver();
-  $('form1').inert = false;
-  return stored;
+  try {
+    return await storage.takeOver();
+  } finally {
+    $('form1').inert = false;
+  }
 }
 // The bar that says another page plays the session, with the way to take
 // it here; resolves when the player takes it.
@@ -1270,6 +1272,7 @@ async function start() {
   const need = app.start();
   showOptions();
   draw();
+  if (stopped) return;  // taken over while the storage was read: the bar says so, nothing is asked
   if (need !== Q.Need.kNothing) document.body.dataset.ready = 'ask';
   await follow(need);
   document.body.dataset.ready = '1';

@@ -74,9 +74,6 @@ const storage = {
       req.onblocked = () => reject(new Error('the storage is held by another tab of an older version'));
     });
   },
-  // Every store at once. The reads answer in order, so the last one's answer
-  // has them all: the page does not wait for the transaction to be closed
-  // too, one more exchange with the browser.
   // Every store at once, in `tx`. The reads answer in order, so the last
   // one's answer has them all.
   readIn(tx, done) {
@@ -269,6 +266,9 @@ const storage = {
     this.listen();
     const opening = this.open();
     const locked = this.lockAtStart();
+    // localStorage's first use waits for the browser to hand it over: it is
+    // done while IndexedDB opens, not in the transaction that takes the table.
+    try { void localStorage.length; } catch (e) { /* no localStorage */ }
     await opening;
     if (!await locked) return { elsewhere: true };
     return this.own();
