@@ -974,7 +974,7 @@ function typesText(el) {
   return el && (el.tagName === 'INPUT' && el.type !== 'radio' && el.type !== 'checkbox' || el.tagName === 'TEXTAREA');
 }
 function onKey(e) {
-  if (boxOpen()) return;
+  if (boxOpen() || stopped || !mine) return;
   const ctrl = e.ctrlKey || e.metaKey;
   if (ctrl && !e.altKey) {
     const k = e.key.toLowerCase();
