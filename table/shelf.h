@@ -71,6 +71,10 @@ class Shelf {
                         const Progress& progress) = 0;
   // Written whole or not at all.
   virtual bool writeFile(const std::string& name, std::string_view content, std::string& error) = 0;
+  // Whether writeFile() only takes a file in, which the front end writes
+  // after the command has handed it over (a page writes the player's files
+  // itself): a session file counts as saved once the front end says it is.
+  virtual bool writesLater() const { return false; }
   // The name a title or a message shows for a file: its last part.
   virtual std::string displayName(const std::string& name) const = 0;
 };

@@ -433,6 +433,7 @@ Need Table::done(bool ok) {
   succeeded_ = ok;
   onAnswer_ = nullptr;
   onPath_ = nullptr;
+  onWritten_ = nullptr;
   return Need::kNothing;
 }
 
@@ -457,11 +458,9 @@ Need Table::mayReplace(const std::string& doing, Then then) {
 }
 
 Need Table::saveThen(Then then) {
-  if (!file_.empty()) return writeSession(file_) ? then() : done(false);
-  onPath_ = [this, then](const std::string& name) {
-    if (name.empty() || !writeSession(name)) return done(false);
-    return then();
-  };
+  auto next = [this, then](bool ok) { return ok ? then() : done(false); };
+  if (!file_.empty()) return writeSession(file_, next);
+  onPath_ = [this, next](const std::string& name) { return name.empty() ? done(false) : writeSession(name, next); };
   return Need::kSavePath;
 }
 
@@ -476,24 +475,48 @@ std::string Table::suggestedName() const {
   return "session.quibelo";
 }
 
-bool Table::writeSession(const std::string& name) {
+// The session goes to `name`, then `then` learns whether it went. A shelf
+// that writes later holds the command until the front end has written it:
+// the session is not saved before its file is.
+Need Table::writeSession(const std::string& name, std::function<Need(bool)> then) {
   std::string why;
   if (!shelf_.writeFile(name, session_.serialize(), why)) {
     error("Cannot save the session: " + why);
-    return false;
+    return then(false);
+  }
+  if (!shelf_.writesLater()) return sessionWritten(name, true, {}, then);
+  onWritten_ = [this, name, then](bool ok, const std::string& reason) {
+    return sessionWritten(name, ok, reason, then);
+  };
+  return Need::kWriting;
+}
+
+Need Table::sessionWritten(const std::string& name, bool ok, const std::string& why,
+                           const std::function<Need(bool)>& then) {
+  if (!ok) {
+    error("Cannot save the session: " + shelf_.displayName(name) + ": " + why);
+    return then(false);
   }
   session_.markSaved();
   file_ = name;
-  return true;
+  return then(true);
+}
+
+Need Table::written(bool ok, const std::string& why) {
+  if (!onWritten_) return Need::kNothing;
+  auto then = std::exchange(onWritten_, nullptr);
+  return then(ok, why);
 }
 
 Need Table::save() {
-  if (!file_.empty()) return done(writeSession(file_));
+  if (!file_.empty()) return writeSession(file_, [this](bool ok) { return done(ok); });
   return saveAs();
 }
 
 Need Table::saveAs() {
-  onPath_ = [this](const std::string& name) { return done(!name.empty() && writeSession(name)); };
+  onPath_ = [this](const std::string& name) {
+    return name.empty() ? done(false) : writeSession(name, [this](bool ok) { return done(ok); });
+  };
   return Need::kSavePath;
 }
 
@@ -759,6 +782,17 @@ Need Table::resumePrevious(const std::string& id) {
 }
 
 // ---------------------------------------------------------------- start-up
+
+Question openElsewhere() {
+  Question q;
+  q.kind = Question::Kind::kOpenElsewhere;
+  q.title = "Open elsewhere";
+  q.text = std::string(kPlayedElsewhere) +
+           " Only one of them can play it and keep its journal.\nTake it over here? Play there then stops.";
+  q.choices = {"Take over here", "Leave it there"};
+  q.cancel = 1;
+  return q;
+}
 
 Need Table::start(const std::string& file) {
   auto then = [this, file] { return file.empty() ? done(true) : open(file); };

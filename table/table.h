@@ -39,6 +39,7 @@ struct Question {
     kLongerThanSheet,    // Open the first N numbers, Cancel
     kUnreadableJournal,  // Open what can be read, New session
     kResumeLast,         // Resume, New
+    kOpenElsewhere,      // Take over here, Leave it there
   };
   Kind kind = Kind::kUnsavedPlay;
   std::string title;
@@ -61,6 +62,8 @@ enum class Need : uint8_t {
   kSavePath,  // ask for a file to save to (suggestedName()), then savePath(name)
   kReading,   // a long file is being read: readStep() until it is over,
               // showing readProgress(); cancelReading() stops it
+  kWriting,   // the session file handed over is being written by the front
+              // end (Shelf::writesLater): written() once it is, or is not
 };
 
 // A previous session as the player tells it from the others.
@@ -74,6 +77,16 @@ inline constexpr size_t kLargestFile = size_t{256} << 20;
 
 // The texts of the questions and messages, the same on every front end.
 inline constexpr std::string_view kProgramTitle = "QUIBELO";
+
+// One session is played at one table only, which alone writes its journal.
+// A front end that finds it open at another (a tab of the same browser)
+// asks before it takes it over; the other then stops playing and says so.
+Question openElsewhere();
+// What a front end shows while another plays the session: before it took
+// the session over, and after another took it from it.
+inline constexpr std::string_view kPlayedElsewhere = "The session is being played in another tab or window.";
+inline constexpr std::string_view kTakenOver =
+    "The session was taken over in another tab or window: play here has stopped.";
 
 class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
  public:
@@ -144,6 +157,10 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   std::string suggestedName() const;
   // The file to save to; empty: the player cancelled.
   Need savePath(const std::string& name);
+  // The session file handed over for Need::kWriting is written, or is not
+  // (`why`, the reason without the file's name): a session not written
+  // stays unsaved, and the command that was to follow does not happen.
+  Need written(bool ok, const std::string& why = {});
   Need readStep(int milliseconds = 25);
   double readProgress() const;
   // Stops a file being read, or being handed over with feed(): nothing of
@@ -220,7 +237,9 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   Need done(bool ok);
   Need mayReplace(const std::string& doing, Then then);
   Need saveThen(Then then);
-  bool writeSession(const std::string& name);
+  Need writeSession(const std::string& name, std::function<Need(bool)> then);
+  Need sessionWritten(const std::string& name, bool ok, const std::string& why,
+                      const std::function<Need(bool)>& then);
   Need finishOpen(const std::string& name);
   void error(std::string text);
 
@@ -253,6 +272,7 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   Question question_;
   std::function<Need(size_t)> onAnswer_;
   std::function<Need(const std::string&)> onPath_;
+  std::function<Need(bool, const std::string&)> onWritten_;
   bool succeeded_ = true;
   bool quitting_ = false;
 

@@ -94,10 +94,10 @@ val previous(App& a) {
 Need resumePrevious(App& a, const std::string& id) { return tab(a).resumePrevious(id); }
 
 // ---- a held command
-val question(App& a) {
-  const table::Question& q = tab(a).question();
+val questionObject(const table::Question& q) {
+  static const char* const kinds[] = {"unsavedPlay", "longerThanSheet", "unreadableJournal", "resumeLast",
+                                      "openElsewhere"};
   val out = val::object();
-  static const char* const kinds[] = {"unsavedPlay", "longerThanSheet", "unreadableJournal", "resumeLast"};
   out.set("kind", std::string(kinds[static_cast<size_t>(q.kind)]));
   out.set("title", q.title);
   out.set("text", q.text);
@@ -107,9 +107,11 @@ val question(App& a) {
   out.set("cancel", static_cast<int32_t>(q.cancel));
   return out;
 }
+val question(App& a) { return questionObject(tab(a).question()); }
 Need answer(App& a, int32_t choice) { return tab(a).answer(choice < 0 ? size_t(-1) : size_t(choice)); }
 std::string suggestedName(const App& a) { return const_cast<App&>(a).table().suggestedName(); }
 Need savePath(App& a, const std::string& name) { return tab(a).savePath(name); }
+Need written(App& a, bool ok, const std::string& why) { return tab(a).written(ok, why); }
 Need readStep(App& a, int32_t ms) { return tab(a).readStep(ms); }
 double readProgress(App& a) { return tab(a).readProgress(); }
 void cancelReading(App& a) { a.cancelReading(); }
@@ -361,6 +363,13 @@ std::string valueAfterSteps(int32_t numStep, int32_t valStep) { return table::va
 std::string valueProblem(const std::string& text) { return table::valueProblem(text); }
 bool isWheelNumber(int32_t n) { return table::isWheelNumber(n); }
 std::string offWheel(const std::string& typed) { return table::offWheel(typed); }
+// Another tab plays the session: the question before taking it over, and
+// what a tab shows while another plays it ("elsewhere") or once another took
+// it over ("takenOver").
+val openElsewhere() { return questionObject(table::openElsewhere()); }
+std::string elsewhereText(const std::string& which) {
+  return std::string(which == "takenOver" ? table::kTakenOver : table::kPlayedElsewhere);
+}
 
 }  // namespace
 
@@ -369,7 +378,8 @@ EMSCRIPTEN_BINDINGS(quibelo) {
       .value("kNothing", Need::kNothing)
       .value("kAnswer", Need::kAnswer)
       .value("kSavePath", Need::kSavePath)
-      .value("kReading", Need::kReading);
+      .value("kReading", Need::kReading)
+      .value("kWriting", Need::kWriting);
   emscripten::enum_<table::Field>("Field")
       .value("kDrawCount", table::Field::kDrawCount)
       .value("kLoseLimit", table::Field::kLoseLimit)
@@ -413,6 +423,7 @@ EMSCRIPTEN_BINDINGS(quibelo) {
       .function("answer", &answer)
       .function("suggestedName", &suggestedName)
       .function("savePath", &savePath)
+      .function("written", &written)
       .function("readStep", &readStep)
       .function("readProgress", &readProgress)
       .function("cancelReading", &cancelReading)
@@ -450,4 +461,6 @@ EMSCRIPTEN_BINDINGS(quibelo) {
   emscripten::function("valueProblem", &valueProblem);
   emscripten::function("isWheelNumber", &isWheelNumber);
   emscripten::function("offWheel", &offWheel);
+  emscripten::function("openElsewhere", &openElsewhere);
+  emscripten::function("elsewhereText", &elsewhereText);
 }

@@ -19,7 +19,8 @@
 //     save(), saveAs(), resumePrevious(id); previous() -> [[id, description]];
 //     exportCsv(name); csv(); sessionText();
 //   a held command: question() -> {kind, title, text, choices, cancel},
-//     answer(choice), suggestedName(), savePath(name), readStep(ms),
+//     answer(choice), suggestedName(), savePath(name), written(ok, why) (the
+//     session file of Need.kWriting saved, or not, and why), readStep(ms),
 //     readProgress(), cancelReading(), succeeded();
 //   what to draw: numberCount(), number(i), outcomeCount(m), outcome(m, i),
 //     outcomeLines(m, from, to) (lines [from, to) of a memo joined by line ends),
@@ -34,7 +35,9 @@
 //     save, in order (see WebShelf).
 //   the table's rules: colourOf(n), range(field), clampTo(field, v),
 //     valueAfterSteps(numStep, valStep), valueProblem(text), isWheelNumber(n),
-//     offWheel(text), sheetColumns(hidden) -> [{heading, pinned, shown}] (the
+//     offWheel(text), openElsewhere() (the question before taking the session
+//     over from another tab), elsewhereText(which) ("elsewhere", "takenOver":
+//     what a tab shows while another plays), sheetColumns(hidden) -> [{heading, pinned, shown}] (the
 //     record sheet's columns on a narrow screen, for the player's choice kept
 //     as the hidden ones' headings), sheetHidden([shown]) -> that choice.
 #include <cstdint>

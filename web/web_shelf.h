@@ -59,6 +59,9 @@ class WebShelf final : public table::Shelf {
   bool readFile(const std::string& name, std::string& out, std::string& error,
                 const table::Progress& progress) override;
   bool writeFile(const std::string& name, std::string_view content, std::string& error) override;
+  // The page writes the player's files (a save picker's file may refuse),
+  // and tells the table how it went.
+  bool writesLater() const override { return true; }
   std::string displayName(const std::string& name) const override;
 
  private:

@@ -35,6 +35,7 @@ class MemoryShelf final : public table::Shelf {
   std::vector<std::string> aside;
   std::map<std::string, std::string> files;
   bool failWrites = false;
+  bool later = false;  // files are written by the front end after the command (a page)
 
   // A new run on the same storage.
   void restart() {
@@ -116,6 +117,7 @@ class MemoryShelf final : public table::Shelf {
     files[name] = std::string(content);
     return true;
   }
+  bool writesLater() const override { return later; }
   std::string displayName(const std::string& name) const override { return name; }
 
  private:
@@ -716,6 +718,50 @@ TEST(Table, JournalThatCannotBeWrittenIsToldOnceAndNamedInTheTitle) {
   EXPECT_EQ(t.title(), "*QUIBELO (no journal: save the session)");
   EXPECT_NE(answerWith(t, t.quit(), Question::Kind::kUnsavedPlay, "Cancel"), Need::kAnswer);
   EXPECT_NE(t.question().text.find("cannot be written"), std::string::npos);
+}
+
+// A page writes the player's file after the table handed it over: the
+// session is saved, and the command goes on, only once the file is written.
+TEST(Table, SessionWrittenLaterIsSavedOnlyOnceItsFileIs) {
+  struct Case {
+    std::string command;
+    bool written;
+  };
+  for (const Case& c : {Case{"save", true}, Case{"save", false}, Case{"new", true}, Case{"new", false}}) {
+    SCOPED_TRACE(c.command + (c.written ? " written" : " not written"));
+    MemoryShelf shelf;
+    shelf.later = true;
+    Table t(shelf);
+    t.start();
+    playAll(t, {12, 0, 33});
+    t.takeMessages();
+    Need need = c.command == "save" ? t.save() : answerWith(t, t.newSession(), Question::Kind::kUnsavedPlay, "Save");
+    ASSERT_EQ(need, Need::kSavePath);
+    ASSERT_EQ(t.savePath("chosen.quibelo"), Need::kWriting);
+    EXPECT_EQ(t.title(), "*QUIBELO") << "not saved before its file is";
+    EXPECT_EQ(t.written(c.written, "The disk is full."), Need::kNothing);
+    EXPECT_EQ(t.succeeded(), c.written);
+    const auto messages = t.takeMessages();
+    if (c.written) {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(numbers(t), (c.command == "new" ? std::vector<int32_t>{} : std::vector<int32_t>{12, 0, 33}));
+      if (c.command == "save") {
+        EXPECT_EQ(t.title(), "chosen.quibelo \u2014 QUIBELO");
+      }
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].text, "Cannot save the session: chosen.quibelo: The disk is full.");
+      EXPECT_EQ(t.title(), "*QUIBELO");
+      EXPECT_EQ(numbers(t), (std::vector<int32_t>{12, 0, 33})) << "the play a failed save was to keep stays";
+    }
+    EXPECT_EQ(t.written(true), Need::kNothing) << "nothing waits for a file any more";
+  }
+  // Taking a session over from another table is never the question's way out.
+  const Question q = table::openElsewhere();
+  EXPECT_EQ(q.kind, Question::Kind::kOpenElsewhere);
+  ASSERT_EQ(q.choices.size(), 2u);
+  EXPECT_EQ(q.choices[0], "Take over here");
+  EXPECT_EQ(q.cancel, 1u);
 }
 
 TEST(Table, PreviousSessionsAreToldApartAndResumed) {

@@ -18,6 +18,9 @@ let Q = null;       // the module
 let page = 'table';
 let whatIf = false;  // the chart draws each plan's course too
 let held = false;   // a command waits for the player (a question, a file being read)
+let mine = false;   // this page has the table (storage.js): it plays and writes the session
+let stopped = false;  // another page took the table over: this one plays no more
+let asideCount = 0;   // the journals put aside, which the menu offers to download
 // The layouts that flow instead of showing the window's, scaled (app.css).
 const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px), ' +
   '(orientation: landscape) and (max-height: 483px), (orientation: landscape) and (max-width: 911px)');
@@ -28,7 +31,9 @@ const phone = window.matchMedia('(orientation: portrait) and (max-width: 1023px)
 // then a message box shown and a file saved. Where the storage cannot
 // journal at once, the page waits for IndexedDB before it draws.
 let flushing = null, flushAgain = false, storageBroken = false;
+let writingSession = false;  // the files taken are the session's, for the table's Need.kWriting
 const waiting = [];
+// Resolves with why a session file could not be written ('' when it was).
 function changed() {
   if (flushing) { flushAgain = true; return flushing; }
   flushing = (async () => {
@@ -39,7 +44,8 @@ function changed() {
       const ops = app.takeOperations();
       for (const m of app.takeMessages()) waiting.push(m);
       const stored = ops.filter((o) => o.op !== 'file');
-      files.push(...ops.filter((o) => o.op === 'file'));
+      files.push(...ops.filter((o) => o.op === 'file').map((f) => ({ ...f, session: writingSession })));
+      asideCount += stored.filter((o) => o.op === 'aside').length;
       if (stored.length && !storageBroken) {
         const slow = storage.journal(stored);
         if (slow) await slow.catch(storageFailed);
@@ -51,18 +57,22 @@ function changed() {
     // the drawing's paint.
     if (!storageBroken) setTimeout(() => storage.mirror().catch(storageFailed), 0);
     showWaiting();
-    for (const f of files) await saveFile(f.id, f.text);
+    let why = '';
+    for (const f of files) why = (await saveFile(f.id, f.text, f.session)) || why;
+    return why;
   })();
   return flushing;
 }
-// The table says so at its next write, and keeps the session in memory.
+// The table says so at its next write, and keeps the session in memory. A
+// write refused because another page took the table over is that page's
+// news (stopPlay), not a failure.
 function storageFailed(e) {
-  if (storageBroken) return;
+  if (storageBroken || storage.stopped) return;
   storageBroken = true;
   app.storageFailed(String(e && e.message || e));
 }
 function act(fn) {
-  if (held || boxOpen()) return;
+  if (held || stopped || boxOpen()) return;
   app.keyClear();
   showTyped();
   fn();
@@ -75,8 +85,12 @@ async function follow(need) {
   held = true;
   try {
     for (;;) {
-      await changed();
-      if (need === Q.Need.kAnswer) {
+      writingSession = need === Q.Need.kWriting;
+      const unwritten = await changed();
+      writingSession = false;
+      if (need === Q.Need.kWriting) {
+        need = app.written(unwritten === '', unwritten);
+      } else if (need === Q.Need.kAnswer) {
         const q = app.question();
         document.body.dataset.asking = q.kind;
         const { choice } = await box(q.text, { title: q.title, choices: q.choices, cancel: q.cancel });
@@ -91,13 +105,13 @@ async function follow(need) {
       }
     }
   } finally {
-    held = false;
+    held = stopped;
   }
   showOptions();
   await changed();
 }
 // A session command, unless another waits for the player.
-function run(command) { if (!held && !boxOpen()) follow(command()); }
+function run(command) { if (!held && !stopped && !boxOpen()) follow(command()); }
 
 // ----------------------------------------------------------------- drawing
 function draw() {
@@ -110,6 +124,7 @@ function draw() {
   for (const b of document.querySelectorAll('[data-cmd="undo"]')) b.disabled = !app.canUndo();
   for (const b of document.querySelectorAll('[data-cmd="redo"]')) b.disabled = !app.canRedo();
   document.body.classList.toggle('ended', app.ended());
+  showAsideCommand();
   const title = app.title();
   if (document.title !== title) document.title = title;  // the browser is told of each new one
   document.body.dataset.rows = app.rowCount();  // for the tests: the sheet is drawn
@@ -741,6 +756,7 @@ function makePad() {
 // table brings each field into its range.
 const FIELDS = { spinedit1: 'kDrawCount', spinedit2: 'kLoseLimit', spinedit3: 'kWinLimit', spinedit4: 'kNumStep', spinedit5: 'kValStep' };
 function readOptions() {
+  if (stopped || !mine) { showOptions(); return; }
   const [prog, numStep, valStep, , win, lose] = app.options();
   const plan = document.querySelector('input[name="plan"]:checked');
   const int = (id, now) => {
@@ -815,25 +831,31 @@ async function pickSaveName(suggested) {
     return '';  // the player cancelled
   }
 }
-async function saveFile(name, text) {
-  const h = handles.get(name);
+// A session file goes to the file chosen in the save picker; anything else,
+// and a session where there is no picker, is a download. Resolves with why
+// the chosen file could not be written ('' when it was): the table keeps the
+// session unsaved and says so.
+async function saveFile(name, text, session) {
+  const h = session && handles.get(name);
   if (h) {
     try {
       const w = await h.createWritable();
       await w.write(text);
       await w.close();
-      return;
+      return '';
     } catch (e) {
-      handles.delete(name);  // a download of it, then
+      return (e && (e.message || e.name)) || String(e);
     }
   }
   download(name, text, name.endsWith('.csv') ? 'text/csv' : 'text/plain');
+  return '';
 }
 // A file is handed to the table in pieces, so that a large one never holds
 // the page; a file over a piece shows its progress and can be cancelled.
 async function openFile(file) {
-  if (!file || held || boxOpen()) return;
+  if (!file || held || stopped || boxOpen()) return;
   held = true;
+  readingCancelled = false;  // a Cancel of an earlier file is over
   let need = Q.Need.kNothing;
   try {
     const big = file.size > STEPS;
@@ -874,7 +896,8 @@ const commands = {
   previous: previousSessions,
   save: () => run(() => app.save()),
   saveas: () => run(() => app.saveAs()),
-  csv: () => { if (!held) { app.exportCsv(csvName()); changed(); } },
+  csv: () => { if (!held && !stopped) { app.exportCsv(csvName()); changed(); } },
+  aside: asideJournals,
   undo: () => act(() => { if (app.undo()) showOptions(); }),
   redo: () => act(() => { if (app.redo()) showOptions(); }),
   guide: () => window.open('guide.html', '_blank'),
@@ -951,7 +974,7 @@ function typesText(el) {
   return el && (el.tagName === 'INPUT' && el.type !== 'radio' && el.type !== 'checkbox' || el.tagName === 'TEXTAREA');
 }
 function onKey(e) {
-  if (boxOpen()) return;
+  if (boxOpen() || stopped || !mine) return;
   const ctrl = e.ctrlKey || e.metaKey;
   if (ctrl && !e.altKey) {
     const k = e.key.toLowerCase();
@@ -1030,6 +1053,7 @@ function layout() {
 
 function wire() {
   makePad();
+  $('takeover').textContent = Q.openElsewhere().choices[0];
   wireOptions();
   for (const t of document.querySelectorAll('.tab')) t.addEventListener('click', () => showPage(t.dataset.page));
   // The tabs are one stop of Tab; the arrows choose among them.
@@ -1058,10 +1082,10 @@ function wire() {
     const m = $('menu');
     m.hidden = !m.hidden;
     $('corner').setAttribute('aria-expanded', String(!m.hidden));
-    if (!m.hidden) m.querySelector('button:not(:disabled)').focus();
+    if (!m.hidden) m.querySelector('button:not(:disabled):not([hidden])').focus();
   });
   $('menu').addEventListener('keydown', (e) => {
-    const items = [...$('menu').querySelectorAll('button:not(:disabled)')];
+    const items = [...$('menu').querySelectorAll('button:not(:disabled):not([hidden])')];
     const at = items.indexOf(document.activeElement);
     if (e.key === 'Escape') { $('menu').hidden = true; $('corner').focus(); }
     else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
@@ -1126,6 +1150,90 @@ function wire() {
   layout();
 }
 
+// ------------------------------------------------------ one table, one writer
+// The table's lock is storage.js's; the page asks, in the table's words,
+// before it takes the session from the page that has it, and stops when
+// another takes it from this one.
+const TAKE_KEY = 'quibelo.takeOver';  // this tab's player asked for the table, then the page reloaded
+// Whether the player of this tab took the table before the page reloaded
+// (read once: a later reload asks again).
+function takenHere() {
+  try {
+    const taken = sessionStorage.getItem(TAKE_KEY) === '1';
+    sessionStorage.removeItem(TAKE_KEY);
+    return taken;
+  } catch (e) {
+    return false;  // asked
+  }
+}
+async function takeOver(take) {
+  $('form1').inert = true;
+  if (!take) {
+    const q = Q.openElsewhere();
+    document.body.dataset.ready = 'ask';
+    document.body.dataset.asking = q.kind;
+    const { choice } = await box(q.text, { title: q.title, choices: q.choices, cancel: q.cancel });
+    delete document.body.dataset.asking;
+    take = choice === 0;
+  }
+  if (!take) await elsewhere(Q.elsewhereText('elsewhere'));
+  hideElsewhere();
+  try {
+    return await storage.takeOver();
+  } finally {
+    $('form1').inert = false;
+  }
+}
+// The bar that says another page plays the session, with the way to take
+// it here; resolves when the player takes it.
+function elsewhere(text) {
+  $('elsewheretext').textContent = text;
+  $('elsewhere').hidden = false;
+  document.body.dataset.elsewhere = '1';
+  return new Promise((resolve) => { $('takeover').onclick = resolve; });
+}
+function hideElsewhere() {
+  $('elsewhere').hidden = true;
+  delete document.body.dataset.elsewhere;
+}
+// Another page has the table now: this one stops playing at once, a
+// question or a file being read left as if cancelled. Asked, it first
+// writes what it journaled and lets the table go; taken without asking, its
+// writes are refused. Taking the table back reloads the page on the session
+// as the other page left it.
+async function stopPlay(asked) {
+  if (stopped) return;
+  stopped = held = true;
+  storage.closing = true;
+  $('form1').inert = true;
+  $('menu').hidden = $('linemenu').hidden = true;
+  boxQueue.length = 0;
+  readingCancelled = true;
+  for (const d of [$('box'), $('columns')]) if (d.open) d.close();
+  if (asked) {
+    try { await flushing; } catch (e) { /* written as far as it went */ }
+    await storage.letGo();
+  }
+  await elsewhere(Q.elsewhereText('takenOver'));
+  try { sessionStorage.setItem(TAKE_KEY, '1'); } catch (e) { /* asked again */ }
+  location.reload();
+}
+
+// The journals the table put aside, as it could not read them back: each
+// can be downloaded as it was.
+function showAsideCommand() { $('menuaside').hidden = asideCount === 0; }
+async function asideJournals() {
+  if (held || stopped) return;
+  const list = (await storage.aside()).sort((a, b) => (a.id < b.id ? 1 : -1));
+  if (!list.length) return;
+  const when = (a) => a.when ? ' (' + new Date(a.when * 1000).toLocaleString() + ')' : '';
+  document.body.dataset.asking = 'aside';
+  const { choice } = await box('These journals could not be read back. Which one to download? The newest comes first.',
+    { title: 'Journals set aside', choices: [...list.map((a) => a.id + when(a)), 'Cancel'], cancel: list.length });
+  delete document.body.dataset.asking;
+  if (choice < list.length) download(list[choice].id + '.quibelo', list[choice].text, 'text/plain');
+}
+
 // --------------------------------------------------------------- start-up
 async function start() {
   // The page takes its layout (the window's scale, where the outcome memos
@@ -1142,21 +1250,29 @@ async function start() {
   // Until the table has started on what the storage holds, the page takes
   // no input (follow() gives it back).
   held = true;
+  storage.onAsked = () => stopPlay(true);
+  storage.onLost = () => stopPlay(false);
   wire();
   // The Table page takes the focus, which styles and lays out the page,
   // while the storage is still being read.
   showPage('table');
+  const taken = takenHere();
   try {
-    const stored = await storage.ready;
+    let stored = await storage.ready;
+    if (stored.elsewhere) stored = await takeOver(taken);
+    mine = true;
     if (stored.journal) app.restoreJournal(stored.journal);
     for (const k of stored.kept) app.restoreKept(k.id, k.when, k.text);
     for (const id of stored.aside) app.restoreAside(id);
+    asideCount = stored.aside.length;
   } catch (e) {
+    mine = true;  // the session lives in memory, as the table says
     storageFailed(e);
   }
   const need = app.start();
   showOptions();
   draw();
+  if (stopped) return;  // taken over while the storage was read: the bar says so, nothing is asked
   if (need !== Q.Need.kNothing) document.body.dataset.ready = 'ask';
   await follow(need);
   document.body.dataset.ready = '1';

@@ -99,3 +99,14 @@ $('cancel').addEventListener('click', () => {
   $('bar').value = 0;
 });
 window.addEventListener('resize', fit);
+// Opened from the table's menu, this page goes back by closing itself: the
+// table's tab is still there, and a second one would not play (one table,
+// one writer). Opened on its own, the link opens the table.
+$('back').addEventListener('click', (event) => {
+  let opener = null;
+  try { opener = window.opener && !window.opener.closed && window.opener.location.origin === location.origin ? window.opener : null; } catch (e) { /* another site's */ }
+  if (!opener) return;
+  event.preventDefault();
+  opener.focus();
+  window.close();
+});

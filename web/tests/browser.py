@@ -145,8 +145,8 @@ class Browser:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
-    def wait(self, script, timeout=20):
-        return WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(lambda d: d.execute_script(script))
+    def wait(self, script, *args, timeout=20):
+        return WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(lambda d: d.execute_script(script, *args))
 
     def load(self, url, resume=None):
         """Opens the site and waits until the Table page takes input; a
@@ -178,7 +178,8 @@ class Browser:
         if not picked:
             raise AssertionError(f'{choice} is not among {q["choices"]}')
         self.js("document.querySelectorAll('#boxbuttons button')[arguments[0]].click()", picked[0])
-        self.wait("return !document.body.dataset.asking")
+        # Answered: no question, or the next one, already.
+        self.wait("return document.body.dataset.asking !== arguments[0]", q['kind'])
 
     def settled(self):
         """Waits until every action is drawn and written in IndexedDB."""

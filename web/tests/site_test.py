@@ -17,6 +17,7 @@ import unittest
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 from browser import DESKTOP, PHONE, Browser, Server
 
@@ -530,6 +531,38 @@ class SessionTest(SiteCase):
                 self.assertEqual(self.title(), 'QUIBELO' if cancel else 'big.quibelo \u2014 QUIBELO')
                 self.assertEqual(len(self.numbers()) > 0, not cancel)
                 self.browser.js('commands.undo()')  # back to the empty session for the next round
+        # A cancelled read leaves the next Open working.
+        self.open_file('small.quibelo', b'# QUIBELO session\n5 6\n')
+        self.assert_numbers([5, 6])
+        self.assertEqual(self.title(), 'small.quibelo \u2014 QUIBELO')
+
+    def test_a_save_the_chosen_file_refuses_keeps_the_play_unsaved_and_says_why(self):
+        # A save picker whose file (its name with markup in it) refuses the
+        # session, as a full disk does, or takes it.
+        self.browser.js("""
+            window.refuse = true;
+            window.showSaveFilePicker = async () => ({ name: 'chosen <img src=x>.quibelo', createWritable: async () => {
+              if (refuse) throw new DOMException('The disk is full.', 'QuotaExceededError');
+              let text = '';
+              return { write: async (t) => { text += t; }, close: async () => { window.savedText = text; } };
+            } });""")
+        for n in [3, 14]:
+            self.click_number(n)
+        refused = 'Cannot save the session: chosen <img src=x>.quibelo: The disk is full.'
+        self.menu('save')
+        self.assertEqual(self.boxes(), [refused])
+        self.assertEqual(self.title(), '*QUIBELO')
+        # Nor does New go on when the save it asked for fails.
+        self.menu('new')
+        self.browser.answer('Save')
+        self.assertEqual(self.boxes(), [refused])
+        self.assert_numbers([3, 14])
+        self.assertEqual(self.title(), '*QUIBELO')
+        self.browser.js('refuse = false')
+        self.menu('save')
+        self.assertEqual(self.boxes(), [])
+        self.assertEqual(self.title(), 'chosen <img src=x>.quibelo \u2014 QUIBELO')
+        self.assertTrue(self.browser.js('return savedText').endswith('3\n14\n'))
 
     def test_options_set_before_the_first_number_survive_a_reload(self):
         self.page('options')
@@ -545,6 +578,7 @@ class SessionTest(SiteCase):
         self.assertEqual(self.browser.js("return document.getElementById('spinedit2').value"), '7')
 
     def test_journal_that_cannot_be_read_back_is_kept_aside(self):
+        self.assertTrue(self.browser.js("return document.getElementById('menuaside').hidden"))
         bad = '# QUIBELO session\nprog:4\n1 2\n3 x9\n'
         self.browser.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
@@ -561,7 +595,13 @@ class SessionTest(SiteCase):
         self.assertEqual([a['text'] for a in self.store('aside')], [bad])
         self.browser.load(self.server.url, resume=True)
         self.assert_numbers([1, 2, 5])
-        self.assertEqual([a['text'] for a in self.store('aside')], [bad])
+        aside = self.store('aside')
+        self.assertEqual([a['text'] for a in aside], [bad])
+        # The menu offers it for download, as it was.
+        self.menu('aside')
+        self.assertEqual(self.browser.question()['title'], 'Journals set aside')
+        self.browser.answer(aside[0]['id'])
+        self.assertEqual(self.downloaded(aside[0]['id'] + '.quibelo'), bad)
 
     def test_journal_of_the_earlier_web_editions_is_resumed(self):
         # The first edition kept the journal alone, in pieces, in version 1
@@ -595,6 +635,126 @@ class SessionTest(SiteCase):
                 self.click_number(8)
                 self.browser.load(self.server.url, resume=True)
                 self.assert_numbers([5, 17, 8])
+
+
+class TabsTest(SiteCase):
+    """One table, one writer: a second tab of the browser asks before it
+    takes the session over, the first then stops; each tab's play is whole
+    after reloads, never mixed."""
+    STOPPED = 'The session was taken over in another tab or window: play here has stopped.'
+
+    def tab(self, handle):
+        self.browser.driver.switch_to.window(handle)
+
+    def open_tab(self):
+        """A new tab of the site: it is asked whether to take the session over."""
+        d = self.browser.driver
+        d.switch_to.new_window('tab')
+        d.get(self.server.url)
+        q = self.browser.question()
+        self.assertEqual((q['kind'], q['choices']), ('openElsewhere', ['Take over here', 'Leave it there']))
+        return d.current_window_handle
+
+    def bar(self):
+        """What the bar of a tab that does not play says ('' with none)."""
+        self.browser.wait("return !document.getElementById('elsewhere').hidden || document.body.dataset.ready === '1'")
+        return self.browser.js("const b = document.getElementById('elsewhere');"
+                               " return b.hidden ? '' : document.getElementById('elsewheretext').textContent")
+
+    def try_to_play(self, numbers):
+        """Numbers pressed on a page that may not play (it is inert to the mouse)."""
+        for n in numbers:
+            self.browser.js(f"document.querySelector('.num[data-num=\"{n}\"]').click()")
+
+    def write_past_the_owner(self):
+        """A write numbered past every other, as a tab that lost the table could make."""
+        return self.browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "storage.write([{seq: 1e6, op: 'append', text: '13\\n'}]).then(() => done('landed'), () => done('refused'));")
+
+    def test_a_second_tab_takes_the_session_over_and_the_first_stops(self):
+        d = self.browser.driver
+        first = d.current_window_handle
+        for n in [1, 2, 3]:
+            self.click_number(n)
+        self.browser.settled()
+        second = self.open_tab()
+        self.browser.answer('Leave it there')
+        self.assertEqual(self.bar(), 'The session is being played in another tab or window.')
+        for name, size in (('desktop', DESKTOP), ('phone', PHONE)):
+            self.browser.emulate(size)
+            self.assertEqual(self.browser.axe(KEPT_COLOURS), [], name)
+            self.browser.screenshot(os.path.join(SHOTS, f'elsewhere-{name}.png'))
+        self.browser.emulate(DESKTOP)
+        self.try_to_play([9])
+        self.assertEqual(self.browser.js('return app.numberCount()'), 0)
+        d.find_element(By.ID, 'takeover').click()
+        self.browser.answer('Resume')
+        self.assert_numbers([1, 2, 3])
+        self.tab(first)
+        self.assertEqual(self.bar(), self.STOPPED)
+        self.try_to_play([10, 11, 12])
+        self.assert_numbers([1, 2, 3])
+        self.tab(second)
+        for n in [20, 21, 22]:
+            self.click_number(n)
+        self.browser.settled()
+        # Reloaded, each tab shows the one session; the first takes it back.
+        d.refresh()
+        self.browser.answer('Resume')
+        self.assert_numbers([1, 2, 3, 20, 21, 22])
+        self.tab(first)
+        d.refresh()
+        self.browser.answer('Take over here')
+        self.browser.answer('Resume')
+        self.assert_numbers([1, 2, 3, 20, 21, 22])
+        # The second takes it back from its bar, for a new session this time.
+        self.tab(second)
+        self.assertEqual(self.bar(), self.STOPPED)
+        d.find_element(By.ID, 'takeover').click()
+        self.browser.answer('New')
+        self.click_number(20)
+        self.click_number(21)
+        self.browser.settled()
+        self.tab(first)
+        self.assertEqual(self.bar(), self.STOPPED)
+        self.try_to_play([13, 14])
+        self.tab(second)
+        self.browser.load(self.server.url, resume=True)
+        self.assert_numbers([20, 21])
+        self.assertTrue(self.browser.js('return app.previous()')[0][1].endswith('6 numbers: 1 2 3 20 21 22'))
+
+    def test_a_tab_that_does_not_answer_has_the_session_taken_and_loses_nothing(self):
+        d = self.browser.driver
+        first = d.current_window_handle
+        self.click_number(4)
+        self.browser.settled()
+        # The first tab hears no one, and IndexedDB never gets its last number.
+        self.browser.js("storage.channel.onmessage = null; storage.mirror = () => new Promise(() => {});"
+                        "document.querySelector('.num[data-num=\"7\"]').click();")
+        self.browser.wait(NEWEST_ENTRY + " === '7'")
+        second = self.open_tab()
+        self.browser.answer('Take over here')
+        self.browser.answer('Resume')
+        self.assert_numbers([4, 7])
+        self.tab(first)
+        self.assertEqual(self.bar(), self.STOPPED)
+        self.assertEqual(self.write_past_the_owner(), 'refused')
+        self.tab(second)
+        self.browser.load(self.server.url, resume=True)
+        self.assert_numbers([4, 7])
+
+    def test_the_simulator_goes_back_to_the_table_it_came_from(self):
+        d = self.browser.driver
+        table = d.current_window_handle
+        self.menu('simulate')
+        WebDriverWait(d, 10).until(lambda d: len(d.window_handles) == 2)
+        self.tab([h for h in d.window_handles if h != table][0])
+        self.browser.wait("return document.getElementById('back') !== null")
+        d.find_element(By.ID, 'back').click()
+        WebDriverWait(d, 10).until(lambda d: len(d.window_handles) == 1)
+        self.tab(table)
+        self.assertEqual(self.bar(), '')
 
 
 class OfflineTest(SiteCase):
