@@ -992,5 +992,8 @@ void TForm1::BOXSHOW(BOX kind, const QString& text) {
   }
   QMessageBox box(kind == BOX::ERROR ? QMessageBox::Critical : QMessageBox::NoIcon,
                   QTEXT(std::string(table::kProgramTitle)), text, QMessageBox::Ok, this);
+  // Its text names files and repeats what a file says: shown as it is,
+  // never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
