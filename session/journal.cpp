@@ -304,7 +304,7 @@ std::vector<std::string> previousSessions(const std::string& dir) {
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   names.clear();
-  for (auto& [order, name] : ordered) names.push_back(std::move(name));
+  for (auto& entry : ordered) names.push_back(std::move(entry.second));
   return names;
 }
 

@@ -322,9 +322,10 @@ void Table::rebuild(const session::Session::Change* change, bool correction) {
 // what it took out and put in; a number put in stands where the one it
 // came before stood, and a number changed where it was.
 void Table::tellNewlyReached(const Fired& before, const session::Session::Change& c) {
-  for (const auto& [text, at] : fired_) {
+  for (const auto& fired : fired_) {
+    const std::string& text = fired.first;
     const auto old = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == text; });
-    const bool newly = std::any_of(at.begin(), at.end(), [&](size_t i) {
+    const bool newly = std::any_of(fired.second.begin(), fired.second.end(), [&](size_t i) {
       if (old == before.end()) return true;
       if (i < c.at) return false;  // the same entries, the same messages
       const size_t off = i - c.at + c.removed;
@@ -749,7 +750,7 @@ Need Table::resumeLast() {
     return mayReplace("resuming the last session", [this, s, leftOut] {
       // The journal holds the session resumed: rewritten, not kept twice,
       // unless it holds more than is resumed.
-      if (leftOut > 0 || shelf_.journalOpen()) resumeWhole(leftOut);
+      resumeWhole(leftOut);
       keepPending_ = false;
       forgetHistory();
       adopt(std::move(*s), {});
@@ -774,9 +775,16 @@ Need Table::resumeLast() {
 // kept among the previous ones, when it is this run's or holds more than a
 // sheet (`leftOut` numbers more): what is resumed never takes the place of
 // more than it.
-bool Table::resumeWhole(size_t leftOut) {
-  if (!shelf_.journalOpen() && leftOut == 0) return true;
-  return keepJournal();
+void Table::resumeWhole(size_t leftOut) {
+  if (shelf_.journalOpen() || leftOut > 0) keepJournal();
+}
+
+// `text` joins the previous sessions as the newest, through the journal,
+// which is free: its own session was kept just before.
+void Table::keepAsPrevious(const std::string& text) {
+  std::string why;
+  if (!journalWritable()) return;
+  if (!shelf_.rewriteJournal(text, why) || !shelf_.keepJournal(why)) journalFailed(why);
 }
 
 namespace {
@@ -830,14 +838,20 @@ Need Table::resumePrevious(const std::string& id) {
           (it == kept.end() ? std::string() : ": " + session::oneLine(why)));
     return done(false);
   }
-  auto resume = [this, s, id, leftOut] {
-    return mayReplace("resuming another session", [this, s, id, leftOut] {
+  auto resume = [this, s, id, leftOut, whole = leftOut > 0 ? it->text : std::string()] {
+    return mayReplace("resuming another session", [this, s, id, leftOut, whole] {
       keepJournal();
+      // A session longer than the sheet stays a previous session, whole,
+      // and the newest: the journal's kept just now may have pushed it out
+      // as the oldest.
+      if (leftOut > 0 && !broken_) {
+        shelf_.dropPrevious(id);
+        keepAsPrevious(whole);
+      }
       forgetHistory();
       adopt(std::move(*s), {});
       rewriteJournal();
-      // The journal holds it now: it is no longer a previous session,
-      // unless the journal holds only the part of it a sheet takes.
+      // The journal holds it now: it is no longer a previous session.
       if (!broken_ && leftOut == 0) shelf_.dropPrevious(id);
       return done(true);
     });
@@ -928,12 +942,14 @@ Need Table::start(const std::string& file) {
   q.kind = Question::Kind::kResumeLast;
   q.title = "Resume session";
   q.text = "The last session did not end normally. It holds " +
-           count(s->shownCount() + leftOut, "number", "numbers") + ".\nResume it?";
+           count(s->shownCount() + leftOut, "number", "numbers") + ".\n";
   q.choices = {"Resume", "New"};
-  if (leftOut > 0) {
+  if (leftOut == 0) {
+    q.text += "Resume it?";
+  } else {
     // Offered as a file that long is: up to the full sheet, the whole kept.
-    q.text.insert(q.text.rfind('\n'), "\n" + longerThanSheet(shelf_.journalName(), leftOut) + std::string(kKeptWhole));
-    q.text.replace(q.text.rfind('\n') + 1, std::string::npos, "Resume it up to the full sheet?");
+    q.text += longerThanSheet(shelf_.journalName(), leftOut) + std::string(kKeptWhole) +
+              "\nResume it up to the full sheet?";
     q.choices[0] = "Resume the first " + std::to_string(s->shownCount()) + " numbers";
   }
   q.cancel = 1;

@@ -223,7 +223,8 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   void journalFailed(const std::string& error);
   bool journalWritable();
   bool keepJournal();
-  bool resumeWhole(size_t leftOut);
+  void resumeWhole(size_t leftOut);
+  void keepAsPrevious(const std::string& text);
   Need ask(Question q, std::function<Need(size_t)> then);
   Need done(bool ok);
   Need mayReplace(const std::string& doing, Then then);

@@ -791,9 +791,11 @@ TEST(Table, SessionLongerThanTheSheetIsResumedUpToItAndKeptWhole) {
          return t.resumeLast();
        },
        Question::Kind::kLongerThanSheet, ended},
-      {"a previous session",
+      {"the oldest previous session",  // pushed out by the journal kept before it
        [&](Table& t, MemoryShelf& shelf) {
-         shelf.kept = {{"long", 1700000000, whole}};
+         shelf.journal = "# QUIBELO session\n1\n" + std::string(session::kEndMark) + "\n";
+         for (const char* id : {"a", "b", "c", "d"}) shelf.kept.push_back({id, 1700000000, "# QUIBELO session\n2\n"});
+         shelf.kept.push_back({"long", 1600000000, whole});
          EXPECT_EQ(t.start(), Need::kNothing);
          return t.resumePrevious("long");
        },
@@ -810,8 +812,10 @@ TEST(Table, SessionLongerThanTheSheetIsResumedUpToItAndKeptWhole) {
         << t.question().text;
     EXPECT_EQ(answerWith(t, need, c.kind, "Resume the first 9990 numbers"), Need::kNothing);
     EXPECT_EQ(t.view().numbers.size(), size_t(table::kSheetCapacity));
-    ASSERT_EQ(shelf.kept.size(), 1u);
+    ASSERT_FALSE(shelf.kept.empty());
     EXPECT_EQ(shelf.kept[0].text, c.kept);
+    EXPECT_EQ(std::count_if(shelf.kept.begin(), shelf.kept.end(), [&](const table::Kept& k) { return k.text == c.kept; }),
+              1);
     ASSERT_TRUE(shelf.journal);
     EXPECT_EQ(std::count(shelf.journal->begin(), shelf.journal->end(), '7'), table::kSheetCapacity);
   }
