@@ -827,9 +827,10 @@ void TForm1::SHOWTABLE() {
     DRAWNEW();
   stats_->refresh();
   if (whatifbox_->isChecked()) DRAWWHATIF();
+  // The title first: a box that says the journal is lost has it behind it.
+  UPDATEACTIONS();
   for (const table::Message& m : table_->takeMessages())
     BOXSHOW(m.error ? BOX::ERROR : BOX::MESSAGE, QTEXT(m.text));
-  UPDATEACTIONS();
   if (table_->ended() && !forcedend_) {
     // The end the full sheet imposes: nothing to ask, the journal ends
     // normally.
@@ -992,5 +993,8 @@ void TForm1::BOXSHOW(BOX kind, const QString& text) {
   }
   QMessageBox box(kind == BOX::ERROR ? QMessageBox::Critical : QMessageBox::NoIcon,
                   QTEXT(std::string(table::kProgramTitle)), text, QMessageBox::Ok, this);
+  // Its text names files and repeats what a file says: shown as it is,
+  // never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -36,6 +36,13 @@ namespace {
 
 QString QTEXT(const std::string& text) { return QString::fromStdString(text); }
 
+// A dialog's label for text from outside (a file's name): shown as it is.
+QLabel* PLAINLABEL() {
+  auto* label = new QLabel;
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
 const QString SESSIONFILTER = QStringLiteral("QUIBELO sessions (*.quibelo);;All files (*)");
 
 }  // namespace
@@ -262,6 +269,7 @@ QString TForm1::SAVEASPATH() {
 QString TForm1::CHOOSE(const QString& title, const QString& question, const QStringList& answers) {
   if (choicehook_) return choicehook_(question, answers);
   QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, this);
+  box.setTextFormat(Qt::PlainText);  // a question names files: never markup
   for (const QString& a : answers) {
     const QMessageBox::ButtonRole role = a == QLatin1String("Cancel") ? QMessageBox::RejectRole
                                          : a == QLatin1String("Discard")
@@ -330,9 +338,11 @@ bool TForm1::OPENSESSION(const QString& path) {
   // The file itself is read in steps too, under the same kind of dialog.
   auto step = [&](size_t done, size_t total) {
     if (!progress && total >= (size_t{1} << 20)) {
-      progress = std::make_unique<QProgressDialog>(
-          QStringLiteral("Reading %1…").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0,
-          1000, this);
+      progress = std::make_unique<QProgressDialog>(this);
+      progress->setLabel(PLAINLABEL());  // the file's name as it is, never markup
+      progress->setLabelText(QStringLiteral("Reading %1…").arg(QFileInfo(path).fileName()));
+      progress->setCancelButtonText(QStringLiteral("Cancel"));
+      progress->setRange(0, 1000);
       progress->setWindowTitle(QStringLiteral("Opening"));
       progress->setWindowModality(Qt::WindowModal);
       progress->setMinimumDuration(0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,50 @@ namespace {
 constexpr std::chrono::milliseconds kSyncPause{500};
 
 std::string reason(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+
+// What a file that is not a regular one is, in a message ("is a named
+// pipe"); empty for a regular file.
+std::string_view notRegular(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "is a directory";
+  if (S_ISFIFO(mode)) return "is a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+  if (S_ISSOCK(mode)) return "is a socket";
+  return "is not a regular file";
+}
+
+// Opens `path` for reading when it is a regular file; -1 with `error` set
+// otherwise. A named pipe would hold open(2) until a writer came, and a
+// device may never end: both are refused by what they are, looked at before
+// the file is opened (a device is not even opened) and again on the
+// descriptor, opened without waiting, so that something put in the file's
+// place meanwhile is refused as well.
+int openRegular(const std::string& path, struct stat& st, std::string& error) {
+  if (::stat(path.c_str(), &st) != 0) {
+    error = reason(path, errno);
+    return -1;
+  }
+  if (const std::string_view what = notRegular(st.st_mode); !what.empty()) {
+    error = path + ": " + std::string(what) + ", not a session file";
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = reason(path, errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    error = reason(path, errno);
+    ::close(fd);
+    return -1;
+  }
+  if (const std::string_view what = notRegular(st.st_mode); !what.empty()) {
+    error = path + ": " + std::string(what) + ", not a session file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -129,10 +174,13 @@ constexpr std::string_view kPreviousPrefix = "previous-";
 constexpr std::string_view kAsidePrefix = "unreadable-";
 constexpr std::string_view kSuffix = ".quibelo";
 
-// "PREFIX20261215T113002.123456789Z.quibelo" beside `path`: the names sort as
-// their times do. A name already taken is never replaced (link(2) refuses
-// it); the next nanosecond is tried instead.
-std::string moveStamped(const std::string& path, std::string_view prefix, std::string& error) {
+// Links `from` to a fresh "PREFIX20261215T113002.123456789Z.quibelo" in
+// `dir` and returns that name. A name already taken is never replaced
+// (link(2) refuses it); the next nanosecond is tried instead. The time in
+// the name is for the player reading the folder: nothing is ordered by it,
+// as a clock once set wrong would order it wrong.
+std::string linkStamped(const std::string& from, const std::string& dir, std::string_view prefix,
+                        std::string& error) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -143,14 +191,10 @@ std::string moveStamped(const std::string& path, std::string_view prefix, std::s
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02d.%09ldZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<long>(now.tv_nsec));
-    const std::string name = directoryOf(path) + "/" + std::string(prefix) + stamp + std::string(kSuffix);
-    if (::link(path.c_str(), name.c_str()) == 0) {
-      ::unlink(path.c_str());
-      syncDirectory(directoryOf(path));
-      return name;
-    }
+    const std::string name = dir + "/" + std::string(prefix) + stamp + std::string(kSuffix);
+    if (::link(from.c_str(), name.c_str()) == 0) return name;
     if (errno != EEXIST) {
-      error = reason(path, errno);
+      error = reason(from, errno);
       return {};
     }
     if (++now.tv_nsec >= 1000000000L) {
@@ -158,11 +202,11 @@ std::string moveStamped(const std::string& path, std::string_view prefix, std::s
       ++now.tv_sec;
     }
   }
-  error = path + ": no free name to keep it under";
+  error = from + ": no free name to keep it under";
   return {};
 }
 
-// The files of `dir` named PREFIX...quibelo, newest first.
+// The files of `dir` named PREFIX...quibelo, by name, the last first.
 std::vector<std::string> stamped(const std::string& dir, std::string_view prefix) {
   std::vector<std::string> names;
   DIR* d = ::opendir(dir.c_str());
@@ -179,26 +223,111 @@ std::vector<std::string> stamped(const std::string& dir, std::string_view prefix
   return names;
 }
 
+// A previous session records the order it was kept in on a comment line
+// after the header: "# previous session 12". The newest is the highest;
+// one that records none (kept by an older version) is older than any that
+// does.
+constexpr std::string_view kKeptMark = "# previous session ";
+
+uint64_t keptOrder(std::string_view text) {
+  if (text.starts_with(kHeader)) text.remove_prefix(kHeader.size());
+  if (!text.starts_with(kKeptMark)) return 0;
+  text.remove_prefix(kKeptMark.size());
+  uint64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+// The first bytes of a kept session, enough for its header and its order.
+uint64_t keptOrderOf(const std::string& path) {
+  struct stat st {};
+  std::string ignored;
+  const int fd = openRegular(path, st, ignored);
+  if (fd < 0) return 0;
+  char head[128];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n > 0 ? keptOrder(std::string_view(head, static_cast<size_t>(n))) : 0;
+}
+
 }  // namespace
 
 std::string keepPrevious(const std::string& path, std::string& error) {
-  std::string text, ignored;
-  if (!readFile(path, text, ignored) || !holdsSession(text)) return {};
-  const std::string kept = moveStamped(path, kPreviousPrefix, error);
+  if (!exists(path)) return {};
+  // A journal that is there but cannot be read is not written over by the
+  // caller: it is told why.
+  std::string text;
+  if (!readFile(path, text, error)) return {};
+  if (!holdsSession(text)) return {};
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  const std::string dir = directoryOf(path);
+  std::vector<std::string> all = previousSessions(dir);
+  const uint64_t newest = all.empty() ? 0 : keptOrderOf(all.front());
+  const uint64_t order = newest == UINT64_MAX ? newest : newest + 1;
+  // The session as it was, with its order recorded after the header, and
+  // the time it was last played (the journal's) kept on the file.
+  const size_t at = text.starts_with(kHeader) ? kHeader.size() : 0;
+  text.insert(at, std::string(kKeptMark) + std::to_string(order) + "\n");
+  std::string temp;
+  const int fd = writeTemporary(path, text, true, 0600, temp, error);
+  if (fd < 0) return {};
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(fd, times);
+  ::close(fd);
+  const std::string kept = linkStamped(temp, dir, kPreviousPrefix, error);
+  ::unlink(temp.c_str());
   if (kept.empty()) return {};
-  const std::vector<std::string> all = previousSessions(directoryOf(path));
-  for (size_t i = kKeptSessions; i < all.size(); ++i) ::unlink(all[i].c_str());
+  ::unlink(path.c_str());
+  syncDirectory(dir);
+  // The newest are kept; the one just kept is never among those that go,
+  // whatever the others record.
+  all = previousSessions(dir);
+  size_t left = 0;
+  for (const std::string& p : all) {
+    if (p == kept) continue;
+    if (++left >= kKeptSessions) ::unlink(p.c_str());
+  }
   return kept;
 }
 
 std::vector<std::string> previousSessions(const std::string& dir) {
-  return stamped(dir, kPreviousPrefix);
+  std::vector<std::string> names = stamped(dir, kPreviousPrefix);
+  std::vector<std::pair<uint64_t, std::string>> ordered;
+  ordered.reserve(names.size());
+  for (std::string& n : names) ordered.emplace_back(keptOrderOf(n), std::move(n));
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  names.clear();
+  for (auto& entry : ordered) names.push_back(std::move(entry.second));
+  return names;
 }
 
 void dropKept(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string putAside(const std::string& path, std::string& error) {
-  return moveStamped(path, kAsidePrefix, error);
+  // Only a file is put aside: one can open it later. Anything else in the
+  // journal's place is left where it is.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    error = reason(path, errno);
+    return {};
+  }
+  if (const std::string_view what = notRegular(st.st_mode); !what.empty()) {
+    error = path + ": " + std::string(what);
+    return {};
+  }
+  const std::string dir = directoryOf(path);
+  const std::string name = linkStamped(path, dir, kAsidePrefix, error);
+  if (name.empty()) return {};
+  ::unlink(path.c_str());
+  syncDirectory(dir);
+  return name;
 }
 
 std::string readablePart(std::string_view text) {
@@ -231,22 +360,9 @@ bool exists(const std::string& path) {
 
 bool readFile(const std::string& path, std::string& out, std::string& error, size_t limit,
               const Progress& progress) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = reason(path, errno);
-    return false;
-  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = reason(path, errno);
-    ::close(fd);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    error = path + ": is a directory, not a session file";
-    ::close(fd);
-    return false;
-  }
+  const int fd = openRegular(path, st, error);
+  if (fd < 0) return false;
   std::string text;
   if (st.st_size > 0 && static_cast<size_t>(st.st_size) <= limit) text.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
@@ -298,9 +414,18 @@ Journal::Claim Journal::claim(std::string& error) {
   if (lockFd_ >= 0) return Claim::kOurs;
   if (!makeDirectories(directoryOf(path_), error)) return Claim::kFailed;
   const std::string lockPath = path_ + ".lock";
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A lock that cannot be opened (a file another user left, a directory in
+  // its place) is no lock at all: the caller is told, and never writes the
+  // journal unlocked, where another window may write it too.
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) {
     error = reason(lockPath, errno);
+    return Claim::kFailed;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = lockPath + ": " + std::string(notRegular(st.st_mode));
+    ::close(fd);
     return Claim::kFailed;
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -320,16 +445,30 @@ std::unique_ptr<Journal> claimJournal(const std::string& dir, std::string& error
     return dir + (n == 1 ? std::string("/last-session") : "/last-session-" + std::to_string(n)) +
            std::string(kSuffix);
   };
+  // A journal whose lock cannot be made is passed by like one another window
+  // holds; when the locks of several in a row cannot be made (a read-only
+  // folder), none will be, and the window keeps no journal.
+  constexpr int kFailuresInARow = 4;
   std::unique_ptr<Journal> mine;
   int n = 1;
-  for (;; ++n) {
+  std::string firstError;
+  for (int failures = 0;; ++n) {
     auto j = std::make_unique<Journal>(slot(n));
-    const Journal::Claim c = j->claim(error);
+    std::string why;
+    const Journal::Claim c = j->claim(why);
     if (c == Journal::Claim::kOurs) {
       mine = std::move(j);
       break;
     }
-    if (c == Journal::Claim::kFailed) return std::make_unique<Journal>(slot(1));
+    if (c == Journal::Claim::kTaken) {
+      failures = 0;
+      continue;
+    }
+    if (firstError.empty()) firstError = why;
+    if (++failures == kFailuresInARow) {
+      error = firstError;
+      return nullptr;
+    }
   }
   // The journals of higher numbers belong to windows that are gone when no
   // one holds them: their sessions join the previous ones.

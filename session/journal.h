@@ -43,24 +43,32 @@ inline constexpr size_t kKeptSessions = 5;
 bool holdsSession(std::string_view text);
 
 // Moves the journal at `path`, when it holds a session, among the previous
-// sessions of its folder ("previous-<UTC time>.quibelo") as the newest; the
-// oldest beyond kKeptSessions are removed. Returns the kept file, or "" when
-// there was nothing to keep or it could not be moved (then `error` is set).
+// sessions of its folder ("previous-<UTC time>.quibelo") as the newest: the
+// file records its order after its header ("# previous session N", one more
+// than the newest before it), so that the order holds whatever the clock
+// said. The oldest beyond kKeptSessions are removed, never the one just
+// kept. Returns the kept file, or "" when there was nothing to keep or it
+// could not be read or moved (then `error` is set, and the journal is where
+// it was).
 std::string keepPrevious(const std::string& path, std::string& error);
-// The previous sessions kept in `dir`, newest first.
+// The previous sessions kept in `dir`, newest first, by the order they
+// record.
 std::vector<std::string> previousSessions(const std::string& dir);
 // Removes a kept session (it became the journal of the session resumed).
 void dropKept(const std::string& path);
 // Moves a journal that cannot be read back out of the way, to
 // "unreadable-<UTC time>.quibelo" beside it, which nothing overwrites.
-// Returns that name, or "" with `error` set.
+// Returns that name, or "" with `error` set; only a file is moved, never a
+// directory, a pipe or a device in the journal's place.
 std::string putAside(const std::string& path, std::string& error);
 // What can be read of a journal that does not load as a whole: a leading
 // byte-order mark dropped, and the lines from the first bad one on left out.
 std::string readablePart(std::string_view text);
 
 // The whole file at `path`. False with `error` set ("PATH: reason") when it
-// cannot be read: missing, unreadable, a directory, larger than `limit`.
+// cannot be read: missing, unreadable, larger than `limit`, or no regular
+// file (a directory, a named pipe, a device), which is refused at once,
+// without waiting for a pipe's writer.
 // `progress`, when given, is told the bytes read so far and the file's size
 // after every step of reading; when it returns false the reading stops
 // there (false, `error` empty).
@@ -87,7 +95,9 @@ class Journal {
   // Takes the journal for this process alone: an exclusive OS lock on
   // PATH.lock, held until the journal is destroyed or the process ends.
   // kTaken when another window holds it; kFailed (with `error`) when the
-  // lock file cannot be made, as in a read-only folder.
+  // lock file cannot be made or opened, as in a read-only folder, or left
+  // by another user, or when something else stands in its place. Only a
+  // journal claimed is ever written.
   enum class Claim { kOurs, kTaken, kFailed };
   Claim claim(std::string& error);
   bool claimed() const { return lockFd_ >= 0; }
@@ -135,8 +145,9 @@ class Journal {
 // last-session-3.quibelo... that none holds. The unfinished journals of
 // other numbers that no window holds any more are kept as previous
 // sessions (the journal of a second window ended or killed), so that no
-// window's game is forgotten. When no lock can be made
-// the first journal is returned unclaimed, with `error` set.
+// window's game is forgotten. A journal whose lock cannot be made is passed
+// by like a held one; when no lock can be made at all, returns null with
+// `error` set: the window keeps no journal, and says so.
 std::unique_ptr<Journal> claimJournal(const std::string& dir, std::string& error);
 
 }  // namespace session

@@ -175,6 +175,8 @@ void Session::apply(const Edit& e, bool forward) {
   entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(e.pos), in.begin(), in.end());
   stateId_ = forward ? e.after : e.before;
   change_.at = e.pos;
+  change_.removed = out.size();
+  change_.inserted = in.size();
   change_.carnetOut = std::any_of(out.begin(), out.end(),
                                   [](const Entry& x) { return x.kind == EntryKind::kResetCarnet; });
 }

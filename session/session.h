@@ -184,10 +184,12 @@ class Session {
 
   // What the last undo, redo or correction changed, for a front end that
   // remakes its displays after it: the entries before `at` are those the
-  // session had before it, and `carnetOut` says whether the entries it took
-  // out held a "reset Carnet".
+  // session had before it, `removed` of them were taken out there and
+  // `inserted` put in their place (the rest follow, shifted), and
+  // `carnetOut` says whether the entries taken out held a "reset Carnet".
   struct Change {
     size_t at = 0;
+    size_t removed = 0, inserted = 0;
     bool carnetOut = false;
   };
   const Change& lastChange() const { return change_; }

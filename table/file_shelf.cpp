@@ -24,14 +24,26 @@ FileShelf::FileShelf() = default;
 FileShelf::FileShelf(const std::string& journalPath) {
   if (journalPath.empty()) return;
   journal_ = std::make_unique<session::Journal>(journalPath);
-  std::string ignored;
-  journal_->claim(ignored);  // a journal no lock can be made for is still written
+  // A journal written without its lock may be written by another window
+  // too, each over the other's game: without the lock there is none.
+  std::string why;
+  switch (journal_->claim(why)) {
+    case session::Journal::Claim::kOurs:
+      return;
+    case session::Journal::Claim::kTaken:
+      trouble_ = journalPath + ": in use by another window";
+      break;
+    case session::Journal::Claim::kFailed:
+      trouble_ = why;
+      break;
+  }
+  journal_.reset();
 }
 
 std::unique_ptr<FileShelf> FileShelf::inFolder(const std::string& dir) {
   auto shelf = std::make_unique<FileShelf>();
-  std::string ignored;
-  shelf->journal_ = session::claimJournal(dir, ignored);
+  shelf->journal_ = session::claimJournal(dir, shelf->trouble_);
+  if (shelf->journal_) shelf->trouble_.clear();
   return shelf;
 }
 
@@ -72,6 +84,7 @@ void FileShelf::finishJournal() {
 
 bool FileShelf::keepJournal(std::string& error) {
   if (!journal_) return true;
+  error.clear();
   session::keepPrevious(journal_->path(), error);
   return error.empty();
 }

@@ -16,16 +16,18 @@ class FileShelf final : public Shelf {
  public:
   // Keeps no journal.
   FileShelf();
-  // The journal at `path`, locked for this process; "" keeps none.
+  // The journal at `path`, locked for this process; "" keeps none, and so
+  // does a journal whose lock cannot be taken (journalTrouble() says why).
   explicit FileShelf(const std::string& journalPath);
   // The journal of a new window in the state folder `dir`: the first one no
-  // other window holds (see claimJournal).
+  // other window holds (see claimJournal); none when no lock can be made.
   static std::unique_ptr<FileShelf> inFolder(const std::string& dir);
   ~FileShelf() override;
 
   const std::string& journalPath() const;
 
   bool keepsJournal() const override { return journal_ != nullptr; }
+  std::string journalTrouble() const override { return trouble_; }
   bool readJournal(std::optional<JournalFound>& found, std::string& error) override;
   bool journalOpen() const override;
   bool rewriteJournal(std::string_view whole, std::string& error) override;
@@ -43,6 +45,7 @@ class FileShelf final : public Shelf {
 
  private:
   std::unique_ptr<session::Journal> journal_;
+  std::string trouble_;
 };
 
 }  // namespace table

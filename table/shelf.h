@@ -40,6 +40,9 @@ class Shelf {
   // ---- the journal
   // Whether a journal is kept at all.
   virtual bool keepsJournal() const = 0;
+  // Why no journal is kept though one was wanted (its lock could not be
+  // taken): one readable line; empty when there is nothing to tell.
+  virtual std::string journalTrouble() const { return {}; }
   // What the journal holds, as the last run left it: nothing when there is
   // no journal; false with `error` when it is there but cannot be read at
   // all (not a file, too large).
@@ -52,7 +55,9 @@ class Shelf {
   // The session ended normally: the journal says so and is closed.
   virtual void finishJournal() = 0;
   // The journal's session joins the previous sessions, as the newest; the
-  // oldest beyond five go. Nothing happens when it holds no session.
+  // oldest beyond five go, never the one just kept. Nothing happens when it
+  // holds no session. False with `error` when it is there but could not be
+  // kept: the journal is then as it was.
   virtual bool keepJournal(std::string& error) = 0;
   // The journal, unreadable, is moved where nothing overwrites it; returns
   // where, or "" with `error`.

@@ -31,6 +31,17 @@ std::string reachedOn(bool manySpins, size_t spins) {
   return manySpins ? "\nReached on " + count(spins, "spin.", "spins.") : std::string();
 }
 
+// What a session longer than a record sheet is told with, a file's or a
+// journal's alike.
+std::string longerThanSheet(const std::string& name, size_t leftOut) {
+  return name + " holds more numbers than a record sheet takes (" + std::to_string(kSheetCapacity) +
+         "): the " + std::to_string(leftOut) + " numbers after the full sheet cannot be played.";
+}
+
+// A journal longer than a sheet is resumed up to the full sheet only; the
+// whole of it is kept first.
+constexpr std::string_view kKeptWhole = " The whole session is kept among the previous sessions.";
+
 // The engine as it was, put back when an export has played the session on
 // it: the export's own pipeline wipes the engine the table plays on.
 class EngineRestore {
@@ -56,6 +67,13 @@ Table::Table(Shelf& shelf) : shelf_(shelf), pipe_(*this, this) {
   xmodul::SETENGINECL();
   pipe_.FORMCREATE();
   session_.setOptions(Settings{});
+  // A journal was wanted and cannot be kept: the session lives in memory,
+  // as the title says from the first moment; the start, or the first
+  // action, tells why.
+  if (const std::string why = shelf_.journalTrouble(); !why.empty()) {
+    broken_ = true;
+    brokenWhy_ = why;
+  }
 }
 
 Table::~Table() = default;
@@ -90,8 +108,14 @@ void Table::setStakeBox(pipeline::STAKEBOX box, std::string_view text, bool yell
 
 // A message the pipeline shows is held until the command is over: a
 // command of many spins shows each message once, with how many spins it
-// fired on, instead of a box per spin.
+// fired on, instead of a box per spin. Where it fired is kept, so that a
+// rebuild can tell what the player has not seen.
 void Table::showMessage(std::string_view text) {
+  const size_t at = rebuilding_ ? playing_ : session_.entries().size() - !session_.entries().empty();
+  auto f = std::find_if(fired_.begin(), fired_.end(), [&](const auto& e) { return e.first == text; });
+  if (f == fired_.end()) f = fired_.insert(fired_.end(), {std::string(text), {}});
+  if (f->second.empty() || f->second.back() < at) f->second.push_back(at);
+  if (rebuilding_) return;
   for (auto& [m, n] : shown_)
     if (!m.error && m.text == text) {
       ++n;
@@ -237,14 +261,14 @@ bool Table::redo() {
 bool Table::changeNumber(size_t line, int32_t number) {
   if (!isWheelNumber(number) || !session_.changeNumber(line, number)) return false;
   ahead_.clear();
-  afterEdit(&session_.lastChange());
+  afterEdit(&session_.lastChange(), true);
   return true;
 }
 
 bool Table::deleteNumber(size_t line) {
   if (!session_.deleteNumber(line)) return false;
   ahead_.clear();
-  afterEdit(&session_.lastChange());
+  afterEdit(&session_.lastChange(), true);
   return true;
 }
 
@@ -263,21 +287,23 @@ bool Table::insertNumber(size_t line, int32_t number) {
     return false;
   }
   ahead_.clear();
-  afterEdit(&session_.lastChange());
+  afterEdit(&session_.lastChange(), true);
   return true;
 }
 
-// The session played again from a cleared engine: a command of many spins,
-// whose messages are shown once each at its end, with how many spins fired
-// them. Refusals of past spins are no news.
+// The session played again from a cleared engine. Its messages and
+// refusals are those of past spins, which the player has seen: none is
+// shown again. Only a correction may make a limit reached where it was not
+// (`correction`): that is news, and told once.
 //
 // After an undo, a redo or a correction (`change`), the displays of the
 // entries before the change are those on show already: the engine alone
 // plays those entries, as every later spin depends on them, and the number
 // list, the memos and the record sheet's rows they showed are taken over
 // from the displays before. Only the rest is shown again.
-void Table::rebuild(const session::Session::Change* change) {
+void Table::rebuild(const session::Session::Change* change, bool correction) {
   session::Rebuilt before = std::exchange(view_, session::Rebuilt{});
+  const Fired firedBefore = std::exchange(fired_, {});
   session::Rebuilt::Common known;
   if (!replay(change ? quietUntil(*change) : 0, before, known)) {
     view_ = session::Rebuilt{};
@@ -286,11 +312,33 @@ void Table::rebuild(const session::Session::Change* change) {
   }
   unchanged_ = session::Rebuilt::common(before, view_, known);
   ++generation_;
-  for (auto& [m, n] : shown_) {
-    m.text += reachedOn(true, n);
-    messages_.push_back(std::move(m));
-  }
   shown_.clear();
+  if (correction && change) tellNewlyReached(firedBefore, *change);
+}
+
+// A message fires after the correction where it did not before it: at an
+// entry after the change that fired nothing of the kind at its place
+// before. The entries after the change stand where they stood, shifted by
+// what it took out and put in; a number put in stands where the one it
+// came before stood, and a number changed where it was.
+void Table::tellNewlyReached(const Fired& before, const session::Session::Change& c) {
+  for (const auto& fired : fired_) {
+    const std::string& text = fired.first;
+    const auto old = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == text; });
+    const bool newly = std::any_of(fired.second.begin(), fired.second.end(), [&](size_t i) {
+      if (old == before.end()) return true;
+      if (i < c.at) return false;  // the same entries, the same messages
+      const size_t off = i - c.at + c.removed;
+      const size_t was = c.at + (off >= c.inserted ? off - c.inserted : 0);
+      return !std::binary_search(old->second.begin(), old->second.end(), was);
+    });
+    if (newly) messages_.push_back({false, text});
+  }
+}
+
+void Table::playEntries(size_t from, size_t to) {
+  to = std::min(to, session_.entries().size());
+  for (playing_ = from; playing_ < to; ++playing_) session_.play(pipe_, playing_, playing_ + 1);
 }
 
 // The entries a rebuild after `change` may play without showing them.
@@ -314,6 +362,7 @@ size_t Table::quietUntil(const session::Session::Change& change) const {
 // the whole session is to be shown again.
 bool Table::replay(size_t quiet, const session::Rebuilt& before, session::Rebuilt::Common& known) {
   beginCommand(true);
+  fired_.clear();
   xmodul::SETENGINECL();
   pipe_.SETPIPECL();
   rebuilding_ = true;
@@ -321,7 +370,7 @@ bool Table::replay(size_t quiet, const session::Rebuilt& before, session::Rebuil
     quietLast_ = nullptr;
     quiet_ = true;
     pipe_.SETCONTROLS(nullptr);
-    session_.play(pipe_, 0, quiet);
+    playEntries(0, quiet);
     pipe_.SETCONTROLS(this);
     quiet_ = false;
     // Each spin of a number adds a line to the number list, and each memo
@@ -362,22 +411,29 @@ bool Table::replay(size_t quiet, const session::Rebuilt& before, session::Rebuil
   // spin that sets them leave them: those before it pass them by.
   const size_t controls = std::max(quiet, session_.controlsFrom(session_.entries().size()));
   pipe_.SETPASSING(true);
-  session_.play(pipe_, quiet, controls);
+  playEntries(quiet, controls);
   pipe_.SETPASSING(false);
-  session_.play(pipe_, controls, session_.entries().size());
+  playEntries(controls, session_.entries().size());
   rebuilding_ = false;
   return true;
 }
 
-void Table::afterEdit(const session::Session::Change* change) {
-  rebuild(change);
+void Table::afterEdit(const session::Session::Change* change, bool correction) {
+  rebuild(change, correction);
   rewriteJournal();
 }
 
 // ----------------------------------------------------------------- journal
 
+// Whether the journal is to be written; a journal that cannot be is told
+// here once, at the first write it misses.
+bool Table::journalWritable() {
+  if (broken_ && !brokenTold_) journalFailed(brokenWhy_);
+  return shelf_.keepsJournal() && !broken_ && !finished_;
+}
+
 void Table::flushJournal() {
-  if (!shelf_.keepsJournal() || broken_ || finished_) return;
+  if (!journalWritable()) return;
   if (!shelf_.journalOpen()) return rewriteJournal();
   const std::string lines = session_.unjournalled();
   std::string why;
@@ -385,11 +441,12 @@ void Table::flushJournal() {
 }
 
 void Table::rewriteJournal() {
-  if (!shelf_.keepsJournal() || broken_ || finished_) return;
+  if (!journalWritable()) return;
   std::string why;
   // The first write of this run: the last run's session becomes a previous
-  // one instead of being overwritten.
-  if (!shelf_.journalOpen() && keepPending_) shelf_.keepJournal(why);
+  // one instead of being overwritten. One that cannot be kept is not
+  // written over.
+  if (!shelf_.journalOpen() && keepPending_ && !shelf_.keepJournal(why)) return journalFailed(why);
   keepPending_ = false;
   why.clear();
   if (shelf_.rewriteJournal(session_.serialize(), why))
@@ -400,18 +457,24 @@ void Table::rewriteJournal() {
 
 void Table::journalFailed(const std::string& why) {
   broken_ = true;  // said once; the session goes on in memory
+  brokenTold_ = true;
   brokenWhy_ = why;
   error("The session journal cannot be written (" + why + "): this session is kept only if you save it.");
 }
 
 // The journal's session, before another replaces it, joins the previous
-// sessions.
-void Table::keepJournal() {
-  if (!shelf_.keepsJournal() || broken_) return;
+// sessions. One that cannot be kept is never written over: the journal
+// stops there, and the player is told.
+bool Table::keepJournal() {
+  if (!journalWritable()) return false;
   if (shelf_.journalOpen()) flushJournal();
   std::string why;
-  shelf_.keepJournal(why);
+  if (!shelf_.keepJournal(why)) {
+    journalFailed(why);
+    return false;
+  }
   keepPending_ = false;
+  return true;
 }
 
 // -------------------------------------------------------- held commands
@@ -661,9 +724,7 @@ Need Table::finishOpen(const std::string& name) {
   Question q;
   q.kind = Question::Kind::kLongerThanSheet;
   q.title = "File too long";
-  q.text = name + " holds more numbers than a record sheet takes (" + std::to_string(kSheetCapacity) +
-           "): the " + std::to_string(leftOut) +
-           " numbers after the full sheet cannot be played.\nOpen the session up to the full sheet?";
+  q.text = longerThanSheet(name, leftOut) + "\nOpen the session up to the full sheet?";
   q.choices = {"Open the first " + std::to_string(opened->shownCount()) + " numbers", "Cancel"};
   q.cancel = 1;
   return ask(std::move(q), [replace, this](size_t c) { return c == 0 ? replace() : done(false); });
@@ -703,21 +764,50 @@ Need Table::resumeLast() {
     return done(false);
   }
   auto s = std::make_shared<session::Session>();
-  if (!s->load(found->text, session::Session::Source::kJournal, why)) {
+  size_t leftOut = 0;
+  if (!s->load(found->text, session::Session::Source::kJournal, why, &leftOut)) {
     error("Cannot resume the last session: " + shelf_.journalName() + ": " + session::oneLine(why));
     return done(false);
   }
-  return mayReplace("resuming the last session", [this, s] {
-    // The journal holds the session resumed: rewritten, not kept twice.
-    if (shelf_.journalOpen()) keepJournal();
-    keepPending_ = false;
-    forgetHistory();
-    adopt(std::move(*s), {});
-    // From here on the journal is this run's: rewritten whole, without a
-    // line a crash may have cut.
-    rewriteJournal();
-    return done(true);
-  });
+  auto resume = [this, s, leftOut] {
+    return mayReplace("resuming the last session", [this, s, leftOut] {
+      // The journal holds the session resumed: rewritten, not kept twice,
+      // unless it holds more than is resumed.
+      resumeWhole(leftOut);
+      keepPending_ = false;
+      forgetHistory();
+      adopt(std::move(*s), {});
+      // From here on the journal is this run's: rewritten whole, without a
+      // line a crash may have cut.
+      rewriteJournal();
+      return done(true);
+    });
+  };
+  if (leftOut == 0) return resume();
+  Question q;
+  q.kind = Question::Kind::kLongerThanSheet;
+  q.title = "Journal too long";
+  q.text = longerThanSheet(shelf_.journalName(), leftOut) + std::string(kKeptWhole) +
+           "\nResume the session up to the full sheet?";
+  q.choices = {"Resume the first " + std::to_string(s->shownCount()) + " numbers", "Cancel"};
+  q.cancel = 1;
+  return ask(std::move(q), [resume, this](size_t c) { return c == 0 ? resume() : done(false); });
+}
+
+// Before a session is resumed from the journal, the journal's session is
+// kept among the previous ones, when it is this run's or holds more than a
+// sheet (`leftOut` numbers more): what is resumed never takes the place of
+// more than it.
+void Table::resumeWhole(size_t leftOut) {
+  if (shelf_.journalOpen() || leftOut > 0) keepJournal();
+}
+
+// `text` joins the previous sessions as the newest, through the journal,
+// which is free: its own session was kept just before.
+void Table::keepAsPrevious(const std::string& text) {
+  std::string why;
+  if (!journalWritable()) return;
+  if (!shelf_.rewriteJournal(text, why) || !shelf_.keepJournal(why)) journalFailed(why);
 }
 
 namespace {
@@ -765,20 +855,39 @@ Need Table::resumePrevious(const std::string& id) {
   const auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.id == id; });
   auto s = std::make_shared<session::Session>();
   std::string why;
-  if (it == kept.end() || !s->load(it->text, session::Session::Source::kJournal, why)) {
+  size_t leftOut = 0;
+  if (it == kept.end() || !s->load(it->text, session::Session::Source::kJournal, why, &leftOut)) {
     error("Cannot resume the session: " + shelf_.displayName(id) +
           (it == kept.end() ? std::string() : ": " + session::oneLine(why)));
     return done(false);
   }
-  return mayReplace("resuming another session", [this, s, id] {
-    keepJournal();
-    forgetHistory();
-    adopt(std::move(*s), {});
-    rewriteJournal();
-    // The journal holds it now: it is no longer a previous session.
-    if (!broken_) shelf_.dropPrevious(id);
-    return done(true);
-  });
+  auto resume = [this, s, id, leftOut, whole = leftOut > 0 ? it->text : std::string()] {
+    return mayReplace("resuming another session", [this, s, id, leftOut, whole] {
+      keepJournal();
+      // A session longer than the sheet stays a previous session, whole,
+      // and the newest: the journal's kept just now may have pushed it out
+      // as the oldest.
+      if (leftOut > 0 && !broken_) {
+        shelf_.dropPrevious(id);
+        keepAsPrevious(whole);
+      }
+      forgetHistory();
+      adopt(std::move(*s), {});
+      rewriteJournal();
+      // The journal holds it now: it is no longer a previous session.
+      if (!broken_ && leftOut == 0) shelf_.dropPrevious(id);
+      return done(true);
+    });
+  };
+  if (leftOut == 0) return resume();
+  Question q;
+  q.kind = Question::Kind::kLongerThanSheet;
+  q.title = "Session too long";
+  q.text = longerThanSheet(shelf_.displayName(id), leftOut) +
+           " The whole session stays among the previous sessions.\nResume the session up to the full sheet?";
+  q.choices = {"Resume the first " + std::to_string(s->shownCount()) + " numbers", "Cancel"};
+  q.cancel = 1;
+  return ask(std::move(q), [resume, this](size_t c) { return c == 0 ? resume() : done(false); });
 }
 
 // ---------------------------------------------------------------- start-up
@@ -796,20 +905,31 @@ Question openElsewhere() {
 
 Need Table::start(const std::string& file) {
   auto then = [this, file] { return file.empty() ? done(true) : open(file); };
+  // A journal wanted and not kept is told before anything else.
+  journalWritable();
   if (!shelf_.keepsJournal()) return then();
   std::optional<JournalFound> found;
   std::string why;
   if (!shelf_.readJournal(found, why)) {
-    // There, but not a file that can be read at all (too large, a folder).
+    // There, but not a file that can be read at all (too large, a folder,
+    // a pipe): put aside when it is a file. Anything else stays where it
+    // is, and nothing is written in its place: the session lives in memory.
     std::string ignored;
     const std::string aside = shelf_.putJournalAside(ignored);
-    error("The last session's journal cannot be read (" + why + ")." +
-          (aside.empty() ? std::string() : " It is kept as " + aside + "."));
+    if (aside.empty()) {
+      broken_ = brokenTold_ = true;
+      brokenWhy_ = why;
+      error("The last session's journal cannot be read (" + why +
+            "): this session is kept only if you save it.");
+    } else {
+      error("The last session's journal cannot be read (" + why + "). It is kept as " + aside + ".");
+    }
     return then();
   }
   if (!found) return then();
   auto s = std::make_shared<session::Session>();
-  if (!s->load(found->text, session::Session::Source::kJournal, why)) {
+  size_t leftOut = 0;
+  if (!s->load(found->text, session::Session::Source::kJournal, why, &leftOut)) {
     // A journal that cannot be read back is never overwritten: it is put
     // aside, and what can be read of it is offered.
     std::string ignored;
@@ -855,13 +975,22 @@ Need Table::start(const std::string& file) {
   Question q;
   q.kind = Question::Kind::kResumeLast;
   q.title = "Resume session";
-  q.text = "The last session did not end normally. It holds " + count(s->shownCount(), "number", "numbers") +
-           ".\nResume it?";
+  q.text = "The last session did not end normally. It holds " +
+           count(s->shownCount() + leftOut, "number", "numbers") + ".\n";
   q.choices = {"Resume", "New"};
+  if (leftOut == 0) {
+    q.text += "Resume it?";
+  } else {
+    // Offered as a file that long is: up to the full sheet, the whole kept.
+    q.text += longerThanSheet(shelf_.journalName(), leftOut) + std::string(kKeptWhole) +
+              "\nResume it up to the full sheet?";
+    q.choices[0] = "Resume the first " + std::to_string(s->shownCount()) + " numbers";
+  }
   q.cancel = 1;
-  return ask(std::move(q), [this, s, then](size_t c) {
+  return ask(std::move(q), [this, s, then, leftOut](size_t c) {
     if (c == 0) {
       keepPending_ = false;
+      resumeWhole(leftOut);  // kept, or the journal stops here, told
       adopt(std::move(*s), {});
       rewriteJournal();
     }

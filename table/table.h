@@ -223,16 +223,25 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   void endCommand();
   void stepBegin();
   void stepEnd();
-  void rebuild(const session::Session::Change* change);
+  // Where each message of the pipeline fired in the session on show: the
+  // entries, in order, by message text, in the order the texts first came.
+  using Fired = std::vector<std::pair<std::string, std::vector<size_t>>>;
+
+  void rebuild(const session::Session::Change* change, bool correction = false);
   size_t quietUntil(const session::Session::Change& change) const;
   bool replay(size_t quiet, const session::Rebuilt& before, session::Rebuilt::Common& known);
-  void afterEdit(const session::Session::Change* change);
+  void playEntries(size_t from, size_t to);
+  void tellNewlyReached(const Fired& before, const session::Session::Change& change);
+  void afterEdit(const session::Session::Change* change, bool correction = false);
   void adopt(session::Session&& s, std::string file);
   void forgetHistory();
   void flushJournal();
   void rewriteJournal();
   void journalFailed(const std::string& error);
-  void keepJournal();
+  bool journalWritable();
+  bool keepJournal();
+  void resumeWhole(size_t leftOut);
+  void keepAsPrevious(const std::string& text);
   Need ask(Question q, std::function<Need(size_t)> then);
   Need done(bool ok);
   Need mayReplace(const std::string& doing, Then then);
@@ -261,9 +270,12 @@ class Table final : private pipeline::DISPLAY, private pipeline::CONTROLS {
   const pipeline::SHEETLINE* quietLast_ = nullptr;  // the last row they wrote
   std::vector<std::pair<Message, size_t>> shown_;
   std::vector<Message> messages_;
+  Fired fired_;
+  size_t playing_ = 0;  // the entry a rebuild is playing
 
   // The journal.
   bool broken_ = false;       // it cannot be written: the session lives in memory
+  bool brokenTold_ = false;
   bool keepPending_ = true;   // its session is another run's: kept when replaced
   bool finished_ = false;
   std::string brokenWhy_;

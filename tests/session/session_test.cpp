@@ -573,6 +573,39 @@ TEST_F(JournalFileTest, FilesThatCannotBeReadOrWrittenSayWhy) {
   EXPECT_EQ(error, path + ": not a directory");
 }
 
+// What is not a regular file is refused by what it is, at once: a named
+// pipe with no writer would hold open(2) forever, a device would never end.
+// Nothing of the kind is put aside or kept as a session.
+TEST_F(JournalFileTest, WhatIsNoFileIsRefusedWithoutWaiting) {
+  const std::string fifo = dir + "/pipe.quibelo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, error;
+  } cases[] = {
+      {fifo, fifo + ": is a named pipe, not a session file"},
+      {"/dev/zero", "/dev/zero: is a device, not a session file"},
+      {dir, dir + ": is a directory, not a session file"},
+  };
+  alarm(20);  // a read that waits for a writer ends the test
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text = "kept", error;
+    EXPECT_FALSE(session::readFile(c.path, text, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(session::Journal::read(c.path));
+  }
+  std::string error;
+  EXPECT_EQ(session::keepPrevious(fifo, error), "");
+  EXPECT_EQ(error, fifo + ": is a named pipe, not a session file");
+  error.clear();
+  EXPECT_EQ(session::putAside(fifo, error), "");
+  EXPECT_EQ(error, fifo + ": is a named pipe");
+  alarm(0);
+  EXPECT_TRUE(session::exists(fifo));
+  EXPECT_TRUE(session::previousSessions(dir).empty());
+}
+
 
 std::string slurp(const std::string& path) {
   std::string text, error;
@@ -627,7 +660,7 @@ TEST_F(JournalFileTest, OneWindowPerJournalAndAKilledWindowFreesIt) {
   EXPECT_EQ(again->path(), state + "/last-session.quibelo");
   const std::vector<std::string> kept = session::previousSessions(state);
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(slurp(kept[0]), "# QUIBELO session\n5\n");
+  EXPECT_EQ(slurp(kept[0]), "# QUIBELO session\n# previous session 1\n5\n");
   EXPECT_FALSE(session::exists(state + "/last-session-2.quibelo"));
 }
 
@@ -644,8 +677,10 @@ TEST_F(JournalFileTest, PreviousSessionsKeepTheNewestAndOnlySessions) {
   }
   const std::vector<std::string> kept = session::previousSessions(dir);
   ASSERT_EQ(kept.size(), session::kKeptSessions);
-  for (size_t i = 0; i < kept.size(); ++i)
-    EXPECT_EQ(slurp(kept[i]), "# QUIBELO session\n" + std::to_string(session::kKeptSessions + 2 - i) + "\n");
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const std::string n = std::to_string(session::kKeptSessions + 2 - i);
+    EXPECT_EQ(slurp(kept[i]), "# QUIBELO session\n# previous session " + n + "\n" + n + "\n");
+  }
 
   // A journal put aside is moved whole under a name of its own.
   ASSERT_TRUE(session::writeFileAtomically(journal, "1\n\x01\n", error));
@@ -654,6 +689,38 @@ TEST_F(JournalFileTest, PreviousSessionsKeepTheNewestAndOnlySessions) {
   EXPECT_EQ(slurp(aside), "1\n\x01\n");
   EXPECT_FALSE(session::exists(journal));
   EXPECT_EQ(session::previousSessions(dir).size(), session::kKeptSessions);
+}
+
+// The previous sessions are ordered by the order each records, not by the
+// time in its name: kept while the clock ran ahead (or by a version that
+// recorded no order), they never push out the session kept now.
+TEST_F(JournalFileTest, PreviousSessionsNamedByAClockAheadDoNotPushOutTheNewest) {
+  const std::string journal = dir + "/last-session.quibelo";
+  for (const bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded ? "orders recorded" : "no order recorded");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    std::vector<std::string> ahead;
+    for (int i = 1; i <= int(session::kKeptSessions); ++i) {
+      ahead.push_back(dir + "/previous-2099010" + std::to_string(i) + "T000000.000000000Z.quibelo");
+      std::ofstream(ahead.back()) << "# QUIBELO session\n"
+                                  << (recorded ? "# previous session " + std::to_string(i) + "\n" : "") << i
+                                  << "\n";
+    }
+    std::string error;
+    ASSERT_TRUE(session::writeFileAtomically(journal, "# QUIBELO session\n36\n", error));
+    const std::string kept = session::keepPrevious(journal, error);
+    ASSERT_FALSE(kept.empty()) << error;
+    const std::vector<std::string> all = session::previousSessions(dir);
+    ASSERT_EQ(all.size(), session::kKeptSessions);
+    EXPECT_EQ(all.front(), kept);
+    EXPECT_EQ(slurp(kept), "# QUIBELO session\n# previous session " + std::to_string(recorded ? 6 : 1) + "\n36\n");
+    // The oldest of the others went: the one with the lowest order, or
+    // with none, the earliest name.
+    EXPECT_FALSE(session::exists(ahead.front()));
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.end()),
+              (std::vector<std::string>{ahead[4], ahead[3], ahead[2], ahead[1]}));
+  }
 }
 
 // Comments are passed over wherever they fall, also across the reader's

@@ -158,13 +158,21 @@ class TestSession : public QObject {
     }
     QCoreApplication::processEvents();  // painted, so journaled
   }
-  // The boxes shown since the first `from` by `commands` commands of many
-  // spins: each message once a command, saying on how many spins it fired.
-  bool ONCEEACH(qsizetype from, int commands = 1) const {
+  // The boxes shown since the first `from` by a correction: a limit it made
+  // reached where it was not, each once, and nothing the player has seen.
+  bool NEWONLY(qsizetype from) const {
     const QStringList since = shown.mid(from);
     for (const QString& m : since)
-      if (!m.contains(QLatin1String("\nReached on ")) || since.count(m) > commands) return false;
+      if (!m.startsWith(QLatin1String("STOP ")) || m.contains('\n') || since.count(m) > 1) return false;
     return true;
+  }
+  // A previous session's file as the journal was, without the order it
+  // records.
+  static QByteArray KEPT(const QString& path) {
+    QByteArray text = READ(path);
+    const QByteArray header("# QUIBELO session\n"), mark("# previous session ");
+    if (text.startsWith(header + mark)) text.remove(header.size(), text.indexOf('\n', header.size()) + 1 - header.size());
+    return text;
   }
   // The position in `acts` of number-list line `line`.
   static size_t ACTOFLINE(const std::vector<ACT>& acts, int line) {
@@ -230,7 +238,7 @@ class TestSession : public QObject {
     const int boxes = static_cast<int>(shown.size());
     QVERIFY(form->OPENSESSION(file));
     QCOMPARE(STATE(*form), before);
-    QVERIFY2(ONCEEACH(boxes), qPrintable(shown.join('|')));
+    QVERIFY2(shown.size() == boxes, qPrintable(shown.join('|')));  // its messages were seen
     // Playing on from the opened session is playing on from the original.
     PLAY({{ACT::NUMBER, 22}});
     NEWFORM();
@@ -240,9 +248,8 @@ class TestSession : public QObject {
   }
 
   // Undo and each correction equal a fresh window that plays the corrected
-  // actions, under each plan, across resets, zeros and plan switches; each
-  // replays the session as one command of many spins, a message box at
-  // most once per message.
+  // actions, under each plan, across resets, zeros and plan switches; undo
+  // shows no box, a correction only a limit it makes reached, once.
   void undoAndCorrections_data() {
     QTest::addColumn<int>("plan");
     QTest::newRow("hollandese") << int(types::HOLLANDESE);
@@ -288,7 +295,7 @@ class TestSession : public QObject {
           break;
         }
       }
-      QVERIFY2(ONCEEACH(boxes, round == 0 ? 3 : 1), qPrintable(shown.mid(boxes).join('|')));
+      QVERIFY2(round == 0 ? shown.size() == boxes : NEWONLY(boxes), qPrintable(shown.mid(boxes).join('|')));
       const QStringList corrected = STATE(*form);
       // The journal holds the corrected session.
       session::Session journaled;
@@ -620,7 +627,7 @@ class TestSession : public QObject {
     if (command == "open") QCOMPARE(ui().Memo1->LINES(), (QStringList{"1", "2"}));
     if (command == "resume") QCOMPARE(ui().Memo1->LINES(), QStringList{"33"});
     // The session replaced is kept, whatever the answer.
-    if (!closing) QCOMPARE(READ(PREVIOUS().first()), journal);
+    if (!closing) QCOMPARE(KEPT(PREVIOUS().first()), journal);
   }
 
   // A file's session is saved until it changes; the title follows.
@@ -661,7 +668,7 @@ class TestSession : public QObject {
     NEWFORM();
     PLAY({{ACT::NUMBER, 9}});  // the first action of a run keeps the last run's session
     QStringList kept;
-    for (const QString& p : PREVIOUS()) kept << QString::fromUtf8(READ(p)).split('\n').mid(1).join(' ').trimmed();
+    for (const QString& p : PREVIOUS()) kept << QString::fromUtf8(KEPT(p)).split('\n').mid(1).join(' ').trimmed();
     QCOMPARE(kept, (QStringList{"8 # session closed", "5 6 7", "4", "2 3", "1"}));
     answers << QStringLiteral("Discard");
     form->NEWSESSION();
@@ -735,7 +742,7 @@ class TestSession : public QObject {
     QVERIFY(asked.isEmpty());
     QCOMPARE(ui().Memo1->LINES(), QStringList{"3"});
     QCOMPARE(PREVIOUS().size(), 1);
-    QCOMPARE(READ(PREVIOUS().first()), journal);
+    QCOMPARE(KEPT(PREVIOUS().first()), journal);
     form->close();  // the file's session is saved: nothing asked
     QVERIFY(asked.isEmpty());
     QCOMPARE(PREVIOUS().size(), 1);

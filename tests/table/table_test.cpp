@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "file_shelf.h"
 #include "journal.h"
 #include "replay.h"
 #include "sheet_csv.h"
@@ -140,6 +148,26 @@ Need answerWith(Table& t, Need need, Question::Kind kind, const std::string& cho
   const auto it = std::find_if(c.begin(), c.end(), [&](const std::string& s) { return s.starts_with(choice); });
   EXPECT_NE(it, c.end()) << choice << " is not among the choices of " << t.question().text;
   return t.answer(static_cast<size_t>(it - c.begin()));
+}
+
+// The numbers played one by one on a table of their own: every message
+// any of them showed.
+std::set<std::string> messagesOf(const std::vector<int32_t>& ns, const table::Settings& s) {
+  MemoryShelf shelf;
+  Table t(shelf);
+  t.setOptions(s);
+  std::set<std::string> out;
+  for (int32_t n : ns) {
+    t.play(n);
+    for (const table::Message& m : t.takeMessages()) out.insert(m.text);
+  }
+  return out;
+}
+
+std::vector<std::string> texts(const std::vector<table::Message>& ms) {
+  std::vector<std::string> out;
+  for (const table::Message& m : ms) out.push_back(m.text);
+  return out;
 }
 
 // ----------------------------------------------------------- play discarded
@@ -783,6 +811,170 @@ TEST(Table, PreviousSessionsAreToldApartAndResumed) {
   EXPECT_NE(shelf.journal->find("9 10"), std::string::npos);
 }
 
+// A journal or a kept session longer than a record sheet is offered as a
+// file that long is: up to the full sheet, and the whole of it is kept.
+TEST(Table, SessionLongerThanTheSheetIsResumedUpToItAndKeptWhole) {
+  std::string whole(session::kHeader);
+  for (int i = 0; i < table::kSheetCapacity + 25; ++i) whole += "7\n";
+  const std::string ended = whole + std::string(session::kEndMark) + "\n";
+  struct Case {
+    std::string name;
+    std::function<Need(Table&, MemoryShelf&)> command;
+    Question::Kind kind;
+    std::string kept;  // the whole session, among the previous ones after it
+  };
+  const Case cases[] = {
+      {"at the start",
+       [&](Table& t, MemoryShelf& shelf) {
+         shelf.journal = whole;
+         return t.start();
+       },
+       Question::Kind::kResumeLast, whole},
+      {"from the menu",
+       [&](Table& t, MemoryShelf& shelf) {
+         shelf.journal = ended;
+         EXPECT_EQ(t.start(), Need::kNothing);
+         return t.resumeLast();
+       },
+       Question::Kind::kLongerThanSheet, ended},
+      {"the oldest previous session",  // pushed out by the journal kept before it
+       [&](Table& t, MemoryShelf& shelf) {
+         shelf.journal = "# QUIBELO session\n1\n" + std::string(session::kEndMark) + "\n";
+         for (const char* id : {"a", "b", "c", "d"}) shelf.kept.push_back({id, 1700000000, "# QUIBELO session\n2\n"});
+         shelf.kept.push_back({"long", 1600000000, whole});
+         EXPECT_EQ(t.start(), Need::kNothing);
+         return t.resumePrevious("long");
+       },
+       Question::Kind::kLongerThanSheet, whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryShelf shelf;
+    Table t(shelf);
+    const Need need = c.command(t, shelf);
+    ASSERT_EQ(need, Need::kAnswer);
+    EXPECT_NE(t.question().text.find("holds more numbers than a record sheet takes (9990): the 25 numbers"),
+              std::string::npos)
+        << t.question().text;
+    EXPECT_EQ(answerWith(t, need, c.kind, "Resume the first 9990 numbers"), Need::kNothing);
+    EXPECT_EQ(t.view().numbers.size(), size_t(table::kSheetCapacity));
+    ASSERT_FALSE(shelf.kept.empty());
+    EXPECT_EQ(shelf.kept[0].text, c.kept);
+    EXPECT_EQ(std::count_if(shelf.kept.begin(), shelf.kept.end(), [&](const table::Kept& k) { return k.text == c.kept; }),
+              1);
+    ASSERT_TRUE(shelf.journal);
+    EXPECT_EQ(std::count(shelf.journal->begin(), shelf.journal->end(), '7'), table::kSheetCapacity);
+  }
+  // At the start, the count told is the journal's, not the sheet's.
+  MemoryShelf shelf;
+  shelf.journal = whole;
+  Table t(shelf);
+  ASSERT_EQ(t.start(), Need::kAnswer);
+  EXPECT_TRUE(t.question().text.starts_with("The last session did not end normally. It holds 10015 numbers.\n"))
+      << t.question().text;
+}
+
+// ------------------------------------------------------------- on the disk
+
+// A folder of its own for a test, removed after it.
+struct Folder {
+  std::string path;
+  Folder() {
+    char templ[] = "/tmp/quibelo-table-XXXXXX";
+    path = mkdtemp(templ);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A lock that cannot be taken (a directory in its place: no one, root
+// included, can open it) is never a journal shared: each window takes one of
+// its own, and a journal named with that lock is not kept at all, which the
+// table says once and the title shows.
+TEST(FileShelf, ALockThatCannotBeTakenIsNeverShared) {
+  Folder f;
+  const std::string state = f.path + "/quibelo";
+  ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((state + "/last-session.quibelo.lock").c_str(), 0700), 0);
+  std::unique_ptr<table::FileShelf> a = table::FileShelf::inFolder(state);
+  std::unique_ptr<table::FileShelf> b = table::FileShelf::inFolder(state);
+  ASSERT_TRUE(a->keepsJournal() && b->keepsJournal()) << a->journalTrouble() << b->journalTrouble();
+  EXPECT_EQ(a->journalPath(), state + "/last-session-2.quibelo");
+  EXPECT_EQ(b->journalPath(), state + "/last-session-3.quibelo");
+  {
+    Table ta(*a), tb(*b);
+    ta.start();
+    tb.start();
+    ta.play(5);
+    tb.play(9);
+  }
+  EXPECT_EQ(slurp(a->journalPath()), "# QUIBELO session\n5\n");
+  EXPECT_EQ(slurp(b->journalPath()), "# QUIBELO session\n9\n");
+  EXPECT_FALSE(session::exists(state + "/last-session.quibelo"));
+
+  struct Case {
+    std::string name;
+    std::unique_ptr<table::FileShelf> shelf;
+    std::string why;
+  };
+  std::ofstream(f.path + "/file") << "a file where the state folder should be";
+  Case cases[] = {
+      {"a lock that cannot be opened", std::make_unique<table::FileShelf>(state + "/last-session.quibelo"),
+       state + "/last-session.quibelo.lock: Is a directory"},
+      {"a lock another window holds", std::make_unique<table::FileShelf>(a->journalPath()),
+       a->journalPath() + ": in use by another window"},
+      {"no lock can be made", table::FileShelf::inFolder(f.path + "/file/quibelo"),
+       f.path + "/file: not a directory"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.shelf->keepsJournal());
+    Table t(*c.shelf);
+    EXPECT_EQ(t.title(), "QUIBELO (no journal: save the session)");
+    t.start();
+    t.play(3);
+    EXPECT_EQ(texts(t.takeMessages()),
+              std::vector<std::string>{"The session journal cannot be written (" + c.why +
+                                       "): this session is kept only if you save it."});
+    t.play(4);
+    EXPECT_TRUE(t.takeMessages().empty());
+  }
+  EXPECT_FALSE(session::exists(state + "/last-session.quibelo"));
+  EXPECT_EQ(slurp(a->journalPath()), "# QUIBELO session\n5\n");
+}
+
+// Something other than a file where the journal should be (a named pipe,
+// which would hold open(2) forever, a directory) is refused at once, said
+// once, and left as it is; the session lives in memory.
+TEST(FileShelf, AJournalThatIsNoFileIsRefusedAtOnce) {
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "named pipe" : "directory");
+    Folder f;
+    const std::string journal = f.path + "/last-session.quibelo";
+    ASSERT_EQ(pipe ? ::mkfifo(journal.c_str(), 0600) : ::mkdir(journal.c_str(), 0700), 0);
+    alarm(20);  // a start that hangs on the pipe ends the test
+    table::FileShelf shelf(journal);
+    Table t(shelf);
+    EXPECT_EQ(t.start(), Need::kNothing);
+    EXPECT_FALSE(t.canResumeLast());
+    EXPECT_TRUE(t.previous().empty());
+    t.play(8);
+    alarm(0);
+    const std::string what = pipe ? "is a named pipe" : "is a directory";
+    EXPECT_EQ(texts(t.takeMessages()),
+              std::vector<std::string>{"The last session's journal cannot be read (" + journal + ": " + what +
+                                       ", not a session file): this session is kept only if you save it."});
+    EXPECT_EQ(t.title(), "*QUIBELO (no journal: save the session)");
+    struct stat st {};
+    ASSERT_EQ(::lstat(journal.c_str(), &st), 0);
+    EXPECT_EQ(S_ISFIFO(st.st_mode), pipe);
+  }
+}
+
 // ------------------------------------------------------------------ messages
 
 TEST(Table, StopMessagesShowOncePerCommand) {
@@ -809,11 +1001,128 @@ TEST(Table, StopMessagesShowOncePerCommand) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].text.substr(0, 14), "STOP WIN  !!!!");
   EXPECT_NE(m[0].text.find("\nReached on "), std::string::npos);
-  // Undo replays the session: a command of many spins like the draw.
-  ASSERT_TRUE(t.undo());
-  m = t.takeMessages();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].text, "STOP WIN  !!!!\nReached on 1 spin.");
+}
+
+// A command that plays the session again (undo, redo, a correction, open,
+// resume) shows no message of a spin the player has seen; a correction
+// shows a limit it makes reached where it was not, once.
+TEST(Table, RebuildsShowOnlyTheMessagesThePlayerHasNotSeen) {
+  // Numbers that never reach STOP LOSE, and one change that makes them.
+  table::Settings lose;
+  lose.PROGRESSION = 2;
+  std::vector<int32_t> calm;
+  size_t line = 0;
+  int32_t changed = -1;
+  for (unsigned seed = 1; seed < 50 && changed < 0; ++seed) {
+    std::mt19937 rng(seed);
+    calm.assign(30, 0);
+    for (int32_t& n : calm) n = static_cast<int32_t>(rng() % 37);
+    lose.LOSELIMIT = 1;
+    while (lose.LOSELIMIT < 100 && !messagesOf(calm, lose).empty()) ++lose.LOSELIMIT;
+    for (line = 0; line < calm.size() && changed < 0; ++line)
+      for (int32_t n = 0; n <= 36; ++n) {
+        std::vector<int32_t> other = calm;
+        other[line] = n;
+        if (messagesOf(other, lose).count("STOP LOSE  !!!!")) {
+          changed = n;
+          break;
+        }
+      }
+  }
+  ASSERT_GE(changed, 0) << "no session of the kind sought";
+  --line;
+
+  // A session past STOP WIN, then a draw of 20 past it: the limit stands
+  // reached at every spin from there on.
+  table::Settings win;
+  win.PROGRESSION = 2;
+  win.WINLIMIT = 1;
+  auto pastWin = [&](Table& t) {
+    t.setOptions(win);
+    for (int i = 1; i < 500 && t.takeMessages().empty(); ++i) t.play(i % 36 + 1);
+    t.draw(20);
+    EXPECT_FALSE(t.takeMessages().empty());
+  };
+  auto last = [](const Table& t) { return t.view().numbers.size() - 1; };
+  using Messages = std::vector<table::Message>;
+  struct Case {
+    std::string name;
+    std::function<void(Table&)> before;
+    // The command, and the messages it leaves to show.
+    std::function<Messages(Table&, MemoryShelf&)> command;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"undo", pastWin,
+       [](Table& t, MemoryShelf&) {
+         EXPECT_TRUE(t.undo());
+         return t.takeMessages();
+       },
+       {}},
+      {"redo", pastWin,
+       [](Table& t, MemoryShelf&) {
+         EXPECT_TRUE(t.undo());
+         t.takeMessages();
+         EXPECT_TRUE(t.redo());
+         return t.takeMessages();
+       },
+       {}},
+      {"change of the last number", pastWin,
+       [&](Table& t, MemoryShelf&) {
+         const size_t l = last(t);
+         EXPECT_TRUE(t.changeNumber(l, t.view().numbers[l] == 5 ? 6 : 5));
+         return t.takeMessages();
+       },
+       {}},
+      {"deletion", pastWin,
+       [&](Table& t, MemoryShelf&) {
+         EXPECT_TRUE(t.deleteNumber(last(t)));
+         return t.takeMessages();
+       },
+       {}},
+      {"insertion", pastWin,
+       [&](Table& t, MemoryShelf&) {
+         EXPECT_TRUE(t.insertNumber(last(t), 14));
+         return t.takeMessages();
+       },
+       {}},
+      {"open", pastWin,
+       [](Table& t, MemoryShelf& shelf) {
+         shelf.files["won.quibelo"] = t.sessionText();
+         answerWith(t, t.open("won.quibelo"), Question::Kind::kUnsavedPlay, "Discard");
+         EXPECT_TRUE(t.succeeded());
+         return t.takeMessages();
+       },
+       {}},
+      {"resume", pastWin,
+       [](Table& t, MemoryShelf& shelf) {
+         shelf.restart();  // killed: a new run finds the journal
+         Table again(shelf);
+         answerWith(again, again.start(), Question::Kind::kResumeLast, "Resume");
+         EXPECT_EQ(again.view().numbers, t.view().numbers);
+         return again.takeMessages();
+       },
+       {}},
+      {"a correction that makes the limit reached",
+       [&](Table& t) {
+         t.setOptions(lose);
+         for (int32_t n : calm) t.play(n);
+       },
+       [&](Table& t, MemoryShelf&) {
+         EXPECT_TRUE(t.changeNumber(line, changed));
+         return t.takeMessages();
+       },
+       {"STOP LOSE  !!!!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryShelf shelf;
+    Table t(shelf);
+    t.start();
+    c.before(t);
+    t.takeMessages();
+    EXPECT_EQ(texts(c.command(t, shelf)), c.shown);
+  }
 }
 
 TEST(Table, ExportLeavesThePlayAsItWas) {

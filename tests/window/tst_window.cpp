@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+#include <QTimer>
 #include <QToolButton>
 #include <QApplication>
 #include <algorithm>
@@ -1389,6 +1391,37 @@ class TestWindow : public QObject {
     check("Resume of the first hundred");
     QCOMPARE(form->PIPE().YT, 100);
     QCOMPARE(widths(), undone);
+  }
+
+  // A file's name is text, whatever it holds: the boxes and the questions
+  // that name it show it as it is, never as markup.
+  void hostileNamesShowAsPlainText() {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("<h1>Fine<\\h1><!--.quibelo"));
+    const QString longer = dir.filePath(QStringLiteral("<font size=9>long.quibelo"));
+    QFile b(bad), l(longer);
+    QVERIFY(b.open(QIODevice::WriteOnly) && b.write("1 2 x7\n") > 0);
+    b.close();
+    QVERIFY(l.open(QIODevice::WriteOnly) && l.write(QByteArray("7\n").repeated(9991)) > 0);
+    l.close();
+    form->SETBOXHOOK({});  // the real boxes
+    QList<QPair<Qt::TextFormat, QString>> boxes;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.append({box->textFormat(), box->text()});
+        box->reject();
+      }
+    });
+    poll.start(10);
+    QVERIFY(!form->OPENSESSION(bad));
+    QVERIFY(!form->OPENSESSION(longer));  // the question, cancelled
+    poll.stop();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].first, Qt::PlainText);
+    QVERIFY2(boxes[0].second.startsWith("Cannot open the session: " + bad + ": line 1: "), qPrintable(boxes[0].second));
+    QCOMPARE(boxes[1].first, Qt::PlainText);
+    QVERIFY2(boxes[1].second.startsWith(longer + " holds more numbers"), qPrintable(boxes[1].second));
   }
 
   // "quibelo --version", "--help" and "-h" answer and end as the other programs
