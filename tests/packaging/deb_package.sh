@@ -67,11 +67,14 @@ done
 # Debian's own checks, pedantic ones included: nothing at all may be
 # reported. The program's own texts that lintian would correct are
 # overridden in packaging/lintian-overrides, which the package ships.
-if lintian_out=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" 2>&1); then
-  [ -z "$lintian_out" ] || { echo "$lintian_out"; fail "lintian says something"; }
+# Its tags come on standard output; standard error has its own remarks (such
+# as on running as root), shown when it fails.
+if lintian_out=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" 2>"$scratch/lintian.err"); then
+  [ -z "$lintian_out" ] || { echo "$lintian_out"; fail "lintian reports tags"; }
 else
   echo "$lintian_out"
-  fail "lintian reports errors, warnings, information or pedantic tags"
+  cat "$scratch/lintian.err"
+  fail "lintian reports errors, warnings, information or pedantic tags, or failed"
 fi
 
 echo "contents:"
