@@ -181,7 +181,9 @@ class CsvDisplay final : public pipeline::DISPLAY {
   // The program's own texts (constants); an error names what the player
   // typed, which may hold anything and is made safe for a terminal before
   // it is shown.
-  void showMessage(std::string_view text) override {
+  // Inlined where the pipeline's call is resolved to this display (the
+  // stop messages come at most spins of a long run).
+  [[gnu::always_inline]] void showMessage(std::string_view text) override {
     // A constant is the last message when it lies at the same place.
     if (repeats_ > 0 && text.data() == lastConstant_ && text.size() == lastSize_) {
       if (counted()) return;
