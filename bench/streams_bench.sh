@@ -5,7 +5,7 @@
 #     wall seconds, spins per second, peak resident memory, and the most
 #     disk taken meanwhile by a copy of the input in the temporary folder;
 #   - the 1,000,000-spin mixed script of replay_bench.sh to /dev/null with
-#     --auto-reset: spins per CPU second, best of ROUNDS, and the ratio.
+#     --auto-reset: spins per second, best of 2 x ROUNDS, and the ratio.
 #   bench/streams_bench.sh BEFORE AFTER [MB] [ROUNDS]
 # BEFORE and AFTER are two quibelo-replay binaries (e.g. a Release build of
 # the commit before a change and one of the change). It reports figures; it
@@ -44,23 +44,24 @@ echo "== --stats on ${mb} MB of '17 4 0 32' through a pipe"
 stats_run "$before"
 stats_run "$after"
 
-echo "== 1,000,000 spins of the mixed script, --auto-reset, CSV to /dev/null (best of $rounds, CPU time)"
+echo "== 1,000,000 spins of the mixed script, --auto-reset, CSV to /dev/null (best of $rounds x 2 rounds, wall)"
 awk -v n=1000000 -f bench/mixed_script.awk > "$tmp/script"
-best() {  # BINARY: the least CPU seconds of the rounds
-  local bin=$1 least=""
-  for _ in $(seq "$rounds"); do
-    /usr/bin/time -f '%U %S' -o "$tmp/t" "$bin" --auto-reset "$tmp/script" > /dev/null 2> /dev/null
-    local cpu
-    cpu=$(awk '{ print $1 + $2 }' "$tmp/t" | tail -n 1)
-    if [ -z "$least" ] || awk -v a="$cpu" -v b="$least" 'BEGIN { exit !(a < b) }'; then least=$cpu; fi
-  done
-  echo "$least"
+# A run takes a few hundredths of a second: timed by the shell's clock to
+# the microsecond (the CPU time of time(1) counts in hundredths), the least
+# of many rounds, the two builds alternated so that a burst of load
+# elsewhere does not fall on one alone.
+once() {  # BINARY: the seconds of one run
+  local start end
+  start=$EPOCHREALTIME
+  "$1" --auto-reset "$tmp/script" > /dev/null 2> /dev/null
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
-# Alternated, so that a burst of load elsewhere does not fall on one alone.
-b=$(best "$before") a=$(best "$after")
-b2=$(best "$before") a2=$(best "$after")
-b=$(awk -v x="$b" -v y="$b2" 'BEGIN { print (x < y ? x : y) }')
-a=$(awk -v x="$a" -v y="$a2" 'BEGIN { print (x < y ? x : y) }')
+b="" a=""
+for _ in $(seq $((2 * rounds))); do
+  t=$(once "$before"); b=$(awk -v x="$t" -v y="${b:-$t}" 'BEGIN { print (x < y ? x : y) }')
+  t=$(once "$after"); a=$(awk -v x="$t" -v y="${a:-$t}" 'BEGIN { print (x < y ? x : y) }')
+done
 awk -v b="$b" -v a="$a" 'BEGIN {
-  printf "  before: %.3f s CPU, %.0f spins/s\n  after:  %.3f s CPU, %.0f spins/s\n", b, 1e6 / b, a, 1e6 / a;
+  printf "  before: %.4f s, %.0f spins/s\n  after:  %.4f s, %.0f spins/s\n", b, 1e6 / b, a, 1e6 / a;
   printf "  after / before (spins/s): %.3f\n", b / a }'

@@ -178,17 +178,39 @@ class CsvDisplay final : public pipeline::DISPLAY {
     out_.rawRow(line);
     out_.handOver();
   }
-  // The program's own texts; an error names what the player typed, which
-  // may hold anything and is made safe for a terminal before it is shown.
-  void showMessage(std::string_view text) override { writeLine(text, false); }
-  void showError(std::string_view text) override { writeLine(text, true); }
+  // The program's own texts (constants); an error names what the player
+  // typed, which may hold anything and is made safe for a terminal before
+  // it is shown.
+  // Inlined where the pipeline's call is resolved to this display (the
+  // stop messages come at most spins of a long run).
+  [[gnu::always_inline]] void showMessage(std::string_view text) override {
+    // A constant is the last message when it lies at the same place.
+    if (repeats_ > 0 && text.data() == lastConstant_ && text.size() == lastSize_) {
+      if (counted()) return;
+    } else {
+      startRepeats();
+      lastConstant_ = text.data();
+      lastSize_ = text.size();
+    }
+    writeText(text);
+  }
+  [[gnu::noinline]] void showError(std::string_view text) override {
+    if (repeats_ > 0 && lastConstant_ == nullptr && text == last_) {
+      if (counted()) return;
+    } else {
+      startRepeats();
+      lastConstant_ = nullptr;
+      last_.assign(text);
+    }
+    writeText(terminal::line(text));
+  }
 
   // Says how many lines of a repetition went unwritten, if any did; at a
   // run's end, before anything else is written to the error stream.
   void closeRepeats() {
     if (repeats_ <= kRepeatsShown) return;
     const uint64_t more = repeats_ - kRepeatsShown;
-    err_.put(unshownAt_);
+    err_.put(unshownAt_.text());
     err_.put("... the same for ");
     err_.putNumber(static_cast<int64_t>(more));
     err_.put(more == 1 ? " more spin\n" : " more spins\n");
@@ -202,23 +224,17 @@ class CsvDisplay final : public pipeline::DISPLAY {
   // error stream grow without bound.
   static constexpr uint64_t kRepeatsShown = 100;
 
-  void writeLine(std::string_view text, bool fromOutside) {
-    if (repeats_ > 0 && text == last_) {
-      if (++repeats_ > kRepeatsShown) {
-        unshownAt_.assign(spin.text());
-        return;
-      }
-    } else {
+  // One more of the last message: true when it goes unwritten.
+  bool counted() {
+    if (++repeats_ <= kRepeatsShown) return false;
+    unshownAt_ = spin;
+    return true;
+  }
+  // Another message than the last: the count of the last said, if needed.
+  void startRepeats() {
+    if (repeats_ > kRepeatsShown) [[unlikely]]
       closeRepeats();
-      last_.assign(text);
-      repeats_ = 1;
-    }
-    if (fromOutside) {
-      const std::string safe = terminal::line(text);
-      writeText(safe);
-    } else {
-      writeText(text);
-    }
+    repeats_ = 1;
   }
 
   void writeText(std::string_view text) {
@@ -246,9 +262,11 @@ class CsvDisplay final : public pipeline::DISPLAY {
   Buffered& out_;
   Buffered& err_;
   const bool csv_;
-  std::string last_;        // the last message written or counted
-  uint64_t repeats_ = 0;    // how many times in a row it came
-  std::string unshownAt_;   // the head of the last one counted, "spin S: "
+  const char* lastConstant_ = nullptr;  // the last message, when it was a constant
+  size_t lastSize_ = 0;                 // and its length
+  std::string last_;                    // the last message, when it came from outside
+  uint64_t repeats_ = 0;                // how many times in a row it came
+  SpinLabel unshownAt_;                 // the spin of the last one counted
 };
 
 // Calls step() until it returns false, in pieces of kPiece calls, each piece

@@ -13,6 +13,7 @@ import os
 import resource
 import subprocess
 import sys
+import threading
 
 REPLAY, MOST_RSS_MB = sys.argv[1], int(sys.argv[2])
 LINE = b'17 4 0 32\n'
@@ -45,6 +46,12 @@ def feed(args, lines, tail=b''):
     returns (status, stdout, stderr, unnamed files held halfway)."""
     p = subprocess.Popen([REPLAY] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE)
+    # Its outputs are drained as it runs, so that it never waits on them.
+    got = {}
+    drains = [threading.Thread(target=lambda k=k, f=f: got.__setitem__(k, f.read()))
+              for k, f in (('out', p.stdout), ('err', p.stderr))]
+    for t in drains:
+        t.start()
     chunk = LINE * 10000
     held = []
     try:
@@ -57,9 +64,9 @@ def feed(args, lines, tail=b''):
         p.stdin.close()
     except BrokenPipeError:
         pass
-    out = p.stdout.read()
-    err = p.stderr.read()
-    return p.wait(), out, err, held
+    for t in drains:
+        t.join()
+    return p.wait(), got['out'], got['err'], held
 
 
 # First, so that the peak memory of the children is this run's: 50 MB of

@@ -668,6 +668,27 @@ TEST(Cli, MergeRefusesEndlessAndOversizedInput) {
   EXPECT_TRUE(padded.err.starts_with("quibelo-sim: p.json: refused: larger than ")) << padded.err;
 }
 
+// A permanence is held whole: one that does not end is refused past its
+// bound, read in pieces, rather than taking every byte of memory.
+TEST(Cli, EndlessPermanenceIsRefusedPastItsBound) {
+  EndlessSource* endless = nullptr;
+  std::string out, err;
+  sim::Io io;
+  io.out = [&](std::string_view s) { return out.append(s), true; };
+  io.err = [&](std::string_view s) { err.append(s); };
+  io.open = [&](const std::string&, std::string&) -> std::unique_ptr<script::Source> {
+    auto source = std::make_unique<EndlessSource>("", "17 ");
+    endless = source.get();
+    return source;
+  };
+  const std::vector<std::string_view> args = {"--permanence", "-", "--quiet"};
+  EXPECT_EQ(sim::runMain(args, io), 2);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "quibelo-sim: -: more than 50000000 numbers, the most a permanence may hold\n");
+  ASSERT_NE(endless, nullptr);
+  EXPECT_LT(endless->taken(), 3 * sim::kMaxPermanence + (uint64_t{1} << 20));
+}
+
 TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
   struct Case {
     std::vector<std::string> args;
