@@ -1089,7 +1089,11 @@ class TestWindow : public QObject {
     QCOMPARE(stats->page().report.hits, all.report.hits);
     QCOMPARE(stats->groupTable()->item(0, 0)->text(), QString::number(all.groups[0].figures.hits));
     QCOMPARE(stats->groupTable()->verticalHeaderItem(6)->text(), QStringLiteral("1st dozen"));
-    QVERIFY(stats->text()->toPlainText().contains(QString::fromStdString(all.verdict[0])));
+    QCOMPARE(stats->verdict()->text(), QString::fromStdString(all.verdict));
+    QVERIFY(stats->text()->toPlainText().contains(QString::fromStdString(all.tests[0])));
+    QVERIFY(stats->text()->toPlainText().contains(QString::fromStdString(all.notes.back())));
+    QCOMPARE(stats->groupTable()->item(0, 6)->text(),
+             QStringLiteral("%1-%2%").arg(all.groups[0].interval.low * 100, 0, 'f', 1).arg(all.groups[0].interval.high * 100, 0, 'f', 1));
     stats->windowBox()->setCurrentIndex(0);  // the last 37
     QCOMPARE(stats->page().report.spins, 37);
     QCOMPARE(stats->page().report.sleepers, form->TABLE().stats(37).report.sleepers);
