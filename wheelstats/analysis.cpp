@@ -362,8 +362,8 @@ Analysis analyse(const Report& r, const FairWheels& fair) {
       ll(fair.range.leastHigh), 100 * fair.range.coverage));
   a.notes.emplace_back(
       "Each p-value above is for one look. Looked at after every spin, a fair wheel shows p < 0.05 somewhere "
-      "along the way far more often than 5 times in 100: in about 1 session in 5 by spin 100 and in more than "
-      "half by spin 5,000. Only the watched-spin figure stays valid however often you look.");
+      "along the way far more often than 5 times in 100: in about 1 session in 5 by spin 100 and in about half "
+      "by spin 5,000. Only the watched-spin figure stays valid however often you look.");
   std::string power = format(
       "To notice one number that comes 1 in 30 instead of 1 in 37 (80%% of the time, at 5%% significance), the "
       "hottest-number test needs about %lld spins, the wheel test about %lld, and the count of one number named "

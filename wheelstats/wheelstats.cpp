@@ -105,9 +105,13 @@ void Counter::add(int number) {
   // Each blend's predictive chance of this number against 1/37, before
   // the number is counted.
   const double t = static_cast<double>(spins_), h = static_cast<double>(hits_[n]);
-  for (size_t j = 0; j < kBlendWeights.size(); ++j)
+  double top = -INFINITY;
+  for (size_t j = 0; j < kBlendWeights.size(); ++j) {
     logFactors_[j] += std::log((kBlendWeights[j] + h) * kNumbers / (kNumbers * kBlendWeights[j] + t));
-  highestLog_ = std::max(highestLog_, blendedLog(logFactors_));
+    top = std::max(top, logFactors_[j]);
+  }
+  // The blend is never above its largest part: most spins need no more.
+  if (top > highestLog_) highestLog_ = std::max(highestLog_, blendedLog(logFactors_));
   if (number != 0)
     for (size_t pair = 0; pair < kPairs; ++pair) {
       const int8_t side = member(static_cast<Group>(2 * pair), number) ? 1 : 2;

@@ -714,6 +714,11 @@ class TestWindow : public QObject {
       const QRect c = l->contentsRect();
       if ((l->alignment() & Qt::AlignHorizontal_Mask) > Qt::AlignLeft)
         faults << l->objectName() + " is not left-aligned";
+      if (l->wordWrap()) {  // a text that wraps needs the height of its lines at the width it has
+        if (l->heightForWidth(l->width()) > l->height())
+          faults << QStringLiteral("%1: needs %2 px high, has %3").arg(l->objectName()).arg(l->heightForWidth(l->width())).arg(l->height());
+        continue;
+      }
       note(FITS(l->objectName(), l->text(), l->font(), QRect(c.left(), 0, c.width(), l->height()),
                 l->size()));
     }
