@@ -168,7 +168,7 @@ StatsView::StatsView(Figures figures, QWidget* parent) : QWidget(parent), figure
   pictures->addWidget(wheel_, 2);
   column->addLayout(pictures);
 
-  verdict_ = new QLabel(content);
+  verdict_ = new QLabel(this);
   verdict_->setObjectName(QStringLiteral("StatsVerdict"));
   verdict_->setWordWrap(true);
   verdict_->setTextFormat(Qt::PlainText);
@@ -176,7 +176,10 @@ StatsView::StatsView(Figures figures, QWidget* parent) : QWidget(parent), figure
   QFont strong = verdict_->font();
   strong.setBold(true);
   verdict_->setFont(strong);
-  column->insertWidget(1, verdict_);  // under the choice of numbers, above the pictures
+  // Above the scrolling page, wrapped to the window's width: whole and in
+  // sight whatever the page's scroll.
+  verdict_->setContentsMargins(9, 4, 9, 0);
+  outer->insertWidget(0, verdict_);
 
   groups_ = new QTableWidget(wheelstats::kGroups, 7, content);
   groups_->setObjectName(QStringLiteral("StatsGroups"));

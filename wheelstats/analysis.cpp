@@ -29,6 +29,13 @@ constexpr double kChanceShare = 18.0 / kNumbers;
 
 long long ll(int64_t v) { return static_cast<long long>(v); }
 
+// A figure of thousands, rounded to tens and grouped: "10,470".
+std::string about(int64_t v) {
+  std::string digits = std::to_string((v + 5) / 10 * 10);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 // "1 spin", "37 spins".
 std::string spins(int64_t n) { return std::to_string(n) + (n == 1 ? " spin" : " spins"); }
 
@@ -366,9 +373,10 @@ Analysis analyse(const Report& r, const FairWheels& fair) {
       "by spin 5,000. Only the watched-spin figure stays valid however often you look.");
   std::string power = format(
       "To notice one number that comes 1 in 30 instead of 1 in 37 (80%% of the time, at 5%% significance), the "
-      "hottest-number test needs about %lld spins, the wheel test about %lld, and the count of one number named "
-      "before play about %lld.",
-      ll(detection.hottestNumber), ll(detection.anyNumber), ll(detection.namedNumber));
+      "hottest-number test needs about %s spins, the wheel test about %s, and the count of one number named "
+      "before play about %s.",
+      about(detection.hottestNumber).c_str(), about(detection.anyNumber).c_str(),
+      about(detection.namedNumber).c_str());
   if (n < detection.hottestNumber) power += format(" %s %s too few for that.", spins(n).c_str(), n == 1 ? "is" : "are");
   a.notes.push_back(power);
   a.notes.push_back(pastLine);
