@@ -212,6 +212,17 @@ Analysis analyse(const Report& r, const FairWheels& fair) {
   static constexpr const char* kTestNames[kFamilies] = {
       "the hottest-number test", "the sector scan",  "the chances, dozens and columns", "the coldest-number test",
       "the too-even test",       "the runs test",    "the runs test",                   "the wheel test"};
+  // The pair whose runs are furthest out one way (more: alternation), in a
+  // sentence.
+  const auto pairSentence = [&](bool more, const std::string& what, const char* how, const char* also) {
+    size_t pair = 0;
+    const auto tail = [&](size_t i) { return more ? a.runs[i].tails.more : a.runs[i].tails.fewer; };
+    for (size_t i = 1; i < kPairs; ++i)
+      if (tail(i) < tail(pair)) pair = i;
+    return format("%s: %s %s on a fair wheel (%lld runs against %.1f expected); %s and %s.", what.c_str(),
+                  pairName(pair).c_str(), how, ll(a.runs[pair].runs), a.runs[pair].tails.expected,
+                  allowing.c_str(), also);
+  };
   switch (a.finding) {
     case Finding::kNone:
       a.verdict = format(
@@ -255,26 +266,14 @@ Analysis analyse(const Report& r, const FairWheels& fair) {
             "spreads them (chi-square %.1f against 36 expected); %s. Real spins are not this even.",
             evidence.c_str(), r.chiSquare, allowing.c_str());
       } else {
-        size_t pair = 0;
-        for (size_t i = 1; i < kPairs; ++i)
-          if (a.runs[i].tails.more < a.runs[pair].tails.more) pair = i;
-        a.verdict = format(
-            "%s of a sequence more regular than chance: %s alternate more than on a fair wheel (%lld runs "
-            "against %.1f expected); %s and for the 3 pairs.",
-            evidence.c_str(), pairName(pair).c_str(), ll(a.runs[pair].runs), a.runs[pair].tails.expected,
-            allowing.c_str());
+        a.verdict = pairSentence(true, evidence + " of a sequence more regular than chance", "alternate more than",
+                                 "for the 3 pairs");
       }
       break;
     case Finding::kRuns:
       if (fewest <= longestP) {
-        size_t pair = 0;
-        for (size_t i = 1; i < kPairs; ++i)
-          if (a.runs[i].tails.fewer < a.runs[pair].tails.fewer) pair = i;
-        a.verdict = format(
-            "%s of streaks: %s come in longer runs than on a fair wheel (%lld runs against %.1f expected); %s "
-            "and for the 3 pairs and 6 longest runs.",
-            evidence.c_str(), pairName(pair).c_str(), ll(a.runs[pair].runs), a.runs[pair].tails.expected,
-            allowing.c_str());
+        a.verdict = pairSentence(false, evidence + " of streaks", "come in longer runs than",
+                                 "for the 3 pairs and 6 longest runs");
       } else {
         size_t c = 0;
         for (size_t i = 1; i < kChances; ++i)
