@@ -131,12 +131,6 @@ class WheelHeat final : public QWidget {
 
 QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
-QString numberList(const std::vector<int8_t>& numbers) {
-  QStringList s;
-  for (int8_t n : numbers) s << QString::number(n);
-  return s.join(QStringLiteral(", "));
-}
-
 }  // namespace
 
 StatsView::StatsView(Figures figures, QWidget* parent) : QWidget(parent), figures_(std::move(figures)) {
@@ -174,10 +168,24 @@ StatsView::StatsView(Figures figures, QWidget* parent) : QWidget(parent), figure
   pictures->addWidget(wheel_, 2);
   column->addLayout(pictures);
 
-  groups_ = new QTableWidget(wheelstats::kGroups, 6, content);
+  verdict_ = new QLabel(this);
+  verdict_->setObjectName(QStringLiteral("StatsVerdict"));
+  verdict_->setWordWrap(true);
+  verdict_->setTextFormat(Qt::PlainText);
+  verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont strong = verdict_->font();
+  strong.setBold(true);
+  verdict_->setFont(strong);
+  // Above the scrolling page, wrapped to the window's width: whole and in
+  // sight whatever the page's scroll.
+  verdict_->setContentsMargins(9, 4, 9, 0);
+  outer->insertWidget(0, verdict_);
+
+  groups_ = new QTableWidget(wheelstats::kGroups, 7, content);
   groups_->setObjectName(QStringLiteral("StatsGroups"));
   groups_->setHorizontalHeaderLabels({QStringLiteral("hits"), QStringLiteral("expected"), QStringLiteral("Z"),
-                                      QStringLiteral("sleeper"), QStringLiteral("run"), QStringLiteral("longest")});
+                                      QStringLiteral("sleeper"), QStringLiteral("run"), QStringLiteral("longest"),
+                                      QStringLiteral("chance (95%)")});
   groups_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   groups_->setSelectionMode(QAbstractItemView::NoSelection);
   groups_->verticalHeader()->setDefaultSectionSize(20);
@@ -220,32 +228,22 @@ void StatsView::draw() {
     groups_->setVerticalHeaderItem(row, new QTableWidgetItem(QString::fromUtf8(line.label.data(),
                                                                                static_cast<qsizetype>(line.label.size()))));
     const wheelstats::GroupFigures& f = line.figures;
-    const QString cells[] = {QString::number(f.hits), fixed(f.expected, 1),    fixed(f.z, 2),
-                             QString::number(f.sleeper), QString::number(f.currentRun),
-                             QString::number(f.longestRun)};
-    for (int c = 0; c < 6; ++c) {
+    const QString cells[] = {QString::number(f.hits),       fixed(f.expected, 1),
+                             fixed(f.z, 2),                 QString::number(f.sleeper),
+                             QString::number(f.currentRun), QString::number(f.longestRun),
+                             QStringLiteral("%1-%2%").arg(fixed(100 * line.interval.low, 1), fixed(100 * line.interval.high, 1))};
+    for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (c == 6)
+        item->setToolTip(QStringLiteral("a bet on it pays only above %1%").arg(fixed(100 * line.breakEven, 1)));
       groups_->setItem(row, c, item);
     }
   }
-  QString test = QStringLiteral("Wheel test: chi-square %1 with %2 degrees of freedom, p = %3.")
-                     .arg(fixed(r.chiSquare, 2))
-                     .arg(wheelstats::kDegreesOfFreedom)
-                     .arg(QString::number(r.pValue, 'g', 3));
-  if (r.spins > 0) {
-    test += QStringLiteral("\nMost frequent: %1 (%2 hits; a fair wheel: %3 to %4). Least frequent: %5 (%6 hits; a fair wheel: %7 to %8).")
-                .arg(numberList(page_.hottest))
-                .arg(r.mostHits())
-                .arg(page_.fair.mostLow)
-                .arg(page_.fair.mostHigh)
-                .arg(numberList(page_.coldest))
-                .arg(r.leastHits())
-                .arg(page_.fair.leastLow)
-                .arg(page_.fair.leastHigh);
-  }
-  QStringList words{test};
-  for (const std::string& line : page_.verdict) words << QString::fromStdString(line);
+  verdict_->setText(QString::fromStdString(page_.verdict));
+  QStringList words;
+  for (const std::string& line : page_.tests) words << QString::fromStdString(line);
+  for (const std::string& line : page_.notes) words << QString::fromStdString(line);
   text_->setPlainText(words.join(QStringLiteral("\n\n")));
   layout_->update();
   wheel_->update();

@@ -6,8 +6,9 @@
 //
 // The hits of each number as a heat picture twice, on the table layout and
 // around the wheel, each number with its sleeper count; the chances, dozens
-// and columns as a table; the wheel test and what it means in words, as
-// text that wraps to the page's width.
+// and columns as a table with each one's chance as an interval; the verdict
+// in bold, then each test and what the figures mean in words, as text that
+// wraps to the page's width.
 #include <QWidget>
 #include <functional>
 
@@ -34,7 +35,9 @@ class StatsView final : public QWidget {
   const table::StatsPage& page() const { return page_; }
   QComboBox* windowBox() const { return window_; }
   QTableWidget* groupTable() const { return groups_; }
-  // The wheel test's figures, then what they show and what they do not.
+  // The verdict, in whole sentences.
+  QLabel* verdict() const { return verdict_; }
+  // Each test's figures, then what they show and what they do not.
   QPlainTextEdit* text() const { return text_; }
 
  protected:
@@ -50,6 +53,7 @@ class StatsView final : public QWidget {
   QLabel* summary_ = nullptr;
   QWidget* layout_ = nullptr;  // the table layout's heat picture
   QWidget* wheel_ = nullptr;   // the wheel's
+  QLabel* verdict_ = nullptr;
   QTableWidget* groups_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
 };

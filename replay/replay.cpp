@@ -499,71 +499,7 @@ class Runner {
   wheelstats::Counter counter_;
 };
 
-// A figure as JSON: every digit a double holds, so a reader gets back the
-// very value computed.
-void putDouble(std::string& out, double v) {
-  char buf[32];
-  const int n = std::snprintf(buf, sizeof buf, "%.17g", v);
-  out.append(buf, static_cast<size_t>(n));
-}
-
-template <class Array>
-void putArray(std::string& out, const Array& values) {
-  out += '[';
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ',';
-    if constexpr (std::is_floating_point_v<typename Array::value_type>) {
-      putDouble(out, values[i]);
-    } else {
-      out += std::to_string(values[i]);
-    }
-  }
-  out += ']';
-}
-
-void putGroup(std::string& out, const wheelstats::GroupFigures& f) {
-  out += "{\"hits\":" + std::to_string(f.hits) + ",\"expected\":";
-  putDouble(out, f.expected);
-  out += ",\"z\":";
-  putDouble(out, f.z);
-  out += ",\"longest_run\":" + std::to_string(f.longestRun) +
-         ",\"current_run\":" + std::to_string(f.currentRun) + "}";
-}
-
 }  // namespace
-
-std::string statsJson(const wheelstats::Report& r) {
-  using wheelstats::Group;
-  std::string out = "{\"spins\":" + std::to_string(r.spins) + ",\"hits\":";
-  putArray(out, r.hits);
-  out += ",\"chi_square\":";
-  putDouble(out, r.chiSquare);
-  out += ",\"degrees_of_freedom\":" + std::to_string(wheelstats::kDegreesOfFreedom) + ",\"p_value\":";
-  putDouble(out, r.pValue);
-  out += ",\"z\":";
-  putArray(out, r.z);
-  out += ",\"sleepers\":";
-  putArray(out, r.sleepers);
-  out += ",\"chances\":{";
-  for (int g = 0; g < wheelstats::kChances; ++g) {
-    if (g > 0) out += ',';
-    out += '"';
-    out += wheelstats::groupName(static_cast<Group>(g));
-    out += "\":";
-    putGroup(out, r.groups[static_cast<size_t>(g)]);
-  }
-  const std::pair<const char*, Group> threes[] = {{"},\"dozens\":[", Group::kDozen1},
-                                                 {"],\"columns\":[", Group::kColumn1}};
-  for (const auto& [key, first] : threes) {
-    out += key;
-    for (size_t i = 0; i < 3; ++i) {
-      if (i > 0) out += ',';
-      putGroup(out, r.groups[static_cast<size_t>(first) + i]);
-    }
-  }
-  out += "]}\n";
-  return out;
-}
 
 int runScript(const Script& script, const Options& options, Sink& out, Sink& err) {
   Runner runner(options, out, err);

@@ -16,6 +16,7 @@
 #include "script.h"
 #include "script_options.h"
 #include "sheet_csv.h"
+#include "analysis.h"
 #include "terminal.h"
 #include "wheelstats.h"
 
@@ -84,10 +85,9 @@ int runReplay(std::string_view script, const Options& options, Sink& out, Sink& 
 int runReplay(std::string_view script, const Options& options, std::string& out,
               std::string& err);
 
-// The statistics of the numbers as one JSON object on one line: spins,
-// hits, chi_square, degrees_of_freedom, p_value, z, sleepers, chances
-// (R N P M E O), dozens and columns.
-std::string statsJson(const wheelstats::Report& report);
+// The statistics of the numbers as one JSON object on one line, as the
+// statistics of the numbers write it.
+using wheelstats::statsJson;
 
 // Runs an already parsed script (no error to report at that point, apart
 // from a sink that fails).

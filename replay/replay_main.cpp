@@ -87,7 +87,11 @@ Z-score with p = 1/37); sleepers (37 counts of spins since the number last
 came; the spins if it never did); chances, an object with the keys
 R N P M E O (red, black, 19-36, 1-18, even, odd); dozens and columns, arrays
 of 3. Each chance, dozen and column is {hits, expected, z, longest_run,
-current_run}; a zero breaks every run.
+current_run, sleeper, interval, break_even}; a zero breaks every run. Then
+tests (each test of the stats page with its statistic and p_value),
+fair_range, intervals, detection, and verdict {finding, p_value, text}:
+finding is none, hot_number, cold_number, hot_sector, group, too_regular,
+runs or uneven, text the sentence the stats page shows.
 
 Errors: "quibelo-replay: FILE:LINE: MESSAGE" for a script error (FILE is
 - for standard input), "quibelo-replay: MESSAGE" otherwise; a bad option is

@@ -1,6 +1,7 @@
 #include "statistics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pipeline.h"
 #include "xmodul.h"
@@ -8,10 +9,6 @@
 namespace table {
 
 namespace {
-
-constexpr std::string_view kGroupLabels[wheelstats::kGroups] = {
-    "red",       "black",     "19-36",    "1-18",     "even",     "odd",
-    "1st dozen", "2nd dozen", "3rd dozen", "column 1", "column 2", "column 3"};
 
 constexpr std::string_view kPlanNames[4] = {"hollandese", "Martingala", "Imbattibile", "Americana"};
 
@@ -42,19 +39,45 @@ std::string windowLabel(size_t window) {
   return window == 0 ? std::string("all") : "last " + std::to_string(window);
 }
 
-double heatOf(double z) { return std::clamp(z / 3, -1.0, 1.0); }
+double heatOf(double p, double z) {
+  if (!(p < wheelstats::kLevel)) return 0;
+  // From a faint colour at 5% to the deepest at one in a million and
+  // beyond, on the scale of the chance's logarithm.
+  const double depth = std::min(1.0, 0.3 + 0.7 * std::log10(wheelstats::kLevel / std::max(p, 1e-300)) /
+                                               std::log10(wheelstats::kLevel / 1e-6));
+  return z >= 0 ? depth : -depth;
+}
+
+const wheelstats::FairWheels& StatsCache::fairWheels(int64_t spins) {
+  constexpr size_t kKept = 8;
+  const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const auto& f) { return f.spins == spins; });
+  if (found != kept_.end()) {
+    std::rotate(found, found + 1, kept_.end());
+    return kept_.back();
+  }
+  if (kept_.size() == kKept) kept_.erase(kept_.begin());
+  kept_.push_back(wheelstats::simulateFairWheels(spins));
+  return kept_.back();
+}
 
 StatsPage StatsCache::page(std::span<const int8_t> numbers, size_t window) {
   StatsPage p;
   p.window = window;
   p.report = wheelstats::lastSpins(numbers, window);
   const wheelstats::Report& r = p.report;
+  const wheelstats::FairWheels& fair = fairWheels(r.spins);
+  p.analysis = wheelstats::analyse(r, fair);
+  const wheelstats::Analysis& a = p.analysis;
   for (size_t n = 0; n < wheelstats::kNumbers; ++n) {
     const int32_t number = static_cast<int32_t>(n);
-    p.numbers[n] = {static_cast<int8_t>(n), colourOf(number), r.hits[n], r.sleepers[n], r.z[n], heatOf(r.z[n])};
+    p.numbers[n] = {static_cast<int8_t>(n), colourOf(number), r.hits[n], r.sleepers[n], r.z[n], a.numberP[n],
+                    heatOf(a.numberP[n], r.z[n]), a.numberIntervals[n]};
   }
-  for (size_t g = 0; g < wheelstats::kGroups; ++g)
-    p.groups[g] = {wheelstats::groupName(static_cast<wheelstats::Group>(g)), kGroupLabels[g], r.groups[g]};
+  for (size_t g = 0; g < wheelstats::kGroups; ++g) {
+    const auto group = static_cast<wheelstats::Group>(g);
+    p.groups[g] = {wheelstats::groupName(group), wheelstats::groupLabel(group), r.groups[g], a.groupIntervals[g],
+                   wheelstats::breakEven(group)};
+  }
   if (r.spins > 0) {
     const int64_t most = r.mostHits(), least = r.leastHits();
     for (size_t n = 0; n < wheelstats::kNumbers; ++n) {
@@ -62,13 +85,12 @@ StatsPage StatsCache::page(std::span<const int8_t> numbers, size_t window) {
       if (r.hits[n] == least) p.coldest.push_back(static_cast<int8_t>(n));
     }
   }
-  if (spins_ != r.spins) {
-    fair_ = wheelstats::fairRange(r.spins);
-    spins_ = r.spins;
-  }
-  p.fair = fair_;
+  p.fair = fair.range;
   p.detection = wheelstats::detectionSpins();
-  p.verdict = wheelstats::verdict(r, p.fair);
+  p.finding = wheelstats::findingName(a.finding);
+  p.verdict = a.verdict;
+  p.tests = a.tests;
+  p.notes = a.notes;
   return p;
 }
 

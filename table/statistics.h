@@ -13,6 +13,7 @@
 
 #include "rules.h"
 #include "session.h"
+#include "analysis.h"
 #include "wheelstats.h"
 
 namespace table {
@@ -30,10 +31,16 @@ struct NumberFigures {
   int64_t hits = 0;
   int64_t sleeper = 0;  // spins since it came (the window's spins if it did not)
   double z = 0;         // with p = 1/37
-  // The heat picture's figure: the Z-score over 3, held to -1 (cold) .. +1
-  // (hot). A fair wheel keeps most numbers pale, so a deep colour means a
-  // count rarely seen on one; 0 draws no colour.
+  // The chance of a count this far from 1/37 either way, allowing for the
+  // 37 numbers looked at, and the heat picture's figure made from it: 0 (no
+  // colour) unless that chance is below 5%, then deeper the smaller it is,
+  // up to +1 (hot) or -1 (cold) at one in a million. A fair wheel lights a
+  // number in fewer than one window in 20.
+  double p = 1;
   double heat = 0;
+  // Its chance of coming, at 95% for the 37 at once, against the 1 in 36 a
+  // bet on it needs to pay.
+  wheelstats::Interval interval;
 };
 
 // A chance, dozen or column as one line of the page.
@@ -41,6 +48,8 @@ struct GroupLine {
   std::string_view code;   // R N P M E O, D1..D3, C1..C3
   std::string_view label;  // "red", "19-36", "1st dozen", "column 1", ...
   wheelstats::GroupFigures figures;
+  wheelstats::Interval interval;  // its chance, at 95% for the 6 of its kind at once
+  double breakEven = 0.5;         // what a bet on it needs to pay: 1/2, or 1/3 for a dozen or column
 };
 
 struct StatsPage {
@@ -55,23 +64,31 @@ struct StatsPage {
   std::vector<int8_t> hottest, coldest;
   wheelstats::FairRange fair;
   wheelstats::Detection detection;
-  std::vector<std::string> verdict;  // one paragraph a line
+  wheelstats::Analysis analysis;
+  // The words, as every front end shows them: the verdict (one finding
+  // named, or none, in whole sentences), then each test's figures, then
+  // what they do and do not mean, one paragraph a line.
+  std::string_view finding;  // "none", "hot_number", ... as scripts read it
+  std::string verdict;
+  std::vector<std::string> tests;
+  std::vector<std::string> notes;
 };
 
-// The figures of the last `window` numbers (0: all). The fair wheel's range
-// for the last spin count asked is kept, so that drawing the same page again
-// costs nothing.
+// The figures of the last `window` numbers (0: all). The simulated fair
+// wheels of the last few spin counts asked are kept, so that drawing the
+// same page again, or going back to a window, costs little.
 class StatsCache {
  public:
   StatsPage page(std::span<const int8_t> numbers, size_t window);
 
  private:
-  int64_t spins_ = -1;
-  wheelstats::FairRange fair_;
+  const wheelstats::FairWheels& fairWheels(int64_t spins);
+  std::vector<wheelstats::FairWheels> kept_;  // the newest last
 };
 
-// The heat of a Z-score: z / 3 within -1 .. 1.
-double heatOf(double z);
+// The heat of a number from its chance p (allowing for the 37) and the
+// sign of its Z-score.
+double heatOf(double p, double z);
 
 // ------------------------------------------------------------------ what-if
 // The course MG+MS that each of the four plans would have had over the

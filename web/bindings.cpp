@@ -240,6 +240,9 @@ val group(const table::GroupLine& line) {
   out.set("sleeper", static_cast<double>(f.sleeper));
   out.set("currentRun", static_cast<double>(f.currentRun));
   out.set("longestRun", static_cast<double>(f.longestRun));
+  out.set("low", line.interval.low);
+  out.set("high", line.interval.high);
+  out.set("breakEven", line.breakEven);
   return out;
 }
 template <typename List>
@@ -270,6 +273,9 @@ val stats(App& a, int32_t window) {
     one.set("sleeper", static_cast<double>(n.sleeper));
     one.set("z", n.z);
     one.set("heat", n.heat);
+    one.set("p", n.p);
+    one.set("low", n.interval.low);
+    one.set("high", n.interval.high);
     numbers.call<void>("push", one);
   }
   out.set("numbers", numbers);
@@ -291,10 +297,18 @@ val stats(App& a, int32_t window) {
   fair.set("leastHigh", static_cast<double>(p.fair.leastHigh));
   out.set("fair", fair);
   out.set("detectNamed", static_cast<double>(p.detection.namedNumber));
+  out.set("detectHottest", static_cast<double>(p.detection.hottestNumber));
   out.set("detectAny", static_cast<double>(p.detection.anyNumber));
-  val verdict = val::array();
-  for (const std::string& line : p.verdict) verdict.call<void>("push", line);
-  out.set("verdict", verdict);
+  out.set("numberBreakEven", wheelstats::kNumberBreakEven);
+  out.set("finding", std::string(p.finding));
+  out.set("verdict", p.verdict);
+  const auto lines = [](const std::vector<std::string>& list) {
+    val out = val::array();
+    for (const std::string& line : list) out.call<void>("push", line);
+    return out;
+  };
+  out.set("tests", lines(p.tests));
+  out.set("notes", lines(p.notes));
   return out;
 }
 val options(const App& a) {

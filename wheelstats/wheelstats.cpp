@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "gamma.h"
+#include "tails.h"
 
 namespace wheelstats {
 
@@ -51,10 +51,20 @@ double zScore(double hits, double n, double p) {
   return n > 0 ? (hits - n * p) / std::sqrt(n * p * (1 - p)) : 0.0;
 }
 
-std::string format(const char* pattern, double a, double b = 0, double c = 0) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, pattern, a, b, c);
-  return buf;
+// The Bayes factor of the numbers against the fair wheel, for a wheel whose
+// 37 chances are drawn from a symmetric Dirichlet law of weight a: the
+// smaller a, the more lopsided the wheels it weighs. Four weights blended
+// in equal parts cover a wheel wildly off and one slightly off. Under a fair
+// wheel the factor is a fair game (its expectation stays 1 spin after spin),
+// so it rises to 1/alpha with a chance of at most alpha however long it is
+// watched.
+constexpr std::array<double, 4> kBlendWeights = {1, 10, 100, 1000};
+
+double blendedLog(const std::array<double, 4>& logs) {
+  const double top = *std::max_element(logs.begin(), logs.end());
+  double sum = 0;
+  for (double l : logs) sum += std::exp(l - top);
+  return top + std::log(sum / static_cast<double>(logs.size()));
 }
 
 template <class Int>
@@ -75,6 +85,13 @@ std::string_view groupName(Group g) {
   return kNames[static_cast<size_t>(g)];
 }
 
+std::string_view groupLabel(Group g) {
+  static constexpr std::string_view kLabels[kGroups] = {
+      "red",       "black",     "19-36",     "1-18",     "even",     "odd",
+      "1st dozen", "2nd dozen", "3rd dozen", "column 1", "column 2", "column 3"};
+  return kLabels[static_cast<size_t>(g)];
+}
+
 bool inGroup(Group g, int number) { return member(g, number); }
 
 double groupShare(Group g) { return static_cast<int>(g) < kChances ? 18.0 / 37 : 12.0 / 37; }
@@ -85,6 +102,22 @@ int64_t Report::leastHits() const { return *std::min_element(hits.begin(), hits.
 void Counter::add(int number) {
   if (number < 0 || number >= kNumbers) return;
   const size_t n = static_cast<size_t>(number);
+  // Each blend's predictive chance of this number against 1/37, before
+  // the number is counted.
+  const double t = static_cast<double>(spins_), h = static_cast<double>(hits_[n]);
+  double top = -INFINITY;
+  for (size_t j = 0; j < kBlendWeights.size(); ++j) {
+    logFactors_[j] += std::log((kBlendWeights[j] + h) * kNumbers / (kNumbers * kBlendWeights[j] + t));
+    top = std::max(top, logFactors_[j]);
+  }
+  // The blend is never above its largest part: most spins need no more.
+  if (top > highestLog_) highestLog_ = std::max(highestLog_, blendedLog(logFactors_));
+  if (number != 0)
+    for (size_t pair = 0; pair < kPairs; ++pair) {
+      const int8_t side = member(static_cast<Group>(2 * pair), number) ? 1 : 2;
+      if (side != pairLast_[pair]) ++pairRuns_[pair];
+      pairLast_[pair] = side;
+    }
   ++spins_;
   ++hits_[n];
   lastSeen_[n] = spins_;
@@ -115,6 +148,10 @@ Report Counter::report() const {
     }
   }
   r.pValue = spins_ > 0 ? chiSquareTail(r.chiSquare, kDegreesOfFreedom) : 1.0;
+  for (size_t pair = 0; pair < kPairs; ++pair)
+    r.pairs[pair] = {pairRuns_[pair], groupHits_[2 * pair], groupHits_[2 * pair + 1]};
+  r.bayesFactor = std::exp(blendedLog(logFactors_));
+  r.highestBayesFactor = std::exp(highestLog_);
   for (size_t g = 0; g < kGroups; ++g) {
     const double share = groupShare(static_cast<Group>(g));
     GroupFigures& f = r.groups[g];
@@ -194,121 +231,201 @@ int64_t percentile(const std::vector<int64_t>& sorted, double at) {
   return sorted[std::clamp<size_t>(k, 1, sorted.size()) - 1];
 }
 
+
+// The counts of a wheel spun `spins` times whose numbers come with the
+// given shares: a multinomial draw made as a chain of binomials (each
+// number's count out of the spins the numbers before it left), whose cost
+// does not grow with the spins.
+void drawCounts(Generator& g, int64_t spins, const std::array<double, kNumbers>& shares,
+                std::array<int64_t, kNumbers>& hits) {
+  int64_t left = spins;
+  double rest = 1;
+  for (size_t i = 0; i + 1 < kNumbers; ++i) {
+    hits[i] = binomial(g, left, std::min(1.0, shares[i] / rest));
+    left -= hits[i];
+    rest -= shares[i];
+  }
+  hits[kNumbers - 1] = left;
+}
+
+// A fair wheel's counts: a short run is spun number by number, a longer one
+// drawn as above.
+void drawFair(Generator& g, int64_t spins, std::array<int64_t, kNumbers>& hits) {
+  static constexpr std::array<double, kNumbers> kFair = [] {
+    std::array<double, kNumbers> a{};
+    a.fill(kNumberShare);
+    return a;
+  }();
+  if (spins > 2000) return drawCounts(g, spins, kFair, hits);
+  hits.fill(0);
+  for (int64_t i = 0; i < spins; ++i) ++hits[static_cast<size_t>(((g.next() >> 32) * kNumbers) >> 32)];
+}
+
+double pearson(const std::array<int64_t, kNumbers>& hits, int64_t spins) {
+  if (spins <= 0) return 0;
+  const double expected = static_cast<double>(spins) * kNumberShare;
+  double chi = 0;
+  for (int64_t h : hits) chi += (static_cast<double>(h) - expected) * (static_cast<double>(h) - expected) / expected;
+  return chi;
+}
+
+// The smallest count c whose tail, allowing for the 37 numbers, is at most
+// alpha: the hottest-number test's critical count.
+int64_t hottestCritical(int64_t spins, double alpha) {
+  int64_t c = static_cast<int64_t>(static_cast<double>(spins) * kNumberShare);
+  while (kNumbers * binomialUpper(spins, kNumberShare, c) > alpha) ++c;
+  return c;
+}
+
 }  // namespace
 
-FairRange fairRange(int64_t spins) {
-  FairRange f;
-  if (spins <= 0) return f;
-  // 2,000 fair wheels. A short run is spun number by number; a longer one
-  // is a multinomial draw made as a chain of binomials (each number's count
-  // out of the spins the numbers before it left), whose cost does not grow
-  // with the spins. The seed is fixed: the same n gives the same range on
-  // every run.
-  constexpr int kWheels = 2000;
-  constexpr int64_t kSpunOneByOne = 2000;
-  Generator g(0x51ab1e37c0ffeeULL);
-  std::vector<int64_t> most(kWheels), least(kWheels);
-  std::array<int64_t, kNumbers> hits{};
-  for (int w = 0; w < kWheels; ++w) {
-    if (spins <= kSpunOneByOne) {
-      hits.fill(0);
-      for (int64_t i = 0; i < spins; ++i) ++hits[static_cast<size_t>(((g.next() >> 32) * kNumbers) >> 32)];
-    } else {
-      int64_t left = spins;
-      for (int i = 0; i < kNumbers - 1; ++i) left -= hits[static_cast<size_t>(i)] = binomial(g, left, 1.0 / (kNumbers - i));
-      hits[kNumbers - 1] = left;
+Sector hottestSector(const std::array<int64_t, kNumbers>& hits, int64_t spins) {
+  Sector best;
+  best.z = -INFINITY;
+  const double n = static_cast<double>(spins);
+  for (int length : kSectorLengths) {
+    const double share = static_cast<double>(length) / kNumbers;
+    const double sd = std::sqrt(n * share * (1 - share));
+    int64_t sum = 0;
+    for (int i = 0; i < length; ++i) sum += hits[static_cast<size_t>(kWheelOrder[static_cast<size_t>(i)])];
+    for (int start = 0; start < kNumbers; ++start) {
+      const double z = sd > 0 ? (static_cast<double>(sum) - n * share) / sd : 0;
+      if (z > best.z) best = {length, start, sum, z};
+      sum += hits[static_cast<size_t>(kWheelOrder[static_cast<size_t>((start + length) % kNumbers)])] -
+             hits[static_cast<size_t>(kWheelOrder[static_cast<size_t>(start)])];
     }
-    most[static_cast<size_t>(w)] = *std::max_element(hits.begin(), hits.end());
-    least[static_cast<size_t>(w)] = *std::min_element(hits.begin(), hits.end());
   }
-  std::sort(most.begin(), most.end());
-  std::sort(least.begin(), least.end());
-  f.mostLow = percentile(most, 0.05);
-  f.mostHigh = percentile(most, 0.95);
-  f.leastLow = percentile(least, 0.05);
-  f.leastHigh = percentile(least, 0.95);
+  return best;
+}
+
+FairWheels simulateFairWheels(int64_t spins) {
+  FairWheels f;
+  f.spins = spins;
+  if (spins <= 0) return f;
+  f.wheels = kFairWheels;
+  // The seed is fixed: the same n gives the same figures on every run.
+  Generator g(0x51ab1e37c0ffeeULL);
+  const size_t wheels = static_cast<size_t>(f.wheels);
+  f.chiSquare.resize(wheels);
+  f.most.resize(wheels);
+  f.least.resize(wheels);
+  f.sectorZ.resize(wheels);
+  std::array<int64_t, kNumbers> hits{};
+  for (size_t w = 0; w < wheels; ++w) {
+    drawFair(g, spins, hits);
+    f.chiSquare[w] = pearson(hits, spins);
+    f.most[w] = *std::max_element(hits.begin(), hits.end());
+    f.least[w] = *std::min_element(hits.begin(), hits.end());
+    f.sectorZ[w] = hottestSector(hits, spins).z;
+  }
+  FairRange& r = f.range;
+  {
+    std::vector<int64_t> most = f.most, least = f.least;
+    std::sort(most.begin(), most.end());
+    std::sort(least.begin(), least.end());
+    r.mostLow = percentile(most, 0.05);
+    r.mostHigh = percentile(most, 0.95);
+    r.leastLow = percentile(least, 0.05);
+    r.leastHigh = percentile(least, 0.95);
+  }
+  size_t inside = 0;
+  for (size_t w = 0; w < wheels; ++w)
+    inside += f.most[w] >= r.mostLow && f.most[w] <= r.mostHigh && f.least[w] >= r.leastLow && f.least[w] <= r.leastHigh;
+  r.coverage = static_cast<double>(inside) / static_cast<double>(wheels);
+  std::sort(f.chiSquare.begin(), f.chiSquare.end());
+  std::sort(f.most.begin(), f.most.end());
+  std::sort(f.least.begin(), f.least.end());
+  std::sort(f.sectorZ.begin(), f.sectorZ.end());
+  // The longest run of an even chance: P(longest <= L) = 1 - P(longest >= L + 1).
+  const double share = 18.0 / kNumbers;
+  int64_t length = 1;
+  while (1 - longestRunAtLeast(spins, share, length + 1) < 0.05) ++length;
+  f.longestLow = length;
+  while (1 - longestRunAtLeast(spins, share, length + 1) < 0.95) ++length;
+  f.longestHigh = length;
   return f;
 }
 
+FairRange fairRange(int64_t spins) { return simulateFairWheels(spins).range; }
+
 const Detection& detectionSpins() {
   static const Detection d = [] {
-    constexpr double p0 = 1.0 / 37, p1 = 1.0 / 30;
+    constexpr double p0 = kNumberShare, p1 = 1.0 / 30;
     constexpr double alpha = 0.05, power = 0.80;
     Detection r;
-    // One named number: the one-sided test of its count, with the normal
-    // approximation to the binomial under both the fair and the biased wheel:
-    //   n = ((z(1-alpha) sqrt(p0 q0) + z(power) sqrt(p1 q1)) / (p1 - p0))^2.
-    const double za = normalQuantile(1 - alpha), zb = normalQuantile(power);
-    const double root = (za * std::sqrt(p0 * (1 - p0)) + zb * std::sqrt(p1 * (1 - p1))) / (p1 - p0);
-    r.namedNumber = static_cast<int64_t>(std::ceil(root * root));
-    // Any number: Pearson's statistic on a wheel with one number at 1/30 and
-    // the other 36 sharing the rest is, to the usual large-sample
-    // approximation, noncentral chi-square with 36 degrees of freedom and
-    // noncentrality n * sum((p_i - 1/37)^2 / (1/37)). The smallest n whose
-    // power at the 5% critical value reaches 80%, found by halving.
+    // Where to start looking: the large-sample approximation of each test's
+    // spins (a one-sided normal test of one count at level a, and Pearson's
+    // statistic as noncentral chi-square), which is within a few per cent.
+    const double zb = normalQuantile(power);
+    const auto oneCount = [&](double a) {
+      const double root = (normalQuantile(1 - a) * std::sqrt(p0 * (1 - p0)) + zb * std::sqrt(p1 * (1 - p1))) / (p1 - p0);
+      return static_cast<int64_t>(root * root);
+    };
     const double pOther = (1 - p1) / 36;
     const double perSpin = ((p1 - p0) * (p1 - p0) + 36 * (pOther - p0) * (pOther - p0)) / p0;
     const double critical = chiSquareQuantileUpper(alpha, kDegreesOfFreedom);
-    auto enough = [&](int64_t n) {
+    const auto pearsonPower = [&](int64_t n) {
       return noncentralChiSquareTail(critical, kDegreesOfFreedom, static_cast<double>(n) * perSpin) >= power;
     };
-    int64_t low = 1, high = 2;
-    while (!enough(high)) high *= 2;
-    while (high - low > 1) {
-      const int64_t mid = (low + high) / 2;
-      (enough(mid) ? high : low) = mid;
+    int64_t low = 1, pearsonGuess = 2;
+    while (!pearsonPower(pearsonGuess)) low = pearsonGuess, pearsonGuess *= 2;
+    while (pearsonGuess - low > 1) {
+      const int64_t mid = (low + pearsonGuess) / 2;
+      (pearsonPower(mid) ? pearsonGuess : low) = mid;
     }
-    r.anyNumber = high;
+    // The smallest n at which `enough` holds, to within half a per cent,
+    // between a bracket around the guess that is widened until it holds the
+    // answer.
+    const auto smallest = [](int64_t guess, auto enough) {
+      int64_t low = guess * 9 / 10, high = guess * 23 / 20;
+      while (low > 1 && enough(low)) low /= 2;
+      while (!enough(high)) high *= 2;
+      while (high - low > high / 200) {
+        const int64_t mid = (low + high) / 2;
+        (enough(mid) ? high : low) = mid;
+      }
+      return high;
+    };
+    // One named number: the critical count of the one-sided exact test,
+    // then the chance the biased number reaches it. The power saws up and
+    // down with the whole counts, so the spins are tried one by one from
+    // well below the approximation.
+    const int64_t from = oneCount(alpha) * 3 / 4;
+    int64_t c = static_cast<int64_t>(static_cast<double>(from) * p0);
+    for (int64_t n = from;; ++n) {
+      while (binomialUpper(n, p0, c) > alpha) ++c;
+      while (c > 1 && binomialUpper(n, p0, c - 1) <= alpha) --c;
+      if (binomialUpper(n, p1, c) >= power) {
+        r.namedNumber = n;
+        break;
+      }
+    }
+    // The hottest number and the wheel test: the share of 1,000 biased
+    // wheels (one number at 1/30, the other 36 sharing the rest) on which
+    // the test names a bias. The same seed for every n keeps the search
+    // steady.
+    std::array<double, kNumbers> shares{};
+    shares.fill(pOther);
+    shares[0] = p1;
+    const auto enough = [&](bool hottest) {
+      return [&, hottest](int64_t n) {
+        constexpr int kWheels = 1000;
+        Generator g(0xb1a5edc0ffeeULL);
+        std::array<int64_t, kNumbers> hits{};
+        const int64_t c = hottest ? hottestCritical(n, alpha) : 0;
+        int named = 0;
+        for (int w = 0; w < kWheels; ++w) {
+          drawCounts(g, n, shares, hits);
+          named += hottest ? *std::max_element(hits.begin(), hits.end()) >= c : pearson(hits, n) >= critical;
+        }
+        return static_cast<double>(named) / kWheels >= power;
+      };
+    };
+    r.hottestNumber = smallest(oneCount(alpha / kNumbers), enough(true));
+    r.anyNumber = smallest(pearsonGuess, enough(false));
     return r;
   }();
   return d;
-}
-
-// ------------------------------------------------------------------ words
-
-std::vector<std::string> verdict(const Report& r, const FairRange& fair) {
-  std::vector<std::string> lines;
-  const double n = static_cast<double>(r.spins);
-  if (r.spins == 0) {
-    lines.emplace_back("No numbers yet: the figures start with the first spin.");
-    return lines;
-  }
-  if (r.pValue < 0.05) {
-    const std::string rarity =
-        r.pValue >= 1e-6 ? format("about once in %.0f runs of this length", std::round(1 / r.pValue))
-                         : std::string("less than once in a million runs of this length");
-    lines.push_back(format("The wheel test finds the counts less even than a fair wheel usually gives: "
-                           "chi-square %.1f with 36 degrees of freedom, p = %.2g. ",
-                           r.chiSquare, r.pValue) +
-                    "A fair wheel gives this or worse " + rarity +
-                    ", so it is a sign of bias or a rare run of chance; only more spins tell which.");
-  } else {
-    lines.push_back(format(
-        "No evidence of bias: chi-square %.1f with 36 degrees of freedom, p = %.2f. "
-        "A fair wheel spreads its numbers at least this unevenly in %.0f%% of runs this long. "
-        "That does not show the wheel is fair: a bias too small for the test to notice in this many "
-        "spins looks just like this.",
-        r.chiSquare, r.pValue, 100 * r.pValue));
-  }
-  const int64_t most = r.mostHits(), least = r.leastHits();
-  lines.push_back(format("The most frequent number came %.0f times and the least frequent %.0f times; ",
-                         static_cast<double>(most), static_cast<double>(least)) +
-                  format("a fair wheel spun this often gives its most frequent number %.0f to %.0f hits ",
-                         static_cast<double>(fair.mostLow), static_cast<double>(fair.mostHigh)) +
-                  format("and its least frequent %.0f to %.0f, 9 times in 10. Among 37 numbers one always "
-                         "looks hot and one cold by chance alone.",
-                         static_cast<double>(fair.leastLow), static_cast<double>(fair.leastHigh)));
-  const Detection& d = detectionSpins();
-  std::string power = format(
-      "To notice one number that comes 1 in 30 instead of 1 in 37 (80%% of the time, at 5%% "
-      "significance), the wheel test needs about %.0f spins, or %.0f if the number is named before play.",
-      static_cast<double>(d.anyNumber), static_cast<double>(d.namedNumber));
-  if (n < static_cast<double>(d.anyNumber)) power += format(" %.0f spins are too few for that.", n);
-  lines.push_back(power);
-  lines.emplace_back(
-      "On a fair wheel the past does not steer the next spin: a sleeper is not due, and a hot "
-      "number is not more likely to come again.");
-  return lines;
 }
 
 }  // namespace wheelstats

@@ -7,6 +7,14 @@ form of the chi-square tail for an even number of degrees of freedom
 decimals. Z-scores, expectations and the chi-square must agree to 1e-12 (relative, or
 absolute below 1), the p-value to 1e-9 relative, however small.
 
+Then the tests: the hottest number's p-value where it is 37 times its exact
+binomial tail (summed in fractions), the runs of each pair from the exact
+law of runs (binomial coefficients), each even chance's longest run by a
+walk over run lengths, the Bayes factor of a player who looks after every
+spin from its closed form on every prefix, and Wilson's intervals; to 1e-9
+relative. The verdict names one of the documented findings in whole
+sentences.
+
     stats_reference.py BINARY
 """
 import json
@@ -16,7 +24,9 @@ import sys
 import tempfile
 from decimal import Decimal, getcontext
 from fractions import Fraction
+from math import comb, exp, lgamma, log, sqrt
 from pathlib import Path
+from statistics import NormalDist
 
 getcontext().prec = 60
 
@@ -48,8 +58,112 @@ def group(numbers, inside, p):
     for x in numbers:
         run = run + 1 if inside(x) else 0
         longest = max(longest, run)
+    last = max((i for i, x in enumerate(numbers) if inside(x)), default=-1)
     return {"hits": hits, "expected": float(n * Fraction(p)), "z": z_score(hits, n, p),
-            "longest_run": longest, "current_run": run}
+            "longest_run": longest, "current_run": run, "sleeper": n - 1 - last,
+            "interval": wilson(hits, n, 6), "break_even": float(p > Fraction(1, 3)) / 2 + float(p <= Fraction(1, 3)) / 3}
+
+
+def wilson(hits, n, looks):
+    if n == 0:
+        return [0.0, 1.0]
+    z = NormalDist().inv_cdf(1 - 0.05 / (2 * looks))
+    centre = (hits + z * z / 2) / (n + z * z)
+    half = z * sqrt(hits * (n - hits) / n + z * z / 4) / (n + z * z)
+    return [max(0.0, centre - half), min(1.0, centre + half)]
+
+
+def binomial_upper(n, p, k):
+    """P(X >= k) in 60-digit decimals, p a Fraction."""
+    p = Decimal(p.numerator) / Decimal(p.denominator)
+    return sum(Decimal(comb(n, j)) * p ** j * (1 - p) ** (n - j) for j in range(max(k, 0), n + 1))
+
+
+def runs_law(n1, n2, runs):
+    """P(R <= runs) and P(R >= runs) for n1 and n2 letters in random order."""
+    if n1 == 0 or n2 == 0:
+        return 1, 1
+    total = Decimal(comb(n1 + n2, n1))
+
+    def c(m, k):
+        return comb(m, k) if 0 <= k <= m else 0
+
+    def ways(r):  # the arrangements with r runs
+        k = r // 2
+        if r % 2 == 0:
+            return 2 * c(n1 - 1, k - 1) * c(n2 - 1, k - 1)
+        return c(n1 - 1, k) * c(n2 - 1, k - 1) + c(n1 - 1, k - 1) * c(n2 - 1, k)
+    top = 2 * min(n1, n2) + 1
+    return (Decimal(sum(ways(r) for r in range(2, min(runs, top) + 1))) / total,
+            Decimal(sum(ways(r) for r in range(max(runs, 2), top + 1))) / total)
+
+
+def longest_at_least(n, p, length):
+    """The chance of a run of `length` or more in n trials, walking over run lengths."""
+    if length <= 0:
+        return 1.0
+    at = [1.0] + [0.0] * (length - 1)
+    reached = 0.0
+    for _ in range(n):
+        reached += p * at[-1]
+        at = [(1 - p) * sum(at)] + [p * v for v in at[:-1]]
+    return reached
+
+
+def bayes_factor(hits, n):
+    """The blend of Dirichlet weights 1, 10, 100, 1000 against the fair wheel, from the counts."""
+    total = 0.0
+    for a in (1, 10, 100, 1000):
+        l = lgamma(37 * a) - lgamma(37 * a + n) + n * log(37) + sum(lgamma(a + h) - lgamma(a) for h in hits)
+        total += exp(l)
+    return total / 4
+
+
+FINDINGS = {"none", "hot_number", "cold_number", "hot_sector", "group", "too_regular", "runs", "uneven"}
+PAIRS = {"RN": ("R", "N"), "PM": ("P", "M"), "EO": ("E", "O")}
+
+
+def check_tests(got, numbers, problems):
+    n = len(numbers)
+    hits = [numbers.count(i) for i in range(37)]
+    want = {}
+    t = got["tests"]
+    if 0 < n <= 4000:
+        most = max(hits)
+        bound = 37 * binomial_upper(n, Fraction(1, 37), most)
+        if t["hottest_number"]["number"] != hits.index(most) or t["hottest_number"]["hits"] != most:
+            problems.append(f"tests.hottest_number: {t['hottest_number']}")
+        if bound <= Decimal("0.05"):
+            want["tests.hottest_number.p_value"] = (t["hottest_number"]["p_value"], bound)
+    if n <= 4000:
+        for pair, (a, b) in PAIRS.items():
+            letters = [a if CHANCES[a](x) else b for x in numbers if x != 0]
+            runs = sum(1 for i, x in enumerate(letters) if i == 0 or x != letters[i - 1])
+            fewer, more = runs_law(letters.count(a), letters.count(b), runs)
+            if t["runs"][pair]["runs"] != runs:
+                problems.append(f"tests.runs.{pair}.runs: {t['runs'][pair]['runs']}, expected {runs}")
+            want[f"tests.runs.{pair}.p_fewer"] = (t["runs"][pair]["p_fewer"], fewer)
+            want[f"tests.runs.{pair}.p_more"] = (t["runs"][pair]["p_more"], more)
+        for c in CHANCES:
+            longest = group(numbers, CHANCES[c], Fraction(18, 37))["longest_run"]
+            want[f"tests.longest_runs.{c}.p_value"] = (t["longest_runs"][c]["p_value"],
+                                                       Decimal(longest_at_least(n, 18 / 37, longest)))
+        highest, so_far = 1.0, [0] * 37
+        for i, x in enumerate(numbers):
+            so_far[x] += 1
+            highest = max(highest, bayes_factor(so_far, i + 1))
+        want["tests.sequential.bayes_factor"] = (t["sequential"]["bayes_factor"], Decimal(bayes_factor(hits, n)))
+        want["tests.sequential.highest_bayes_factor"] = (t["sequential"]["highest_bayes_factor"], Decimal(highest))
+    for i, interval in enumerate(got["intervals"]["numbers"]):
+        for j in range(2):
+            want[f"intervals.numbers[{i}][{j}]"] = (interval[j], Decimal(wilson(hits[i], n, 37)[j]))
+    for where, (g, w) in want.items():
+        error = abs(Decimal(repr(float(g))) - w) / max(abs(w), Decimal("1e-300"))
+        if error > Decimal("1e-9") and abs(Decimal(repr(float(g))) - w) > Decimal("1e-15"):
+            problems.append(f"{where}: {g!r}, expected {w:.15e} (relative error {error:.1e})")
+    verdict = got["verdict"]
+    if verdict["finding"] not in FINDINGS or not verdict["text"].endswith("."):
+        problems.append(f"verdict: {verdict}")
 
 
 def tail36(chi):
@@ -82,7 +196,7 @@ def reference(numbers):
 
 def compare(got, want, where, problems):
     if isinstance(want, dict):
-        if not isinstance(got, dict) or set(got) != set(want):
+        if not isinstance(got, dict) or not set(want) <= set(got):
             problems.append(f"{where}: keys {sorted(got) if isinstance(got, dict) else got}, "
                             f"expected {sorted(want)}")
             return
@@ -144,7 +258,9 @@ def main():
                 if len(lines) != 1:
                     problems.append(f"{len(lines)} lines of output, expected 1")
                 else:
-                    compare(json.loads(lines[0]), reference(numbers), "", problems)
+                    got = json.loads(lines[0])
+                    compare(got, reference(numbers), "", problems)
+                    check_tests(got, numbers, problems)
             for p in problems[:20]:
                 print(f"{name}: {p}")
             failures += bool(problems)

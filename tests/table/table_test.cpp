@@ -1169,16 +1169,29 @@ TEST(Table, StatsPageCoversTheWindowAsked) {
     EXPECT_EQ(p.hottest, std::vector<int8_t>{17});
     EXPECT_EQ(p.numbers[17].colour, table::Colour::kBlack);
     EXPECT_EQ(p.numbers[17].heat, 1.0);  // far above a fair wheel: the hottest colour
+    EXPECT_GT(p.numbers[17].interval.low, 1.0 / 36);
     ASSERT_FALSE(p.coldest.empty());
-    EXPECT_LT(p.numbers[static_cast<size_t>(p.coldest[0])].heat, 0);
+    // A number that has not come in 60 spins is no evidence on its own: pale.
+    EXPECT_EQ(p.numbers[static_cast<size_t>(p.coldest[0])].heat, 0);
     EXPECT_EQ(p.numbers[0].hits, want.hits[0]);
     EXPECT_EQ(p.wheelOrder[1], 32);
     EXPECT_EQ(p.groups[0].label, "red");
     EXPECT_EQ(p.groups[11].code, "C3");
     EXPECT_LE(p.fair.mostLow, p.fair.mostHigh);
-    ASSERT_FALSE(p.verdict.empty());
-    EXPECT_NE(p.verdict[0].find("sign of bias"), std::string::npos) << p.verdict[0];
+    EXPECT_EQ(p.finding, "hot_number");
+    EXPECT_NE(p.verdict.find("hot number: 17 came"), std::string::npos) << p.verdict;
+    EXPECT_FALSE(p.tests.empty());
+    EXPECT_FALSE(p.notes.empty());
+    EXPECT_EQ(p.groups[0].breakEven, 0.5);
+    EXPECT_EQ(p.groups[6].breakEven, 1.0 / 3);
   }
+  // The heat: nothing above 5% (allowing for the 37), then deeper to one in
+  // a million, hot and cold alike.
+  EXPECT_EQ(table::heatOf(0.06, 2.5), 0);
+  EXPECT_GT(table::heatOf(0.049, 2.5), 0);
+  EXPECT_LT(table::heatOf(0.049, -2.5), 0);
+  EXPECT_LT(table::heatOf(1e-3, 3), table::heatOf(1e-5, 3));
+  EXPECT_EQ(table::heatOf(1e-7, -6), -1);
   EXPECT_EQ(table::windowLabel(300), "last 300");
   EXPECT_EQ(table::windowLabel(0), "all");
   // Before any number: nothing hot, nothing cold, no undefined figure.

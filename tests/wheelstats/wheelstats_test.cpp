@@ -3,11 +3,15 @@
 // and the fair-wheel figures against plain simulation.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
+#include "analysis.h"
 #include "gamma.h"
+#include "tails.h"
 #include "wheelstats.h"
 
 namespace {
@@ -235,46 +239,287 @@ TEST(FairWheel, RangeAgreesWithPlainSpins) {
   EXPECT_GT(big.mostLow, 700000 / 37);
 }
 
-TEST(FairWheel, DetectionSpinsGiveTheirPower) {
-  const Detection& d = detectionSpins();
-  // The named number: the normal-approximation sample size, worked by hand
-  // with z = 1.6449 and 0.8416: ((0.26674 + 0.15108) / 0.0063063)^2 = 4389.6.
-  EXPECT_EQ(d.namedNumber, 4390);
-  // The wheel test: spin a wheel biased that way anyNumber times, many
-  // times over, and count how often the test at 5% sees it: about 80%.
-  std::mt19937_64 rng(777);
-  std::uniform_real_distribution<double> u(0, 1);
-  const double critical = chiSquareQuantileUpper(0.05, 36);
-  const int runs = 600;
-  int seen = 0;
-  const double pOther = (1 - 1.0 / 30) / 36;
-  for (int run = 0; run < runs; ++run) {
-    Counter c;
-    for (int64_t i = 0; i < d.anyNumber; ++i) {
-      const double x = u(rng);
-      c.add(x < 1.0 / 30 ? 0 : 1 + std::min(35, static_cast<int>((x - 1.0 / 30) / pOther)));
-    }
-    seen += c.report().chiSquare > critical;
-  }
-  EXPECT_NEAR(static_cast<double>(seen) / runs, 0.80, 0.05) << d.anyNumber << " spins";
+// A wheel whose numbers come with the given shares, spun `spins` times.
+std::vector<int> spun(uint64_t seed, int spins, const std::array<double, 37>& shares) {
+  std::mt19937_64 rng(seed);
+  std::discrete_distribution<int> number(shares.begin(), shares.end());
+  std::vector<int> out;
+  for (int i = 0; i < spins; ++i) out.push_back(number(rng));
+  return out;
+}
+std::array<double, 37> fairShares() {
+  std::array<double, 37> s{};
+  s.fill(1);
+  return s;
 }
 
-TEST(Verdict, SaysWhatTheFiguresShowAndDoNot) {
-  Counter fair;
-  for (int i = 0; i < 370; ++i) fair.add(i % 37);
-  const auto calm = verdict(fair.report(), fairRange(370));
-  ASSERT_FALSE(calm.empty());
-  EXPECT_NE(calm[0].find("No evidence of bias"), std::string::npos);
-  EXPECT_NE(calm[0].find("does not show the wheel is fair"), std::string::npos);
+// P(X >= k), X binomial (n, p), summed term by term in long double.
+long double upperSum(int n, long double p, int k) {
+  long double sum = 0;
+  for (int j = std::max(k, 0); j <= n; ++j)
+    sum += std::exp(std::lgamma(n + 1.0L) - std::lgamma(j + 1.0L) - std::lgamma(n - j + 1.0L) + j * std::log(p) +
+                    (n - j) * std::log1p(-p));
+  return sum;
+}
 
-  Counter biased;
-  for (int i = 0; i < 370; ++i) biased.add(i % 3 == 0 ? 17 : i % 37);
-  const auto loud = verdict(biased.report(), fairRange(370));
-  EXPECT_NE(loud[0].find("sign of bias or a rare run of chance"), std::string::npos);
-  const std::string all = loud[0] + loud[1] + loud[2];
-  EXPECT_NE(all.find("one always looks hot"), std::string::npos);
-  EXPECT_NE(all.find("370 spins are too few"), std::string::npos);
-  EXPECT_EQ(verdict(Counter().report(), {}).size(), 1u);
+TEST(FairWheel, DetectionSpinsGiveTheirPower) {
+  const Detection& d = detectionSpins();
+  // The named number: at namedNumber spins the exact one-sided test at 5%
+  // (its critical count found here by summing terms) reaches 80% against
+  // 1 in 30, and the normal approximation's 4,390 spins fall short.
+  const auto exactPower = [](int n) {
+    int c = n / 37;
+    while (upperSum(n, 1.0L / 37, c) > 0.05L) ++c;
+    return upperSum(n, 1.0L / 30, c);
+  };
+  EXPECT_GE(exactPower(static_cast<int>(d.namedNumber)), 0.80L);
+  EXPECT_LT(exactPower(4390), 0.80L);
+  EXPECT_NEAR(static_cast<double>(d.namedNumber), 4500, 150);
+  // The hottest-number and the wheel tests: spin a wheel biased that way
+  // as often as each figure says, many times over, and count how often the
+  // test at 5% sees it: about 80%.
+  std::array<double, 37> biased{};
+  biased.fill((1 - 1.0 / 30) / 36);
+  biased[0] = 1.0 / 30;
+  const double critical = chiSquareQuantileUpper(0.05, 36);
+  const auto power = [&](int64_t spins, bool hottest) {
+    int c = static_cast<int>(spins / 37);  // the largest count's critical value: 37 times its tail at most 5%
+    while (37 * upperSum(static_cast<int>(spins), 1.0L / 37, c) > 0.05L) ++c;
+    const int runs = 400;
+    int seen = 0;
+    for (int run = 0; run < runs; ++run) {
+      Counter counter;
+      for (int n : spun(static_cast<uint64_t>(run), static_cast<int>(spins), biased)) counter.add(n);
+      const Report r = counter.report();
+      seen += hottest ? r.mostHits() >= c : r.chiSquare > critical;
+    }
+    return static_cast<double>(seen) / runs;
+  };
+  EXPECT_NEAR(power(d.anyNumber, false), 0.80, 0.05) << d.anyNumber << " spins";
+  EXPECT_NEAR(power(d.hottestNumber, true), 0.80, 0.05) << d.hottestNumber << " spins";
+  EXPECT_LT(d.hottestNumber, d.anyNumber);  // the test on the largest count is the stronger
+}
+
+TEST(Tails, AgainstSumsAndEnumeration) {
+  // Binomial tails, both ways, near the mean and far out.
+  struct Case {
+    int n;
+    double p;
+    int k;
+  };
+  for (const Case c : {Case{37, 1.0 / 37, 6}, Case{37, 1.0 / 37, 0}, Case{1000, 5.0 / 37, 180},
+                       Case{1000, 12.0 / 37, 300}, Case{400, 1.0 / 37, 205}, Case{3700, 18.0 / 37, 1801}}) {
+    SCOPED_TRACE(c.n * 1000 + c.k);
+    expectRelative(binomialUpper(c.n, c.p, c.k), upperSum(c.n, c.p, c.k), "upper");
+    expectRelative(binomialLower(c.n, c.p, c.k), 1 - upperSum(c.n, c.p, c.k + 1), "lower");
+  }
+  EXPECT_EQ(binomialUpper(10, 0.5, 0), 1);
+  EXPECT_EQ(binomialUpper(10, 0.5, 11), 0);
+
+  // Runs and the longest run of every arrangement of a short row, counted.
+  for (const auto& [n1, n2] : {std::pair{5, 7}, std::pair{6, 6}, std::pair{1, 9}}) {
+    const int n = n1 + n2;
+    std::map<int, long double> runsCount;
+    long double all = 0;
+    for (unsigned mask = 0; mask < (1u << n); ++mask) {
+      if (std::popcount(mask) != n1) continue;
+      int runs = 1;
+      for (int i = 1; i < n; ++i) runs += ((mask >> i) & 1) != ((mask >> (i - 1)) & 1);
+      runsCount[runs] += 1;
+      all += 1;
+    }
+    for (const auto& [runs, count] : runsCount) {
+      long double fewer = 0, more = 0;
+      for (const auto& [r, c] : runsCount) {
+        if (r <= runs) fewer += c;
+        if (r >= runs) more += c;
+      }
+      const RunsTails t = runsTails(n1, n2, runs);
+      expectRelative(t.fewer, fewer / all, "fewer runs");
+      expectRelative(t.more, more / all, "more runs");
+    }
+  }
+  // Past 4,000 letters the normal law takes over where the exact sum ends.
+  const RunsTails exact = runsTails(2000, 2000, 1950), normal = runsTails(2001, 2001, 1951);
+  EXPECT_NEAR(normal.fewer, exact.fewer, 0.01 * exact.fewer);
+
+  // The longest run of successes (p = 18/37) in 14 trials, over all 2^14 rows.
+  const double p = 18.0 / 37;
+  for (int length = 1; length <= 15; ++length) {
+    long double want = 0;
+    for (unsigned mask = 0; mask < (1u << 14); ++mask) {
+      int run = 0, longest = 0;
+      for (int i = 0; i < 14; ++i) longest = std::max(longest, run = (mask >> i) & 1 ? run + 1 : 0);
+      if (longest >= length) want += std::pow(p, std::popcount(mask)) * std::pow(1 - p, 14 - std::popcount(mask));
+    }
+    expectRelative(longestRunAtLeast(14, p, length), want, "longest run");
+  }
+  // Past 5,000 trials the limit law takes over: one trial more changes the
+  // chance by little, in the tail as in the bulk.
+  for (int length : {10, 14, 30}) {
+    const double before = longestRunAtLeast(5000, p, length), after = longestRunAtLeast(5001, p, length);
+    EXPECT_NEAR(after, before, 2e-3 * before) << length;
+    EXPECT_GE(after, before) << length;
+  }
+
+  // Wilson's interval, worked by hand for 10 in 100 at z = 2:
+  // (12 -+ 2 sqrt(9 + 1)) / 104.
+  const Interval w = wilson(10, 100, 2);
+  EXPECT_NEAR(w.low, (12 - 2 * std::sqrt(10.0)) / 104, 1e-15);
+  EXPECT_NEAR(w.high, (12 + 2 * std::sqrt(10.0)) / 104, 1e-15);
+}
+
+TEST(Counter, PairRunsAndBayesFactor) {
+  // 1 3 0 36 2 5 17 17, zero left out: red/black R R R | N | R | N N.
+  Counter c;
+  const std::vector<int> numbers = {1, 3, 0, 36, 2, 5, 17, 17};
+  for (int n : numbers) c.add(n);
+  const Report r = c.report();
+  EXPECT_EQ(r.pairs[0].runs, 4);  // R R R | N | R | N N
+  EXPECT_EQ(r.pairs[0].first, 4);
+  EXPECT_EQ(r.pairs[0].second, 3);
+  EXPECT_EQ(r.pairs[2].runs, 3);  // E O: O O | E E | O O O
+
+  // The Bayes factor from its closed form on each prefix's counts: the mean
+  // over the weights a of Gamma(37a) / Gamma(37a + n) prod Gamma(a + h) /
+  // Gamma(a), times 37^n.
+  const auto closed = [](const std::array<int, 37>& hits, int n) {
+    long double sum = 0;
+    for (long double a : {1.0L, 10.0L, 100.0L, 1000.0L}) {
+      long double l = std::lgamma(37 * a) - std::lgamma(37 * a + n) + n * std::log(37.0L);
+      for (int h : hits) l += std::lgamma(a + h) - std::lgamma(a);
+      sum += std::exp(l);
+    }
+    return sum / 4;
+  };
+  std::array<int, 37> hits{};
+  long double highest = 1;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    ++hits[static_cast<size_t>(numbers[i])];
+    highest = std::max(highest, closed(hits, static_cast<int>(i + 1)));
+  }
+  EXPECT_NEAR(r.bayesFactor, static_cast<double>(closed(hits, 8)), 1e-9 * r.bayesFactor);
+  EXPECT_NEAR(r.highestBayesFactor, static_cast<double>(highest), 1e-9 * r.highestBayesFactor);
+}
+
+// The verdict on each kind of permanence, from the words a player reads
+// to the name a script reads.
+TEST(Verdict, NamesWhatEachPermanenceIs) {
+  std::array<double, 37> hot = fairShares(), sector = fairShares(), dozen = fairShares();
+  hot[17] = 3;                                                       // 17 at about 3 in 39
+  for (int i = 5; i < 10; ++i) sector[static_cast<size_t>(kWheelOrder[static_cast<size_t>(i)])] = 1.6;
+  for (int n = 1; n <= 12; ++n) dozen[static_cast<size_t>(n)] = 1.25;
+  std::array<double, 37> strong = fairShares();
+  strong[17] = 37;  // half the spins
+  std::vector<int> cycles, blocks, alternation;
+  for (int i = 0; i < 370; ++i) cycles.push_back(i % 37);
+  for (int n = 0; n < 37; ++n)
+    for (int i = 0; i < 100; ++i) blocks.push_back(n);
+  std::vector<int> reds, blacks;
+  for (int n = 1; n <= 36; ++n) (isRed(n) ? reds : blacks).push_back(n);
+  for (int i = 0; i < 360; ++i) alternation.push_back(i % 2 ? blacks[static_cast<size_t>(i / 2 % 18)] : reds[static_cast<size_t>(i / 2 % 18)]);
+  struct Case {
+    const char* name;
+    std::vector<int> numbers;
+    const char* finding;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"fair 37", spun(1, 37, fairShares()), "none", "Nothing stands out"},
+      {"fair 500", spun(2, 500, fairShares()), "none", "does not show the wheel is fair"},
+      {"fair 5000", spun(3, 5000, fairShares()), "none", "Nothing stands out"},
+      {"one spin", {17}, "none", "in 1 spin ("},
+      {"17 boosted", spun(4, 1500, hot), "hot_number", "hot number: 17 came"},
+      {"17 at half the spins", spun(5, 400, strong), "hot_number", "Strong evidence of a hot number: 17"},
+      {"a sector boosted", spun(6, 2000, sector), "hot_sector", "hot sector"},
+      {"a dozen boosted", spun(7, 2000, dozen), "group", "the 1st dozen comes more often"},
+      {"0-36 repeated", cycles, "too_regular", "more regular than chance"},
+      {"red and black alternating", alternation, "too_regular", "red and black alternate"},
+      {"blocks of 100", blocks, "runs", "Strong evidence of streaks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Counter counter;
+    for (int n : c.numbers) counter.add(n);
+    const Report r = counter.report();
+    const Analysis a = analyse(r, simulateFairWheels(r.spins));
+    EXPECT_EQ(findingName(a.finding), c.finding) << a.verdict;
+    EXPECT_NE(a.verdict.find(c.words), std::string::npos) << a.verdict;
+    // Whole sentences: the verdict, each test and each note ends with its full stop.
+    for (const std::string& s : std::vector<std::string>{a.verdict}) EXPECT_EQ(s.back(), '.') << s;
+    for (const std::string& s : a.tests) EXPECT_EQ(s.back(), '.') << s;
+    for (const std::string& s : a.notes) EXPECT_EQ(s.back(), '.') << s;
+  }
+  const Analysis none = analyse(Counter().report(), simulateFairWheels(0));
+  EXPECT_EQ(none.verdict, "No numbers yet: the figures start with the first spin.");
+}
+
+// Small samples: the wheel test answers from simulated fair wheels where
+// Pearson's law is far off, and a p-value prints as it should.
+TEST(Verdict, SmallSamplesAndPrintedPValues) {
+  // One spin: the law says p = 0.469; a fair wheel always gives this.
+  Counter one;
+  one.add(5);
+  EXPECT_NEAR(one.report().pValue, 0.469, 0.001);
+  EXPECT_EQ(analyse(one.report(), simulateFairWheels(1)).wheel.p, 1);
+  // 37 spins with chi-square 68 (hits 6, 5, 3, six 2s and eleven 1s: the
+  // sum of squares 105, less 37): the law says 0.001, plain fair wheels
+  // about 0.0024.
+  std::vector<int> numbers;
+  const int counts[] = {6, 5, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  for (int n = 0; n < 20; ++n)
+    for (int i = 0; i < counts[n]; ++i) numbers.push_back(n);
+  Counter c;
+  for (int n : numbers) c.add(n);
+  const Report r = c.report();
+  ASSERT_NEAR(r.chiSquare, 68, 0.01);
+  const double simulated = analyse(r, simulateFairWheels(37)).wheel.p;
+  std::mt19937_64 rng(99);
+  std::uniform_int_distribution<int> number(0, 36);
+  int asLarge = 0;
+  const int wheels = 40000;
+  for (int w = 0; w < wheels; ++w) {
+    std::array<int, 37> hits{};
+    for (int i = 0; i < 37; ++i) ++hits[static_cast<size_t>(number(rng))];
+    double chi = 0;
+    for (int h : hits) chi += (h - 1.0) * (h - 1.0);
+    asLarge += chi >= 68 - 1e-9;
+  }
+  EXPECT_NEAR(simulated, static_cast<double>(asLarge) / wheels, 0.0015);
+  EXPECT_GT(simulated, 2 * r.pValue);
+
+  struct Print {
+    double p;
+    const char* text;
+  };
+  for (const Print& p : {Print{0.054, "p = 0.054"}, Print{0.31, "p = 0.31"}, Print{0, "p < 1e-300"},
+                         Print{3.2e-20, "p = 3.2e-20"}, Print{1, "p = 1.00"}})
+    EXPECT_EQ(pText(p.p), p.text);
+  EXPECT_EQ(pText(PValue{1.0 / 4001, true}), "p < 0.00025");
+}
+
+// Fair wheels over many seeds: the verdict names something, and the heat
+// picture lights a number, at no more than the nominal 5%; the figure for a
+// player who watches every spin stays under it too.
+TEST(Verdict, FairWheelsRarelyRaiseAnAlarm) {
+  const int sessions = 300;
+  for (int spins : {37, 100, 500, 2000}) {
+    SCOPED_TRACE(spins);
+    const FairWheels fair = simulateFairWheels(spins);
+    int named = 0, lit = 0, watched = 0;
+    for (int s = 0; s < sessions; ++s) {
+      Counter c;
+      for (int n : spun(static_cast<uint64_t>(1000 * spins + s), spins, fairShares())) c.add(n);
+      const Analysis a = analyse(c.report(), fair);
+      named += a.finding != Finding::kNone;
+      lit += *std::min_element(a.numberP.begin(), a.numberP.end()) < kLevel;
+      watched += a.sequentialP < kLevel;
+    }
+    // 5% of 300 is 15; 27 is three standard deviations above.
+    EXPECT_LE(named, 27);
+    EXPECT_LE(lit, 27);
+    EXPECT_LE(watched, 27);
+  }
 }
 
 }  // namespace

@@ -716,6 +716,11 @@ class TestWindow : public QObject {
       const QRect c = l->contentsRect();
       if ((l->alignment() & Qt::AlignHorizontal_Mask) > Qt::AlignLeft)
         faults << l->objectName() + " is not left-aligned";
+      if (l->wordWrap()) {  // a text that wraps needs the height of its lines at the width it has
+        if (l->heightForWidth(l->width()) > l->height())
+          faults << QStringLiteral("%1: needs %2 px high, has %3").arg(l->objectName()).arg(l->heightForWidth(l->width())).arg(l->height());
+        continue;
+      }
       note(FITS(l->objectName(), l->text(), l->font(), QRect(c.left(), 0, c.width(), l->height()),
                 l->size()));
     }
@@ -1096,7 +1101,11 @@ class TestWindow : public QObject {
     QCOMPARE(stats->page().report.hits, all.report.hits);
     QCOMPARE(stats->groupTable()->item(0, 0)->text(), QString::number(all.groups[0].figures.hits));
     QCOMPARE(stats->groupTable()->verticalHeaderItem(6)->text(), QStringLiteral("1st dozen"));
-    QVERIFY(stats->text()->toPlainText().contains(QString::fromStdString(all.verdict[0])));
+    QCOMPARE(stats->verdict()->text(), QString::fromStdString(all.verdict));
+    QVERIFY(stats->text()->toPlainText().contains(QString::fromStdString(all.tests[0])));
+    QVERIFY(stats->text()->toPlainText().contains(QString::fromStdString(all.notes.back())));
+    QCOMPARE(stats->groupTable()->item(0, 6)->text(),
+             QStringLiteral("%1-%2%").arg(all.groups[0].interval.low * 100, 0, 'f', 1).arg(all.groups[0].interval.high * 100, 0, 'f', 1));
     stats->windowBox()->setCurrentIndex(0);  // the last 37
     QCOMPARE(stats->page().report.spins, 37);
     QCOMPARE(stats->page().report.sleepers, form->TABLE().stats(37).report.sleepers);

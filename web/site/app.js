@@ -540,7 +540,6 @@ function drawChart() {
 // for reading, and colours each number by its heat.
 let statsWindow = 0;  // every number
 const signed = (v, d) => (v >= 0 ? '+' : '') + v.toFixed(d);
-const pText = (p) => String(Number(p.toPrecision(3)));
 // Hot numbers redder, cold ones bluer (the heat is -1 .. 1); never so deep
 // that black text on it falls under 5:1.
 function heatColour(h) {
@@ -593,7 +592,9 @@ function drawStats() {
     c.style.background = heatColour(f.heat);
     c.innerHTML = `<b class="${f.colour}">${f.number}</b><span class="hits">${f.hits}</span>` +
       `<span class="z">z${signed(f.z, 1)}</span><span class="sleeper">s${f.sleeper}</span>`;
-    c.title = `${f.number}: ${f.hits} hits, Z ${signed(f.z, 2)}, ${f.sleeper} spins since it came`;
+    c.title = `${f.number}: ${f.hits} hits, Z ${signed(f.z, 2)}, ${f.sleeper} spins since it came; ` +
+      `its chance ${(100 * f.low).toFixed(2)}-${(100 * f.high).toFixed(2)}% (95%, for all 37 at once), ` +
+      `a bet on it pays above ${(100 * s.numberBreakEven).toFixed(2)}%`;
   }
   for (const g of $('heatwheel').querySelectorAll('g')) {
     const f = s.numbers[g.dataset.num];
@@ -609,18 +610,16 @@ function drawStats() {
     th.scope = 'row';
     th.textContent = l.label;
     tr.appendChild(th);
-    for (const v of [l.hits, l.expected.toFixed(1), l.z.toFixed(2), l.sleeper, l.currentRun, l.longestRun])
+    for (const v of [l.hits, l.expected.toFixed(1), l.z.toFixed(2), l.sleeper, l.currentRun, l.longestRun,
+      `${(100 * l.low).toFixed(1)}-${(100 * l.high).toFixed(1)}%`])
       tr.insertCell().textContent = v;
+    tr.lastChild.title = `a bet on it pays only above ${(100 * l.breakEven).toFixed(1)}%`;
   }
-  const lines = [`Wheel test: chi-square ${s.chiSquare.toFixed(2)} with ${s.degreesOfFreedom} degrees of freedom, p = ${pText(s.pValue)}.`];
-  if (s.spins > 0) {
-    lines.push(`Most frequent: ${s.hottest.join(', ')} (${s.mostHits} hits; a fair wheel: ${s.fair.mostLow} to ${s.fair.mostHigh}). ` +
-      `Least frequent: ${s.coldest.join(', ')} (${s.leastHits} hits; a fair wheel: ${s.fair.leastLow} to ${s.fair.leastHigh}).`);
-  }
-  lines.push(...s.verdict);
+  $('statsverdict').textContent = s.verdict;
+  $('statsverdict').dataset.finding = s.finding;
   const test = $('statstest');
   test.textContent = '';
-  for (const t of lines) test.appendChild(document.createElement('p')).textContent = t;
+  for (const t of [...s.tests, ...s.notes]) test.appendChild(document.createElement('p')).textContent = t;
   test.firstChild.id = 'chisquare';
   test.firstChild.dataset.chi = s.chiSquare.toFixed(2);
 }

@@ -1034,7 +1034,9 @@ class StatsTest(SiteCase):
               hits: [...document.querySelectorAll('#heatlayout .heat')].map(c => [Number(c.dataset.num), Number(c.querySelector('.hits').textContent)]),
               sleepers: [...document.querySelectorAll('#heatlayout .heat .sleeper')].map(s => s.textContent),
               wheel: [...document.querySelectorAll('#heatwheel g')].map(g => [Number(g.dataset.num), Number(g.lastChild.textContent)]),
-              rows, chi: document.getElementById('chisquare').textContent };""")
+              rows, chi: document.getElementById('chisquare').textContent,
+              verdict: document.getElementById('statsverdict').textContent,
+              finding: document.getElementById('statsverdict').dataset.finding };""")
         self.assertEqual(shown['spins'], f'{len(played)} spins')
         self.assertEqual(sorted(shown['hits']), [[n, h] for n, h in enumerate(want['hits'])])
         self.assertEqual(sorted(shown['wheel']), [[n, h] for n, h in enumerate(want['hits'])])
@@ -1042,9 +1044,14 @@ class StatsTest(SiteCase):
         for code, fig in [('R', want['chances']['R']), ('P', want['chances']['P']), ('D2', want['dozens'][1]),
                           ('C3', want['columns'][2])]:
             with self.subTest(code=code):
-                self.assertEqual(shown['rows'][code], [str(fig['hits']), f"{fig['expected']:.1f}", f"{fig['z']:.2f}"]
-                                 + shown['rows'][code][3:4] + [str(fig['current_run']), str(fig['longest_run'])])
+                low, high = fig['interval']
+                self.assertEqual(shown['rows'][code], [str(fig['hits']), f"{fig['expected']:.1f}", f"{fig['z']:.2f}",
+                                                       str(fig['sleeper']), str(fig['current_run']),
+                                                       str(fig['longest_run']), f"{100 * low:.1f}-{100 * high:.1f}%"])
         self.assertIn(f"chi-square {want['chi_square']:.2f} with {want['degrees_of_freedom']} degrees", shown['chi'])
+        # The verdict in the very words the replay tool gives, whole.
+        self.assertEqual(shown['verdict'], want['verdict']['text'])
+        self.assertEqual(shown['finding'], want['verdict']['finding'])
         # The last 37: the window the player picks, counted anew.
         self.browser.js("const s = document.getElementById('statswindow'); s.value = '37';"
                         " s.dispatchEvent(new Event('change'));")
