@@ -223,11 +223,21 @@ std::vector<std::string> stamped(const std::string& dir, std::string_view prefix
   return names;
 }
 
-// A previous session records the order it was kept in on a comment line
-// after the header: "# previous session 12". The newest is the highest;
-// one that records none (kept by an older version) is older than any that
-// does.
+// The first bytes of a kept session, enough for its header and its order.
+uint64_t keptOrderOf(const std::string& path) {
+  struct stat st {};
+  std::string ignored;
+  const int fd = openRegular(path, st, ignored);
+  if (fd < 0) return 0;
+  char head[128];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n > 0 ? keptOrder(std::string_view(head, static_cast<size_t>(n))) : 0;
+}
+
 constexpr std::string_view kKeptMark = "# previous session ";
+
+}  // namespace
 
 uint64_t keptOrder(std::string_view text) {
   if (text.starts_with(kHeader)) text.remove_prefix(kHeader.size());
@@ -243,19 +253,12 @@ uint64_t keptOrder(std::string_view text) {
   return n;
 }
 
-// The first bytes of a kept session, enough for its header and its order.
-uint64_t keptOrderOf(const std::string& path) {
-  struct stat st {};
-  std::string ignored;
-  const int fd = openRegular(path, st, ignored);
-  if (fd < 0) return 0;
-  char head[128];
-  const ssize_t n = ::read(fd, head, sizeof head);
-  ::close(fd);
-  return n > 0 ? keptOrder(std::string_view(head, static_cast<size_t>(n))) : 0;
+std::string markKept(std::string text, uint64_t newest) {
+  const uint64_t order = newest == UINT64_MAX ? newest : newest + 1;
+  const size_t at = text.starts_with(kHeader) ? kHeader.size() : 0;
+  text.insert(at, std::string(kKeptMark) + std::to_string(order) + "\n");
+  return text;
 }
-
-}  // namespace
 
 std::string keepPrevious(const std::string& path, std::string& error) {
   if (!exists(path)) return {};
@@ -268,12 +271,9 @@ std::string keepPrevious(const std::string& path, std::string& error) {
   ::stat(path.c_str(), &st);
   const std::string dir = directoryOf(path);
   std::vector<std::string> all = previousSessions(dir);
-  const uint64_t newest = all.empty() ? 0 : keptOrderOf(all.front());
-  const uint64_t order = newest == UINT64_MAX ? newest : newest + 1;
   // The session as it was, with its order recorded after the header, and
   // the time it was last played (the journal's) kept on the file.
-  const size_t at = text.starts_with(kHeader) ? kHeader.size() : 0;
-  text.insert(at, std::string(kKeptMark) + std::to_string(order) + "\n");
+  text = markKept(std::move(text), all.empty() ? 0 : keptOrderOf(all.front()));
   std::string temp;
   const int fd = writeTemporary(path, text, true, 0600, temp, error);
   if (fd < 0) return {};

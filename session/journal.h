@@ -51,6 +51,14 @@ bool holdsSession(std::string_view text);
 // could not be read or moved (then `error` is set, and the journal is where
 // it was).
 std::string keepPrevious(const std::string& path, std::string& error);
+// The order a kept session records ("# previous session N" after its
+// header); 0 for one that records none (kept by an older version), which
+// is older than any that does.
+uint64_t keptOrder(std::string_view text);
+// `text` recording the order that follows `newest`, the highest order among
+// the sessions kept beside it: how every shelf orders its previous sessions
+// by what they record rather than by a clock that may have been wrong.
+std::string markKept(std::string text, uint64_t newest);
 // The previous sessions kept in `dir`, newest first, by the order they
 // record.
 std::vector<std::string> previousSessions(const std::string& dir);

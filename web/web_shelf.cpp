@@ -12,9 +12,12 @@ namespace web {
 
 void WebShelf::restoreKept(std::string id, int64_t when, std::string text) {
   kept_.push_back({std::move(id), when, std::move(text)});
-  // Newest first; within one second, the id tells (it is made from the time
-  // in milliseconds).
+  // Newest first by the order each records, whatever the clock said when it
+  // was kept; among those that record none (kept by an older edition), by
+  // time, then by id (made from the time in milliseconds).
   std::sort(kept_.begin(), kept_.end(), [](const table::Kept& a, const table::Kept& b) {
+    const uint64_t oa = session::keptOrder(a.text), ob = session::keptOrder(b.text);
+    if (oa != ob) return oa > ob;
     return a.when != b.when ? a.when > b.when : a.id > b.id;
   });
 }
@@ -91,7 +94,8 @@ bool WebShelf::keepJournal(std::string& error) {
     return true;
   }
   const int64_t when = static_cast<int64_t>(std::time(nullptr));
-  table::Kept k{freshId("previous-"), when, std::move(*journal_)};
+  const uint64_t newest = kept_.empty() ? 0 : session::keptOrder(kept_.front().text);
+  table::Kept k{freshId("previous-"), when, session::markKept(std::move(*journal_), newest)};
   journal_.reset();
   open_ = false;
   ops_.push_back({StorageOp::Kind::kKeep, k.id, k.when, k.text});

@@ -603,6 +603,27 @@ class SessionTest(SiteCase):
         self.browser.answer(aside[0]['id'])
         self.assertEqual(self.downloaded(aside[0]['id'] + '.quibelo'), bad)
 
+    def test_previous_sessions_are_ordered_by_what_they_record_not_the_clock(self):
+        # Five sessions kept by an edition that recorded no order, under a
+        # clock once set a century ahead.
+        ahead = 2000000000
+        seeded = [{'op': 'keep', 'id': 'previous-9%014d' % i, 'when': ahead + i,
+                   'text': '# QUIBELO session\n%d\n' % (i + 1)} for i in range(5)]
+        self.browser.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "storage.write(arguments[0]).then(done);", seeded)
+        # Each "New" keeps the session it replaces as the newest, and the
+        # one just kept is never the one that goes.
+        for n in [4, 7, 9]:
+            self.browser.load(self.server.url, resume=False)
+            self.click_number(n)
+            self.browser.settled()
+        previous = [d for _, d in self.browser.js('return app.previous()')]
+        self.assertEqual(len(previous), 5, previous)
+        self.assertTrue(previous[0].endswith('1 number: 7'), previous)
+        self.assertTrue(previous[1].endswith('1 number: 4'), previous)
+        self.assertTrue(previous[2].endswith('1 number: 5'), previous)
+
     def test_journal_of_the_earlier_web_editions_is_resumed(self):
         # The first edition kept the journal alone, in pieces, in version 1
         # of the database; the second added the kept sessions and the
