@@ -601,14 +601,16 @@ TEST(Cli, RecheckRefusesAForgedShard) {
 }
 
 // A source that never ends: `head` once, then `repeat` for ever. It counts
-// what merge took from it.
+// what its reader took from it, also into `tally` when given: a source
+// handed over to the command line is gone once the command ends.
 class EndlessSource final : public script::Source {
  public:
-  EndlessSource(std::string head, std::string repeat)
-      : head_(std::move(head)), repeat_(std::move(repeat)) {}
+  EndlessSource(std::string head, std::string repeat, uint64_t* tally = nullptr)
+      : head_(std::move(head)), repeat_(std::move(repeat)), tally_(tally) {}
   ptrdiff_t read(char* buf, size_t n) override {
     for (size_t i = 0; i < n; ++i, ++at_)
       buf[i] = at_ < head_.size() ? head_[at_] : repeat_[(at_ - head_.size()) % repeat_.size()];
+    if (tally_) *tally_ = at_;
     return static_cast<ptrdiff_t>(n);
   }
   bool rewind() override { return false; }
@@ -618,6 +620,7 @@ class EndlessSource final : public script::Source {
  private:
   std::string head_, repeat_, error_;
   uint64_t at_ = 0;
+  uint64_t* tally_;
 };
 
 // Hostile inputs are refused as soon as they cannot be a shard: endless
@@ -671,22 +674,23 @@ TEST(Cli, MergeRefusesEndlessAndOversizedInput) {
 // A permanence is held whole: one that does not end is refused past its
 // bound, read in pieces, rather than taking every byte of memory.
 TEST(Cli, EndlessPermanenceIsRefusedPastItsBound) {
-  EndlessSource* endless = nullptr;
+  bool opened = false;
+  uint64_t taken = 0;
   std::string out, err;
   sim::Io io;
   io.out = [&](std::string_view s) { return out.append(s), true; };
   io.err = [&](std::string_view s) { err.append(s); };
   io.open = [&](const std::string&, std::string&) -> std::unique_ptr<script::Source> {
-    auto source = std::make_unique<EndlessSource>("", "17 ");
-    endless = source.get();
-    return source;
+    opened = true;
+    return std::make_unique<EndlessSource>("", "17 ", &taken);
   };
   const std::vector<std::string_view> args = {"--permanence", "-", "--quiet"};
   EXPECT_EQ(sim::runMain(args, io), 2);
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "quibelo-sim: -: more than 50000000 numbers, the most a permanence may hold\n");
-  ASSERT_NE(endless, nullptr);
-  EXPECT_LT(endless->taken(), 3 * sim::kMaxPermanence + (uint64_t{1} << 20));
+  ASSERT_TRUE(opened);
+  EXPECT_GT(taken, 2 * sim::kMaxPermanence);
+  EXPECT_LT(taken, 3 * sim::kMaxPermanence + (uint64_t{1} << 20));
 }
 
 TEST(Cli, BadInputIsRefusedWithNothingOnStandardOutput) {
